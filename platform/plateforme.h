@@ -1,0 +1,27 @@
+#pragma once
+// The little the engine needs of the operating system, behind one small header.
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+// Non-zero when a read from standard input would not block: bytes are waiting,
+// or the input is closed (end of file counts as waiting, so the reader sees it).
+// Works for a pipe, a file and a terminal.
+int entree_disponible();
+
+// Read-only mapping of a whole file. `donnees` is null when the file cannot be
+// opened or mapped (an empty file maps to null with taille 0).
+struct FichierProjete {
+    const unsigned char* donnees = nullptr;
+    std::size_t taille = 0;
+};
+FichierProjete projette_fichier(const char* chemin);
+void libere_projection(FichierProjete& fichier);
+
+// The process's current working directory ("" if it cannot be read).
+const char* repertoire_courant();
+
+// Wall-clock time.
+std::int64_t secondes_horloge();     // whole seconds since the epoch
+std::int64_t millisecondes_horloge(); // monotonic milliseconds, for measuring durations
+std::tm heure_locale();               // local calendar time now

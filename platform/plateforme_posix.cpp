@@ -1,0 +1,113 @@
+#include "platform/plateforme.h"
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <direct.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+int entree_disponible() {
+    // Bytes already read into stdio's buffer are waiting too.
+#if defined(__GLIBC__)
+    if (stdin->_IO_read_ptr < stdin->_IO_read_end) return 1;
+#endif
+#if defined(_WIN32)
+    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode;
+    if (!GetConsoleMode(h, &mode)) {
+        DWORD octets = 0;
+        if (!PeekNamedPipe(h, nullptr, 0, nullptr, &octets, nullptr)) return 1;  // closed
+        return octets != 0;
+    }
+    DWORD evenements = 0;
+    GetNumberOfConsoleInputEvents(h, &evenements);
+    return evenements > 1;
+#else
+    pollfd p{};
+    p.fd = 0;
+    p.events = POLLIN;
+    if (poll(&p, 1, 0) < 0) return 0;
+    // POLLHUP/POLLERR/POLLNVAL: the input is gone; report it so the reader meets the end.
+    return (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+#endif
+}
+
+FichierProjete projette_fichier(const char* chemin) {
+    FichierProjete f;
+#if defined(_WIN32)
+    HANDLE h = CreateFileA(chemin, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return f;
+    LARGE_INTEGER taille;
+    if (GetFileSizeEx(h, &taille) && taille.QuadPart > 0) {
+        HANDLE m = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (m) {
+            f.donnees = static_cast<const unsigned char*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));
+            if (f.donnees) f.taille = static_cast<std::size_t>(taille.QuadPart);
+            CloseHandle(m);
+        }
+    }
+    CloseHandle(h);
+#else
+    int fd = open(chemin, O_RDONLY);
+    if (fd < 0) return f;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* p = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) {
+            f.donnees = static_cast<const unsigned char*>(p);
+            f.taille = static_cast<std::size_t>(st.st_size);
+        }
+    }
+    close(fd);
+#endif
+    return f;
+}
+
+void libere_projection(FichierProjete& f) {
+    if (f.donnees) {
+#if defined(_WIN32)
+        UnmapViewOfFile(f.donnees);
+#else
+        munmap(const_cast<unsigned char*>(f.donnees), f.taille);
+#endif
+    }
+    f = FichierProjete{};
+}
+
+const char* repertoire_courant() {
+    static char chemin[4096];
+#if defined(_WIN32)
+    if (!_getcwd(chemin, sizeof chemin)) chemin[0] = 0;
+#else
+    if (!getcwd(chemin, sizeof chemin)) chemin[0] = 0;
+#endif
+    return chemin;
+}
+
+std::int64_t secondes_horloge() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t millisecondes_horloge() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::tm heure_locale() {
+    std::time_t t = std::time(nullptr);
+    std::tm r{};
+#if defined(_WIN32)
+    localtime_s(&r, &t);
+#else
+    localtime_r(&t, &r);
+#endif
+    return r;
+}
