@@ -1,0 +1,22 @@
+#pragma once
+// The learning's reports: RTF documents appended to, one entry per finding,
+// each with the date, a diagram of the search position, the opening name, the
+// FEN and the game's moves. The diagram uses the Chess Merida font's layout.
+#include <cstdio>
+
+struct Echiquier;
+
+// Opens a report for appending; a new file first gets the RTF header.
+// Null when the file can be neither read nor created.
+std::FILE* ouvre_rapport(const char* nom);
+void ferme_rapport(std::FILE* f);
+
+// Entry with the ten learning scores, after the engine's move `texte_coup`.
+void rapport_apprentissage(const Echiquier* e, std::FILE* f, const char* texte_coup);
+
+// Entry for a fall of the score from `reference` to `score` at `profondeur`.
+void rapport_position(const Echiquier* e, std::FILE* f, int reference, const char* texte_coup,
+                      int score, int profondeur);
+
+// Diagram of the search position (plateau), from rank 8 down, framed.
+void diagramme(std::FILE* f);
