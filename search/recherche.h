@@ -1,0 +1,87 @@
+#pragma once
+// The recursive alpha-beta search of one node, and the conventions every part of
+// the search shares: scores, depths in eighths of a ply, the per-ply arrays that
+// carry the principal variation, move-ordering memory and node counters.
+#include "board/types.h"
+
+#include <cstdint>
+
+// Scores: centipawns for the side to move. Being mated at ply p scores p - MAT.
+constexpr int INFINI = 30001;
+constexpr int MAT = 30000;
+constexpr int SEUIL_MAT = 29800;       // beyond this a score is a mate distance
+constexpr int SEUIL_MENACE_MAT = 29900; // a null move below -this reveals a mate threat
+
+// Depth is counted in eighths of a ply.
+constexpr int UN_PLY = 8;
+
+// Plies run from 0 (root) to PLY_MAX - 1; the node at PLY_MAX - 1 returns at once.
+constexpr int PLY_MAX = 64;
+
+// The move code of a null move and of a line cut short (repetition, table hit, null cut).
+constexpr Coup COUP_VIDE = 0xFFFFFFFFu;
+
+// Low 21 bits of a move: everything but the check flag.
+constexpr Coup MASQUE_COUP = 0x1FFFFFu;
+constexpr Coup BIT_ECHEC = 0x200000u;
+
+// How the line of a node ended; passes up with the principal variation.
+enum TypeNoeud {
+    NOEUD_NORMAL = 0,       // quiescence leaf or checkmate
+    NOEUD_COUP_NUL = 1,     // null-move cut-off
+    NOEUD_REPETITION = 2,
+    NOEUD_PAT = 3,
+    NOEUD_TABLE = 4,        // transposition-table cut-off, or PV move from the table
+    NOEUD_TABLES_FINALES = 5,
+};
+
+// Per-ply state.
+extern Coup coup_courant[PLY_MAX];      // move searched from the ply, BIT_ECHEC when it checks
+extern Coup coup_hash[PLY_MAX];         // hash move or internal-deepening move
+extern int valeur_capture[PLY_MAX];     // value class of the captured piece: 0,1,3,5,10,50
+extern int promotion_jouee[PLY_MAX];
+extern Coup pv[PLY_MAX][PLY_MAX + 1];   // row p: the line from ply p
+extern int longueur_pv[PLY_MAX];        // absolute ply where row p ends
+extern int type_noeud[PLY_MAX];
+
+// Move-ordering memory.
+extern Coup coup_tueur_1[PLY_MAX];
+extern Coup coup_tueur_2[PLY_MAX];
+extern int score_tueur_1[PLY_MAX];
+extern int score_tueur_2[PLY_MAX];
+extern std::int32_t historique[2][4096]; // [side][from + 64 * to], saturating
+
+// Search-wide counters, cleared at each search start.
+extern long noeuds;            // every node, quiescence included
+extern long noeuds_recherche;  // calls of recherche
+extern long sondes_tb;         // tablebase probes
+extern long succes_tb;         // tablebase hits
+extern long coupures_beta;
+extern long coupures_premier_coup;
+
+// Search-wide state.
+extern int score_racine;       // best root score of the current iteration
+extern int suivi_pv;           // following the previous iteration's principal variation
+extern int compte_scrutation;  // countdown to the next clock and input poll
+extern int periode_scrutation;
+extern int ply_horizon;        // ply at which the current quiescence search started
+extern volatile int arret_recherche; // set by the clock, by "stop" or by the root: unwind
+
+// Searches one node. depth in eighths of a ply; en_echec: the move that led here checks.
+int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_echec);
+
+// 0 none, 1 the position occurred before since the last irreversible move,
+// 2 more than a hundred half-moves without one.
+int test_repetition();
+
+// Killers and history after a node has searched its moves.
+void met_a_jour_historique(int camp, int coupure, int ply, int profondeur, Coup coup);
+
+// Clears killers and their counts for every ply (each search start).
+void efface_tueurs();
+// Divides every history counter by 8 (each search start).
+void vieillit_historique();
+// Clears the history (a new game).
+void efface_historique();
+// Zeroes the counters above and those of the pickers and of the selective search.
+void efface_compteurs_recherche();
