@@ -1,0 +1,28 @@
+#pragma once
+// The static evaluation: driver, material balance, lazy exits and game phase,
+// and the preparation run once per search at the root.
+//
+// The pawn counts and piece units (nb_pions_blancs, nb_pions_noirs,
+// unites_blanc, unites_noir) live with the position (board/cles.h): make and
+// unmake keep them, prepare_evaluation recounts them at every root.
+
+// Game phase, fixed at the root for a whole search.
+constexpr int OUVERTURE = 0;
+constexpr int MILIEU = 1;
+constexpr int FINALE = 2;
+
+extern int phase_jeu;
+extern int materiel_racine;      // (units + pawns) x 100, White minus Black, at the root
+extern int marge_paresseuse;     // lazy margin: 200 at each search start, only grows
+extern long compteur_evaluations;  // evaluations that got past the first lazy exit
+
+// Knights, bishops, rooks and queens of each side [0 White, 1 Black]: counted by
+// prepare_evaluation, recounted by the board walk of each full evaluation.
+extern int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
+
+// Static score of the search position for `camp` (0 White, 1 Black), given the
+// caller's window; `ply` selects the castling state of the node.
+int evaluation(int camp, int alpha, int beta, int ply);
+
+// Root preparation: counts, phase, working tables, position_racine, root pawns.
+void prepare_evaluation();

@@ -1,0 +1,26 @@
+#pragma once
+// Piece terms (walked square by square), bishop terms, castling and development,
+// and king safety (king danger, shelter and attacks). A piece function returns
+// the merit for its own colour; the last four return White-minus-Black values.
+
+extern const int proximite_cavalier[8];  // by king distance to the enemy king
+extern const int proximite_fou[8];
+extern const int proximite_tour[8];
+extern const int table_danger_roi[64];   // White king by square; Black reads 63 - square
+
+// King danger of each king in the current evaluation (0 when king safety is skipped).
+extern int danger_roi_blanc, danger_roi_noir;
+
+// +6 (d/e-file) or +3 for a piece standing right in front of an enemy passed pawn.
+int bonus_blocage(int s, int couleur);
+
+int evaluation_cavalier(int s, int couleur);
+int evaluation_fou(int s, int couleur);
+int evaluation_tour(int s, int couleur);
+int evaluation_dame(int s, int couleur);
+int evaluation_roi(int s, int couleur, int ply);
+
+int termes_fous();
+int termes_roque(int ply);
+int evaluation_danger_roi();
+int securite_roi();

@@ -1,0 +1,73 @@
+#pragma once
+// The transposition table (two banks), the singular-move memory, and their
+// sizing and clearing. The pawn table is the pawn evaluation's cache and lives
+// with it (eval/pions.h); it is included here so that `efface_hash_pions`
+// is found beside the other clearing routines.
+#include <cstdint>
+
+#include "eval/pions.h"
+
+// One transposition entry: 24 bytes, so both banks cost 48 bytes per index.
+struct EntreeHash {
+    std::uint64_t cle;         // cle_position; the side to move only changes the index
+    std::uint32_t coup;        // best move, low 21 bits (no check flag); 0 = none
+    std::int32_t note;         // score, mate scores relative to the stored node
+    std::uint16_t drapeaux;    // age (bits 0-2), MENACE_MAT, one bound bit
+    std::uint16_t profondeur;  // depth in eighths of a ply
+};
+static_assert(sizeof(EntreeHash) == 24, "two banks must cost 48 bytes per index");
+
+// Bits of `drapeaux`.
+constexpr std::uint16_t MASQUE_AGE = 0x0007;
+constexpr std::uint16_t MENACE_MAT = 0x1000;
+constexpr std::uint16_t BORNE_EXACTE = 0x2000;
+constexpr std::uint16_t BORNE_INF = 0x4000;
+constexpr std::uint16_t BORNE_SUP = 0x8000;
+
+// Results of sonde_hash.
+constexpr int HASH_EXACT = 0;
+constexpr int HASH_BORNE_INF = 1;
+constexpr int HASH_BORNE_SUP = 2;
+constexpr int HASH_SANS_NUL = 3;  // too shallow to cut, but a null move would fail
+constexpr int HASH_ABSENT = 4;
+
+extern EntreeHash* table_hash[2];   // bank 0: deep entries of this search; bank 1: the rest
+extern std::uint32_t entrees_hash;  // N, entries per bank (a power of two)
+extern std::uint32_t masque_hash;   // N - 1
+extern int age_hash;                // 0-7, advanced at every search start
+
+// Smallest and largest sizes the Hash option can give (65536 bytes, 1024 MB).
+constexpr std::int64_t OCTETS_HASH_MIN = 65536;
+constexpr std::int64_t OCTETS_HASH_MAX = std::int64_t(1024) << 20;
+
+// Sizes both banks for `octets` bytes and clears them and the pawn table.
+// Returns the bytes in use (48 per index). The Hash option passes
+// megabytes << 20 computed in 64 bits. Below 64 KB it says
+// "Il faut au moins 64 Ko"; above 1024 MB it is capped at 1024 MB; when memory
+// is short it falls back to the largest size that can be had, and says so.
+std::int64_t alloue_hash(std::int64_t octets);
+void libere_hash();
+void efface_hash();
+void vieillit_hash();
+
+// `camp`: side to move at the node (0 White, 1 Black); key = cle_position.
+void stocke_hash(int camp, int alpha, int beta, int note, std::uint32_t coup, int profondeur, int ply,
+                 int menace);
+// Returns HASH_EXACT ... HASH_ABSENT. On a key match writes the move, the threat
+// bit (drapeaux & MENACE_MAT) and the score (mate-adjusted only when deep enough).
+int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, std::uint32_t& coup, int& menace);
+
+// Singular-move memory: survives searches and games, never cleared.
+struct EntreeSinguliere {
+    std::uint64_t cle;   // cle_position, both halves complemented when Black moves
+    std::uint32_t coup;  // the singular move, low 21 bits, 0 when none was singular
+    std::int32_t profondeur;
+};
+constexpr std::uint64_t TAILLE_SINGULIERS = 2000000;
+extern EntreeSinguliere table_singuliers[TAILLE_SINGULIERS];
+
+// The stored singular move for the current position and side, or 0: usable only
+// when the entry was tested at most two plies shallower than `profondeur`.
+std::uint32_t sonde_singulier(int camp, int profondeur);
+// Remembers the outcome of a fresh singular test (coup 0 when none).
+void stocke_singulier(int camp, std::uint32_t coup, int profondeur);
