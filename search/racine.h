@@ -1,0 +1,47 @@
+#pragma once
+// The root of the search: iterative deepening with an aspiration window, the
+// list of legal root moves with its records, book and forced answers.
+#include "board/types.h"
+
+#include <cstdint>
+
+// One record per legal root move, in step with the root list (ply 0 of pile_coups).
+struct EnregistrementRacine {
+    Coup coup;
+    int note_tri;              // initial ordering score
+    int fait;                  // searched in the current pass of the iteration
+    std::uint32_t noeuds_coup; // nodes of the move's last search
+    int changements;           // times it became the iteration's best move
+};
+
+constexpr int MAX_COUPS_RACINE = 512;
+extern EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
+extern int nombre_coups_racine;
+
+// Limits and results of the search.
+extern int profondeur_max;       // depth limit on entry ("go"); current iteration inside
+extern int profondeur_terminee;  // last completed iteration
+extern int score_reference;      // score of the last completed iteration
+extern int score_precedent;      // mate score of an earlier search, else 0
+extern int recherche_infinie;    // "go infinite": run until "stop", no book
+
+// Per-iteration flags.
+extern int fenetre_ouverte;      // a fail-high re-search is under way
+extern int echec_bas_racine;     // the iteration failed low
+extern int premier_coup_racine;  // the root is still on its first move
+
+extern Coup pv_precedente[64];   // root line of the last completed iteration
+
+// Searches the current position; best move in pv[0][0], expected reply in pv[0][1].
+// -30000 when there is no legal move (the line is then untouched).
+int cherche_meilleur_coup();
+
+void prepare_racine();
+// Re-orders the root moves after the first by the nodes spent on them.
+void trie_racine();
+// Extends the root line from the transposition table from ply i on.
+void complete_pv(int i, int camp);
+// Moves root move `index` and its record to the front, shifting the others back.
+void place_en_tete_racine(int index);
+// While a ponder search runs, serves input until "ponderhit" or "stop".
+void attend_fin_ponder();

@@ -1,0 +1,56 @@
+#pragma once
+// How long a search may run, when it must stop, the engine's own estimate of its
+// clock between moves, and the test for waiting input.
+//
+// The clock values below come from "go" in whole seconds and feed the printed
+// limits. The real clock is also kept in milliseconds: every limit is capped by
+// it, so a fast game is never lost on time with time left.
+#include <cstdint>
+
+// Clock state, written by "go" (uci/commandes) and counted down after each move.
+extern int temps_restant;          // engine's remaining time (s), 1800 at start
+extern int increment;              // engine's increment per move (s)
+extern int coups_restants;         // moves to the next time control, 60 at start
+extern int mort_subite;            // 1: the last "go" had no movestogo
+extern int coups_controle;         // movestogo of the current "go", 0 when absent
+extern int coups_periode_suivante; // moves of the next control period
+extern int temps_periode_suivante; // time of the next control period (s)
+extern int temps_controle;         // clock noted when a movestogo arrived (s), 1800 at start
+extern int temps_fixe;             // 1: the search uses temps_par_coup alone
+extern int temps_par_coup;         // fixed time per move (s); 1000000 for depth and infinite
+extern volatile int mode_ponder;   // 1 while a ponder search awaits "ponderhit"
+
+// Millisecond values of the last "go", set by it beside the seconds above:
+// - temps_restant_ms: the engine's wtime/btime, -1 when that "go" gave none;
+// - increment_ms: the engine's winc/binc, 0 when absent;
+// - temps_par_coup_ms: "movetime" sets its value, "depth" and "infinite" set -1
+//   (then temps_par_coup in seconds stands alone); kept like temps_par_coup.
+extern std::int64_t temps_restant_ms;
+extern std::int64_t increment_ms;
+extern std::int64_t temps_par_coup_ms;
+
+// Per search.
+extern std::int64_t debut_horloge;     // wall-clock second of the search start
+extern int temps_limite;               // L (s), as printed
+extern int temps_limite_absolu;        // A (s), as printed
+extern std::int64_t debut_horloge_ms;  // monotonic ms of the search start
+extern std::int64_t limite_ms;         // L in ms, capped by the real clock
+extern std::int64_t limite_absolue_ms; // A in ms, capped by the real clock
+
+// Kept back from the real clock for the interface's overhead (ms).
+std::int64_t marge_securite(std::int64_t restant_ms);
+
+void demarre_horloge();
+int temps_ecoule();                    // whole seconds since the search start
+std::int64_t temps_ecoule_ms();        // milliseconds since the search start
+int decompose_temps(int* heures, int* minutes, int* secondes);
+
+// Limits of the search that starts now (after demarre_horloge); prints them.
+void calcule_temps_limite();
+// 0 continue, 1 stop. Mode 0: node poll; mode 1: before a root move or re-search.
+int temps_depasse(int mode);
+// After the engine's move: counts down the clock estimate by the seconds used.
+void decompte_temps(int secondes);
+
+// Non-zero when a command (or the end of input) is waiting on standard input.
+int entree_en_attente();
