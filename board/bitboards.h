@@ -1,0 +1,87 @@
+#pragma once
+// Bitboards of the search position, the precomputed masks and attack tables, and
+// the attack queries. Square s is bit 63 - s: a1 is the most significant bit.
+#include "board/types.h"
+
+#include <cstdint>
+
+using Bitboard = std::uint64_t;
+
+// The search position as sets of squares (kept by make/unmake, rebuilt by recalcule_position).
+extern Bitboard occupation[2];
+extern Bitboard pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches;
+extern Bitboard pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires;
+extern Bitboard tours_dames;      // rooks and queens of both colours
+extern Bitboard fous_dames;       // bishops and queens of both colours
+extern Bitboard occupation_90;    // file-major: p = 8 x file + (7 - rank)
+extern Bitboard occupation_a8h1;  // diagonals of constant file + rank
+extern Bitboard occupation_a1h8;  // diagonals of constant file - rank
+extern std::int8_t case_roi[2];   // kings have no bitboard
+
+// Masks.
+extern Bitboard masque_case[65];  // entry 64 is empty: "no square" adds nothing
+extern Bitboard masque_inverse[64];
+extern Bitboard masque_90[64], masque_a8h1[64], masque_a1h8[64];
+extern Bitboard inverse_90[64], inverse_a8h1[64], inverse_a1h8[64];
+extern Bitboard masque_rangee[8];   // index 0 = rank 1
+extern Bitboard masque_colonne[8];  // index 0 = a-file
+extern Bitboard sauf_colonne_a, sauf_colonne_h;
+extern Bitboard vide_petit_roque_blanc, vide_grand_roque_blanc;
+extern Bitboard vide_petit_roque_noir, vide_grand_roque_noir;
+extern Bitboard rayon_nord[64], rayon_sud[64], rayon_est[64], rayon_ouest[64];
+extern Bitboard rayon_nord_est[64], rayon_sud_ouest[64], rayon_nord_ouest[64], rayon_sud_est[64];
+
+// Pawn-structure masks.
+extern Bitboard colonnes_voisines[64];
+extern Bitboard zone_avant_blanc[64], zone_avant_noir[64];
+extern Bitboard flancs_avant_blanc[64], flancs_avant_noir[64];
+extern Bitboard voisins_arriere[64];     // files f +- 1, ranks r - 1 and r; empty from square 48
+extern Bitboard voisins_avant_2_3[64];   // files f +- 1, ranks r + 2 and r + 3; empty from square 48
+extern Bitboard colonnes_de_octet[256];  // files of a file byte (bit 7 = a-file)
+
+// Attacks.
+extern Bitboard attaquants_pion_blanc[64];  // squares from which a white pawn attacks s
+extern Bitboard attaquants_pion_noir[64];
+extern Bitboard attaques_cavalier[64];
+extern Bitboard attaques_roi[64];
+extern Bitboard attaques_rangee[64][256];  // by the rank byte of the occupancy
+extern Bitboard attaques_colonne[64][256]; // by the file byte of occupation_90
+extern Bitboard attaques_a8h1[64][256];    // by the diagonal byte of occupation_a8h1
+extern Bitboard attaques_a1h8[64][256];
+extern Bitboard attaques_fou_vide[64];
+extern Bitboard attaques_tour_vide[64];
+extern Bitboard entre[64][64];          // strictly between two aligned squares, else everything
+extern std::int8_t direction[64][64];   // step from a towards b, 0 if not aligned
+extern int decalage_a8h1[64], decalage_a1h8[64];
+extern std::uint8_t premier_bit_octet[256];  // file of the highest bit of a file byte, 8 for 0
+extern std::uint8_t dernier_bit_octet[256];  // file of the lowest bit, 8 for 0
+extern std::int32_t numero_diagonale_a1h8[64];  // f - r
+extern std::int32_t numero_diagonale_a8h1[64];  // f + r - 7
+
+// Builds every table above except the diagonal numbers. Call once at start-up,
+// before any position is set up. (The evaluation's outside-passer table is built by
+// its own init_pions_exterieurs, which start-up calls right after this.)
+void init_tables();
+void init_numeros_diagonales();
+
+inline int compte_bits(Bitboard b) { return __builtin_popcountll(b); }
+// Lowest-numbered square (most significant bit); 64 for an empty set.
+inline int premiere_case(Bitboard b) { return b ? __builtin_clzll(b) : 64; }
+// Highest-numbered square (least significant bit); 64 for an empty set.
+inline int derniere_case(Bitboard b) { return b ? 63 - __builtin_ctzll(b) : 64; }
+
+// Sliding attacks from s through the current occupancy, one line each.
+inline Bitboard vue_rangee(int s) {
+    return attaques_rangee[s][((occupation[0] | occupation[1]) >> (56 - 8 * (s >> 3))) & 255];
+}
+inline Bitboard vue_colonne(int s) { return attaques_colonne[s][(occupation_90 >> (56 - 8 * (s & 7))) & 255]; }
+inline Bitboard vue_a8h1(int s) { return attaques_a8h1[s][(occupation_a8h1 >> decalage_a8h1[s]) & 255]; }
+inline Bitboard vue_a1h8(int s) { return attaques_a1h8[s][(occupation_a1h8 >> decalage_a1h8[s]) & 255]; }
+inline Bitboard attaques_fou(int s) { return vue_a8h1(s) | vue_a1h8(s); }
+inline Bitboard attaques_tour(int s) { return vue_rangee(s) | vue_colonne(s); }
+inline Bitboard attaques_dame(int s) { return attaques_fou(s) | attaques_tour(s); }
+
+// Is square s attacked by a piece of colour c? Looks at the pieces only.
+bool case_attaquee(int s, int c);
+// Squares of all pieces, of both colours, that attack s (first blockers only).
+Bitboard attaquants(int s);

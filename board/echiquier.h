@@ -1,0 +1,62 @@
+#pragma once
+// The game record (the game as the interface sees it) and the search position's
+// byte board and per-ply state.
+#include "board/types.h"
+
+#include <cstdint>
+
+constexpr int TAILLE_PARTIE = 512;  // plies of the game record, search positions included
+constexpr int NB_ETATS_PLY = 64;    // per-ply entries of the search position
+
+// One position of the game record.
+struct PositionPartie {
+    std::int32_t cases[64];              // piece code of each square
+    std::uint8_t en_passant;             // square passed over by a double step, 64 if none
+    std::uint8_t roque_blanc;            // 1 king side, 2 queen side
+    std::uint8_t roque_noir;
+    std::int32_t dernier_irreversible;   // nb_coups just before the last irreversible move
+    std::int32_t trait;                  // side to move
+};
+
+struct Echiquier {
+    PositionPartie courante;
+    PositionPartie initiale;
+    std::uint32_t coups[TAILLE_PARTIE];  // depart, arrivee and piece of each ply's move
+    std::uint64_t cles[TAILLE_PARTIE];   // piece key after i plies; the search appends its own
+    std::int32_t nb_coups;
+    std::int32_t camp_programme;
+};
+
+// Per-ply state of the search position, 8 bytes.
+struct EtatPly {
+    std::uint8_t en_passant;   // 64 = none
+    std::uint8_t roque_blanc;  // 1 king side, 2 queen side, 4 has castled
+    std::uint8_t roque_noir;
+    std::int32_t dernier_irreversible;
+};
+static_assert(sizeof(EtatPly) == 8);
+
+extern Echiquier partie;                   // the one game record
+extern const std::int32_t position_depart[64];
+
+// The search position (its bitboards, keys and material live in bitboards.h and cles.h).
+extern std::int8_t plateau[64];
+extern EtatPly etat_ply[NB_ETATS_PLY];
+extern int camp_programme;     // the colour the search plays for
+extern int camp_adverse;
+extern int indice_historique;  // index in partie.cles of the search position's key
+extern int debut_repetitions;  // ply of the root's last irreversible move
+
+void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait);
+void restaure_echiquier(Echiquier* e);
+void fixe_trait(Echiquier* e, int trait);
+void programme_au_trait(Echiquier* e);
+void charge_position(Echiquier* e);
+
+// Reads an EPD/FEN line (placement, side, castling, en passant) into partie.initiale.
+// A line that does not describe a playable position leaves the start position there.
+void lit_epd(const char* ligne);
+
+// FEN-like text of e->courante (no en passant field, no counters) in a static buffer
+// that each call overwrites.
+const char* ecrit_fen(const Echiquier* e);
