@@ -1,0 +1,16 @@
+#pragma once
+// Process start and the main loop.
+
+// Set by "quit"; the main loop runs while it is 0.
+extern int fin_programme;
+
+// Builds every table, sets up the start position and installs the search's hooks,
+// in the one order that keeps the key tables and the book's random draws repeatable.
+void initialise_programme();
+
+// Calls traite_commande until "quit" (or the end of the input) ends the process.
+void boucle_principale();
+
+// The end of the process through "quit" or the end of the input: status 0, nothing
+// released by hand (the runtime flushes and closes the open streams, the log among them).
+[[noreturn]] void termine_programme();
