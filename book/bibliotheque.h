@@ -51,6 +51,22 @@ void ecrit_statistiques_bibliotheque(const StatistiquesPosition& statistiques);
 
 // ---- pieces shared with the book tools ----
 
+constexpr int MAX_CANDIDATS = 256;              // more than any position has legal moves
+constexpr int TAILLE_LIGNE_STATISTIQUES = 192;  // longest statistics text, line end included
+
+struct CandidatLivre {
+    Coup coup;
+    StatistiquesPosition statistiques;  // zero when "Encyclopedie.bib" lacks the record
+    float poids;
+};
+
+// The moves of the root move list that lead to a book position, in list order, with
+// their records and weights; `total` is the sum of their game counts.
+int cherche_candidats(int camp, CandidatLivre* candidats, int max_candidats, std::uint64_t& total);
+// N x r^3 with r the share of points, or 0 for a move played in at most 9 % of the
+// games or never won with.
+float poids_candidat(const StatistiquesPosition& statistiques, std::uint64_t total);
+void formate_statistiques(char* ligne, std::size_t taille, const StatistiquesPosition& statistiques);
 // Index of `cle` among the mapped keys, or -1. With duplicate keys any one of them.
 long long cherche_cle_bibliotheque(std::uint64_t cle);
 // Reads record `indice` of "Encyclopedie.bib"; false when the file or the record is missing.
