@@ -38,6 +38,7 @@ struct NoeudSelectif {
     int profondeur;
     int ply;
     int alpha_initial;   // alpha as passed in
+    int alpha;           // alpha as raised by the table
     int beta;
     int en_echec;
     int resultat_hash;   // result of sonde_hash

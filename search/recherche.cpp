@@ -1,0 +1,332 @@
+#include "search/recherche.h"
+
+#include "board/bitboards.h"
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/generation.h"
+#include "board/joue.h"
+#include "search/crochets.h"
+#include "search/hash.h"
+#include "search/racine.h"
+#include "search/selection.h"
+#include "search/selectivite.h"
+#include "search/temps.h"
+#include "tablebases/tables_finales.h"
+
+#include <cstdlib>
+#include <cstring>
+
+Coup coup_courant[PLY_MAX];
+Coup coup_hash[PLY_MAX];
+int valeur_capture[PLY_MAX];
+int promotion_jouee[PLY_MAX];
+Coup pv[PLY_MAX][PLY_MAX + 1];
+int longueur_pv[PLY_MAX];
+int type_noeud[PLY_MAX];
+
+Coup coup_tueur_1[PLY_MAX];
+Coup coup_tueur_2[PLY_MAX];
+int score_tueur_1[PLY_MAX];
+int score_tueur_2[PLY_MAX];
+std::int32_t historique[2][4096];
+
+long noeuds;
+long noeuds_recherche;
+long sondes_tb;
+long succes_tb;
+long coupures_beta;
+long coupures_premier_coup;
+
+int score_racine;
+int suivi_pv;
+int compte_scrutation = 50000;
+int periode_scrutation = 50000;
+int ply_horizon;
+volatile int arret_recherche;
+
+namespace {
+
+// Value class of a captured piece, by absolute type: what the recapture rule compares.
+constexpr int classe_capture[7] = {0, 1, 3, 3, 5, 10, 50};
+
+// A line that ends here with nothing after it.
+inline void termine_ligne(int ply, int type) {
+    longueur_pv[ply] = ply;
+    type_noeud[ply] = type;
+    pv[ply][0] = COUP_VIDE;
+}
+
+// Tablebase step: 1 and the score when the tables know the position.
+inline int sonde_finale(int camp, int ply, int* score) {
+    if (tb_pieces_max == 0 || ply == 0) return 0;
+    if (ply != 1 && !(coup_courant[ply - 1] & MASQUE_PRISE_OU_PROMOTION)) return 0;
+    if (compte_bits(occupation[BLANC] | occupation[NOIR]) > 5) return 0;
+    sondes_tb++;
+    int s;
+    if (!sonde_tables_finales(camp, &s)) return 0;
+    succes_tb++;
+    termine_ligne(ply, NOEUD_TABLES_FINALES);
+    *score = s > 0 ? s - ply : s < 0 ? s + ply : 0;
+    return 1;
+}
+
+// Clock and input, every periode_scrutation nodes.
+inline void scrute() {
+    if (compte_scrutation-- >= 0) return;
+    compte_scrutation = periode_scrutation;
+    if (temps_depasse(0)) arret_recherche = 1;
+    if (entree_en_attente() && crochets.traite_commande) crochets.traite_commande();
+}
+
+// The child of the move just made: full-width above the horizon, quiescence below.
+inline int cherche_enfant(int camp, int profondeur, int ply, int alpha, int beta, int echec) {
+    if (profondeur < 0) {
+        ply_horizon = ply + 1;
+        return -quiescence(camp ^ 1, ply + 1, -beta, -alpha);
+    }
+    return -recherche(camp ^ 1, profondeur, ply + 1, -beta, -alpha, echec);
+}
+
+// The child's line becomes this node's, behind the move just searched.
+inline void remonte_pv(int ply) {
+    type_noeud[ply] = type_noeud[ply + 1];
+    longueur_pv[ply] = longueur_pv[ply + 1];
+    pv[ply][0] = coup_courant[ply];
+    for (int j = ply + 1; j < longueur_pv[ply + 1]; j++) pv[ply][j - ply] = pv[ply + 1][j - ply - 1];
+}
+
+inline Coup prochain_coup(int camp, int ply, int index, int en_echec) {
+    if (ply == 0) return selection_coup(camp, ply, index);
+    if (en_echec) return selection_coup_echec(camp, ply, index);
+    return selection_coup(camp, ply, index);
+}
+
+}  // namespace
+
+int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_echec) {
+    noeuds++;
+    noeuds_recherche++;
+    if (ply + 1 >= PLY_MAX) {
+        // The line must still end here, so a parent never copies a stale row.
+        longueur_pv[ply] = ply;
+        type_noeud[ply] = NOEUD_NORMAL;
+        return beta;
+    }
+    drapeaux_extension[ply + 1] = 0;
+
+    NoeudSelectif n;
+    n.camp = camp;
+    n.profondeur = profondeur;
+    n.ply = ply;
+    n.alpha_initial = alpha;
+    n.en_echec = en_echec;
+    n.menace_mat = 0;
+    n.coup_singulier = 0;
+    n.resultat_hash = HASH_ABSENT;
+
+    if (ply > 0 && test_repetition() == 1) {
+        termine_ligne(ply, NOEUD_REPETITION);
+        return 0;
+    }
+    int score_tb;
+    if (sonde_finale(camp, ply, &score_tb)) return score_tb;
+
+    coup_hash[ply] = 0;
+    int meilleur = -INFINI;
+
+    if (ply > 0) {
+        int h = 0;
+        std::uint32_t coup_table = 0;
+        int menace = 0;
+        n.resultat_hash = sonde_hash(camp, beta, profondeur, ply, h, coup_table, menace);
+        coup_hash[ply] = coup_table;
+        n.menace_mat = menace != 0;
+        int coupe = n.resultat_hash == HASH_EXACT;
+        if (n.resultat_hash == HASH_BORNE_INF && h >= alpha) alpha = h;
+        if (n.resultat_hash == HASH_BORNE_SUP && h <= beta) beta = h;
+        if (alpha >= beta) coupe = 1;
+        if (coupe) {
+            longueur_pv[ply] = ply;
+            type_noeud[ply] = NOEUD_TABLE;
+            pv[ply][0] = coup_hash[ply];
+            return h;
+        }
+    }
+    n.alpha = alpha;
+    n.beta = beta;
+
+    scrute();
+    if (arret_recherche) return 0;
+
+    danger_roi_ply[camp][ply] = INFINI;
+    int score_nul;
+    if (essaie_coup_nul(n, &score_nul)) return score_nul;
+    if (approfondissement_interne(n)) return 0;
+    teste_singulier(n);
+    if (arret_recherche) return 0;
+
+    if (ply == 0)
+        demarre_selection(ply, PHASE_RACINE);
+    else
+        demarre_selection(ply, en_echec ? PHASE_CALMES : PHASE_HASH);
+
+    int index = 0;
+    int coups_cherches = 0;  // skipped root moves count as searched
+    int legaux = 0;
+    int coupure = 0;
+    Coup meilleur_coup = 0;
+    Coup m;
+    while ((m = prochain_coup(camp, ply, index, en_echec)) != 0) {
+        const int rang = index++;
+        long noeuds_avant = 0;
+        if (ply == 0) {
+            if (enregistrements_racine[rang].fait) {
+                coups_cherches++;
+                continue;
+            }
+            enregistrements_racine[rang].fait = 1;
+            noeuds_avant = noeuds;
+            enregistrements_racine[rang].noeuds_coup = 0;
+            if (temps_depasse(1)) {
+                arret_recherche = 1;
+                return 0;
+            }
+        }
+        valeur_capture[ply] = classe_capture[std::abs(plateau[arrivee(m)])];
+        promotion_jouee[ply] = promotion(m);
+        joue_coup(camp, ply, m);
+        if (!en_echec && case_attaquee(case_roi[camp], camp ^ 1)) {
+            dejoue_coup(camp, ply, m);
+            continue;
+        }
+        legaux++;
+        coups_cherches++;
+        drapeaux_extension[ply] &= EXT_ECHEC;
+        if (ply == 0 && crochets.affiche_coup_courant) crochets.affiche_coup_courant(m, legaux);
+        if (legaux == 2) {
+            suivi_pv = 0;
+            if (ply == 0) premier_coup_racine = 0;
+        }
+        if (case_attaquee(case_roi[camp ^ 1], camp)) m |= BIT_ECHEC;
+        coup_courant[ply] = m;
+        const int echec = (m & BIT_ECHEC) != 0;
+        const int nd = profondeur - UN_PLY + extension(n, m);
+
+        int v;
+        if (legaux == 1) {
+            v = cherche_enfant(camp, nd, ply, alpha, beta, echec);
+        } else {
+            v = cherche_enfant(camp, nd, ply, alpha, alpha + 1, echec);
+            if (v > alpha && v < beta) {
+                if (ply == 0 && temps_depasse(1)) {
+                    arret_recherche = 1;
+                    dejoue_coup(camp, ply, m & MASQUE_COUP);
+                    return 0;
+                }
+                v = cherche_enfant(camp, nd, ply, alpha, beta, echec);
+            }
+        }
+        dejoue_coup(camp, ply, m & MASQUE_COUP);
+        if (ply == 0) enregistrements_racine[rang].noeuds_coup = std::uint32_t(noeuds - noeuds_avant);
+        if (arret_recherche) return 0;
+
+        if (v > meilleur) {
+            remonte_pv(ply);
+            meilleur_coup = m;
+            meilleur = v;
+            if (ply == 0) {
+                score_racine = v;
+                place_en_tete_racine(rang);
+                enregistrements_racine[0].fait = 1;
+                enregistrements_racine[0].changements++;
+                complete_pv(0, camp);
+                const char marque = v <= n.alpha_initial ? '-' : v >= beta ? '+' : ':';
+                if (crochets.affiche_ligne_pv) crochets.affiche_ligne_pv(profondeur_max, v, marque);
+            }
+        }
+        if (ply == 0 && meilleur <= n.alpha_initial && !fenetre_ouverte) return meilleur;
+        if (meilleur > alpha) alpha = meilleur;
+        if (meilleur >= beta) {
+            coupures_beta++;
+            if (legaux == 1) coupures_premier_coup++;
+            coupure = 1;
+            break;
+        }
+    }
+
+    if (coups_cherches && meilleur > -INFINI)
+        met_a_jour_historique(camp, coupure, ply, profondeur, meilleur_coup);
+    if (ply > 0 && coups_cherches)
+        stocke_hash(camp, n.alpha_initial, beta, meilleur, meilleur_coup & MASQUE_COUP, profondeur, ply,
+                    n.menace_mat);
+    if (coups_cherches == 0) {
+        longueur_pv[ply] = ply;
+        if (en_echec) {
+            type_noeud[ply] = NOEUD_NORMAL;
+            return ply - MAT;
+        }
+        type_noeud[ply] = NOEUD_PAT;
+        return 0;
+    }
+    return meilleur;
+}
+
+int test_repetition() {
+    if (indice_historique - debut_repetitions > 100) return 2;
+    // Same side to move: every second entry, back to the last irreversible move.
+    for (int i = indice_historique - 2; i >= debut_repetitions; i -= 2)
+        if (partie.cles[i] == cle_position) return 1;
+    return 0;
+}
+
+void met_a_jour_historique(int camp, int coupure, int ply, int profondeur, Coup coup) {
+    (void)coupure;  // fail-low nodes teach the ordering too, through their best bound
+    if (!(coup & MASQUE_PRISE_OU_PROMOTION)) {
+        const Coup m = coup & MASQUE_COUP;
+        if (m == coup_tueur_1[ply]) {
+            score_tueur_1[ply]++;
+        } else if (m == coup_tueur_2[ply]) {
+            score_tueur_2[ply]++;
+        } else {
+            coup_tueur_2[ply] = m;
+            score_tueur_2[ply] = 1;
+        }
+        if (score_tueur_2[ply] > score_tueur_1[ply]) {
+            const Coup c = coup_tueur_1[ply];
+            coup_tueur_1[ply] = coup_tueur_2[ply];
+            coup_tueur_2[ply] = c;
+            const int s = score_tueur_1[ply];
+            score_tueur_1[ply] = score_tueur_2[ply];
+            score_tueur_2[ply] = s;
+        }
+    }
+    // Quiet moves, non-capturing promotions and en passant: the target is empty again.
+    if (plateau[arrivee(coup)] == 0) {
+        std::int32_t& h = historique[camp][depart(coup) + 64 * arrivee(coup)];
+        const std::int64_t somme = std::int64_t(h) + std::int64_t(profondeur) * profondeur;
+        h = somme > 2147483647 ? 2147483647 : std::int32_t(somme);
+    }
+}
+
+void efface_tueurs() {
+    for (int p = 0; p < PLY_MAX; p++) {
+        coup_tueur_1[p] = coup_tueur_2[p] = 0;
+        score_tueur_1[p] = score_tueur_2[p] = 0;
+    }
+}
+
+void vieillit_historique() {
+    for (auto& camp : historique)
+        for (auto& h : camp) h /= 8;
+}
+
+void efface_historique() { std::memset(historique, 0, sizeof historique); }
+
+void efface_compteurs_recherche() {
+    noeuds = noeuds_recherche = noeuds_quiescence = 0;
+    sondes_tb = succes_tb = 0;
+    coupures_beta = coupures_premier_coup = 0;
+    essais_coup_nul = coupures_coup_nul = 0;
+    extensions_echecs = extensions_recaptures = extensions_coup_unique = extensions_menace_mat = 0;
+    extensions_singulieres = extensions_securite_roi = 0;
+}

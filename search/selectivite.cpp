@@ -1,0 +1,285 @@
+#include "search/selectivite.h"
+
+#include "board/bitboards.h"
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/generation.h"
+#include "board/joue.h"
+#include "eval/evaluation.h"
+#include "search/hash.h"
+#include "search/racine.h"
+#include "search/selection.h"
+
+#include <cstdlib>
+
+int coup_nul_joue[PLY_MAX];
+int drapeaux_extension[PLY_MAX];
+int danger_roi_ply[2][PLY_MAX];
+
+long essais_coup_nul;
+long coupures_coup_nul;
+long extensions_echecs;
+long extensions_recaptures;
+long extensions_coup_unique;
+long extensions_menace_mat;
+long extensions_singulieres;
+long extensions_securite_roi;
+
+int option_iid = 1;
+int option_extension_singuliere = 0;
+int option_extension_roi = 0;
+
+namespace {
+
+// Material without pawns: with little of it, zugzwang makes the null move unsafe deep down.
+inline int pieces_sans_pions(int camp) {
+    return camp == BLANC ? materiel_blanc - 100 * nb_pions_blancs : materiel_noir - 100 * nb_pions_noirs;
+}
+
+inline int bilan_materiel(int camp) {
+    return camp == BLANC ? materiel_blanc - materiel_noir : materiel_noir - materiel_blanc;
+}
+
+constexpr int classe_capture[7] = {0, 1, 3, 3, 5, 10, 50};
+
+}  // namespace
+
+int essaie_coup_nul(NoeudSelectif& n, int* score) {
+    const int ply = n.ply;
+    const int camp = n.camp;
+    const int p = pieces_sans_pions(camp);
+    if (n.resultat_hash == HASH_SANS_NUL || n.menace_mat || ply == 0 || coup_nul_joue[ply - 1] || n.en_echec)
+        return 0;
+    if (!(p > 500 || n.profondeur < 64)) return 0;
+    if (bilan_materiel(camp) <= n.beta - 150) return 0;
+
+    const int reduction = (n.profondeur > 48 && p > 800) ? 8 * reduction_coup_nul + 16 : 8 * reduction_coup_nul + 8;
+    const int nd = n.profondeur - reduction;
+
+    danger_roi_ply[BLANC][ply] = danger_roi_ply[BLANC][ply - 1];
+    danger_roi_ply[NOIR][ply] = danger_roi_ply[NOIR][ply - 1];
+    debut_coups[ply + 1] = debut_coups[ply];
+    etat_ply[ply + 1] = etat_ply[ply];
+    etat_ply[ply + 1].en_passant = AUCUNE_CASE;
+    const std::uint64_t cle = cle_position;
+    const std::uint32_t cle_p = cle_pions;
+    indice_historique++;
+    coup_nul_joue[ply] = 1;
+    promotion_jouee[ply] = 0;
+    valeur_capture[ply] = 0;
+    coup_courant[ply] = COUP_VIDE;
+    essais_coup_nul++;
+    const int suivi = suivi_pv;
+
+    int v;
+    if (nd >= 0) {
+        v = -recherche(camp ^ 1, nd, ply + 1, -n.beta, -n.beta + 1, 0);
+    } else {
+        ply_horizon = ply + 1;
+        v = -quiescence(camp ^ 1, ply + 1, -n.beta, -n.beta + 1);
+    }
+
+    cle_position = cle;
+    cle_pions = cle_p;
+    suivi_pv = suivi;
+    coup_nul_joue[ply] = 0;
+    indice_historique--;
+    if (arret_recherche) {
+        *score = 0;
+        return 1;
+    }
+    if (v >= n.beta) {
+        coupures_coup_nul++;
+        pv[ply][0] = COUP_VIDE;
+        longueur_pv[ply] = ply;
+        type_noeud[ply] = NOEUD_COUP_NUL;
+        stocke_hash(camp, n.alpha_initial, n.beta, v, 0, n.profondeur, ply, n.menace_mat);
+        *score = v;
+        return 1;
+    }
+    // Passing loses to a mate: the side is under a mate threat, search every move deeper.
+    if (v < -SEUIL_MENACE_MAT) n.menace_mat = 1;
+    return 0;
+}
+
+int approfondissement_interne(NoeudSelectif& n) {
+    const int ply = n.ply;
+    if (!option_iid || ply == 0 || n.en_echec || n.menace_mat || n.profondeur <= 16 ||
+        n.alpha_initial + 1 == n.beta || coup_hash[ply] != 0)
+        return 0;
+    const int suivi = suivi_pv;
+    recherche(n.camp, n.profondeur - 16, ply, n.alpha_initial, n.beta, 0);
+    suivi_pv = suivi;
+    if (arret_recherche) return 1;
+    // Without the check flag, so the pickers recognise it among generated moves.
+    coup_hash[ply] = pv[ply][0] & MASQUE_COUP;
+    return 0;
+}
+
+void teste_singulier(NoeudSelectif& n) {
+    if (!option_extension_singuliere) return;
+    const Coup stocke = sonde_singulier(n.camp, n.profondeur);
+    if (stocke != 0) {
+        n.coup_singulier = stocke;
+        return;
+    }
+    if (n.ply > 0 && n.profondeur >= 48 && !n.en_echec && phase_jeu != FINALE) {
+        n.coup_singulier = coup_singulier(n.alpha, n.camp, n.profondeur, n.ply);
+        if (arret_recherche) return;
+        stocke_singulier(n.camp, n.coup_singulier & MASQUE_COUP, n.profondeur);
+        drapeaux_extension[n.ply + 1] = 0;
+    }
+}
+
+Coup coup_singulier(int alpha, int camp, int profondeur, int ply) {
+    const int suivi = suivi_pv;
+    const Coup hash = coup_hash[ply];
+    drapeaux_extension[ply + 1] = 0;
+    demarre_selection(ply, PHASE_HASH);
+
+    int legaux = 0;
+    int reussites = 0;
+    Coup candidat = 0;
+    Coup m;
+    for (int index = 0; (m = selection_coup(camp, ply, index)) != 0; index++) {
+        valeur_capture[ply] = classe_capture[std::abs(plateau[arrivee(m)])];
+        promotion_jouee[ply] = promotion(m);
+        joue_coup(camp, ply, m);
+        if (case_attaquee(case_roi[camp], camp ^ 1)) {
+            dejoue_coup(camp, ply, m);
+            continue;
+        }
+        legaux++;
+        if (legaux == 2) suivi_pv = 0;
+        if (legaux == 3 && reussites == 0) {
+            dejoue_coup(camp, ply, m);
+            break;
+        }
+        const int echec = case_attaquee(case_roi[camp ^ 1], camp) ? 1 : 0;
+        coup_courant[ply] = echec ? (m | BIT_ECHEC) : m;
+        // A null window fifty below alpha, four plies shallower.
+        const int v = -recherche(camp ^ 1, profondeur - 32, ply + 1, 50 - alpha, 51 - alpha, echec);
+        if (arret_recherche) {
+            dejoue_coup(camp, ply, m);
+            suivi_pv = suivi;
+            return 0;
+        }
+        if (v >= alpha - 50) {
+            reussites++;
+            candidat = coup_hash[ply];
+        }
+        dejoue_coup(camp, ply, m);
+        if (reussites == 2) break;
+    }
+    suivi_pv = suivi;
+    coup_hash[ply] = hash;
+    return reussites == 1 ? candidat : 0;
+}
+
+namespace {
+
+inline int est(int case_, int code) { return plateau[case_] == code; }
+
+// Pawns and bishops in front of and beside the king shelter it.
+int abri_roi(int couleur, int k) {
+    const int s = couleur == BLANC ? 1 : -1;  // piece codes of the king's side
+    const int pion = PION * s;
+    const int fou = FOU * s;
+    if (couleur == BLANC ? k > 47 : k < 16) return 0;
+    const int avant = couleur == BLANC ? 8 : -8;
+    int abri = 0;
+    int gauche = 0;
+    int droite = 0;
+    if (colonne(k) != 0) {
+        gauche = est(k + avant - 1, pion);
+        abri += gauche + est(k - 1, fou) + est(k - 1, pion);
+    }
+    if (colonne(k) != 7) {
+        droite = est(k + avant + 1, pion);
+        abri += droite + est(k + 1, fou) + est(k + 1, pion);
+    }
+    const int f = plateau[k + avant];
+    abri += (f == fou) + 2 * (f == pion);
+    if (gauche || droite || f == pion || f == fou) abri += 2 + est(k + 2 * avant, pion);
+    return abri;
+}
+
+// Enemy pieces bearing on the squares around the king.
+int attaque_roi(int couleur, int k) {
+    const Bitboard amis = occupation[couleur] & ~masque_case[k];
+    const Bitboard ennemis = occupation[couleur ^ 1];
+    const Bitboard dames_ennemies = couleur == BLANC ? dames_noires : dames_blanches;
+    int attaque = 0;
+    for (Bitboard voisins = attaques_roi[k]; voisins;) {
+        const int q = premiere_case(voisins);
+        voisins &= ~masque_case[q];
+        const Bitboard a = attaquants(q);
+        const int n = compte_bits(a & ennemis);
+        if (n > 0) {
+            attaque += n;
+            if (!(a & amis)) attaque += 1;
+            if (n > 1 && (a & dames_ennemies)) attaque += 2;
+        }
+    }
+    return attaque;
+}
+
+}  // namespace
+
+void danger_roi(int ply) {
+    for (int couleur = BLANC; couleur <= NOIR; couleur++) {
+        const int k = case_roi[couleur];
+        const int s = abri_roi(couleur, k);
+        const int a = attaque_roi(couleur, k);
+        const int t = a - s / 3;
+        danger_roi_ply[couleur][ply] = 2 * a + t * t;
+    }
+}
+
+int extension(const NoeudSelectif& n, Coup m) {
+    const int ply = n.ply;
+    const int camp = n.camp;
+    const int d = profondeur_max;
+    int e = 0;
+    if (ply > 0 && valeur_capture[ply - 1] != 0 && valeur_capture[ply] == valeur_capture[ply - 1] &&
+        arrivee(m) == arrivee(coup_courant[ply - 1]) && !(drapeaux_extension[ply - 1] & EXT_RECAPTURE)) {
+        e = 6;
+        drapeaux_extension[ply] |= EXT_RECAPTURE;
+        extensions_recaptures++;
+    }
+    if (piece(m) == PION && rangee(arrivee(m)) == (camp == BLANC ? 6 : 1)) {
+        e += 6;
+        drapeaux_extension[ply] |= EXT_PION;
+    }
+    if (n.en_echec && ply <= d + 4 && nombre_evasions(ply) == 1) {
+        e += 6;
+        drapeaux_extension[ply] |= EXT_COUP_UNIQUE;
+        extensions_coup_unique++;
+    }
+    if (n.menace_mat) {
+        e += 6;
+        extensions_menace_mat++;
+    }
+    if (m & BIT_ECHEC) {
+        e += 8;
+        drapeaux_extension[ply + 1] = EXT_ECHEC;
+        extensions_echecs++;
+    } else {
+        drapeaux_extension[ply + 1] = 0;
+    }
+    if (option_extension_roi != 0 && phase_jeu != FINALE && ply > 0 && drapeaux_extension[ply] == 0) {
+        danger_roi(ply);
+        const int adverse = camp ^ 1;
+        if (danger_roi_ply[adverse][ply] - danger_roi_ply[adverse][ply - 1] > 30) {
+            e += option_extension_roi;
+            extensions_securite_roi++;
+        }
+    }
+    if (n.coup_singulier != 0 && (m & MASQUE_COUP) == n.coup_singulier) {
+        e += 8;
+        extensions_singulieres++;
+    }
+    // Far beyond the nominal depth, extensions only half count.
+    if (ply > 2 * d) e /= 2;
+    return e > 8 ? 8 : e;
+}
