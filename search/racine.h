@@ -25,6 +25,9 @@ extern int score_reference;      // score of the last completed iteration
 extern int score_precedent;      // mate score of an earlier search, else 0
 extern int recherche_infinie;    // "go infinite": run until "stop", no book
 
+// UCI option Ponder: a ponder move in the reply; the game-end check at search start is skipped.
+extern int option_ponder;
+
 // Per-iteration flags.
 extern int fenetre_ouverte;      // a fail-high re-search is under way
 extern int echec_bas_racine;     // the iteration failed low

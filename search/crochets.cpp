@@ -1,0 +1,15 @@
+#include "search/crochets.h"
+
+namespace {
+void aucune_commande() {}
+void aucune_ligne_pv(int, int, char) {}
+void aucun_coup_courant(Coup, int) {}
+void aucune_statistique(int) {}
+int aucune_annonce(int, int, int) { return 1; }
+}  // namespace
+
+Crochets crochets = {aucune_commande, aucune_ligne_pv, aucun_coup_courant, aucune_statistique, aucune_annonce};
+
+void efface_crochets() {
+    crochets = {aucune_commande, aucune_ligne_pv, aucun_coup_courant, aucune_statistique, aucune_annonce};
+}
