@@ -1,0 +1,324 @@
+#include "search/racine.h"
+
+#include "board/bitboards.h"
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/generation.h"
+#include "board/joue.h"
+#include "book/bibliotheque.h"
+#include "eval/evaluation.h"
+#include "eval/pions.h"
+#include "eval/tables_position.h"
+#include "platform/interface.h"
+#include "search/crochets.h"
+#include "search/hash.h"
+#include "search/recherche.h"
+#include "search/selection.h"
+#include "search/selectivite.h"
+#include "search/temps.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
+int nombre_coups_racine = 0;
+
+int profondeur_max = 64;
+int profondeur_terminee = 0;
+int score_reference = 0;
+int score_precedent = 0;
+int recherche_infinie = 0;
+int option_ponder = 0;
+
+int fenetre_ouverte = 0;
+int echec_bas_racine = 0;
+int premier_coup_racine = 0;
+
+Coup pv_precedente[64];
+
+// The game phase of the previous search: a change makes the table's entries stale.
+static int phase_precedente = -1;
+
+// ---------------------------------------------------------------------------
+// The root list
+
+void place_en_tete_racine(int index) {
+    if (index <= 0 || index >= nombre_coups_racine) return;
+    const int base = debut_coups[0];
+    const Coup coup = pile_coups[base + index];
+    const EnregistrementRacine rec = enregistrements_racine[index];
+    for (int i = index; i > 0; i--) {
+        pile_coups[base + i] = pile_coups[base + i - 1];
+        enregistrements_racine[i] = enregistrements_racine[i - 1];
+    }
+    pile_coups[base] = coup;
+    enregistrements_racine[0] = rec;
+}
+
+// Stable sort of the root moves [premier, nombre) together with their records.
+template <class Avant>
+static void trie_racine_depuis(int premier, Avant avant) {
+    static int ordre[MAX_COUPS_RACINE];
+    static Coup coups[MAX_COUPS_RACINE];
+    static EnregistrementRacine recs[MAX_COUPS_RACINE];
+    const int n = nombre_coups_racine, base = debut_coups[0];
+    for (int i = 0; i < n; i++) {
+        ordre[i] = i;
+        coups[i] = pile_coups[base + i];
+        recs[i] = enregistrements_racine[i];
+    }
+    if (premier >= n) return;
+    std::stable_sort(ordre + premier, ordre + n,
+                     [&](int a, int b) { return avant(recs[a], recs[b]); });
+    for (int i = premier; i < n; i++) {
+        pile_coups[base + i] = coups[ordre[i]];
+        enregistrements_racine[i] = recs[ordre[i]];
+    }
+}
+
+void prepare_racine() {
+    const int camp = partie.courante.trait;
+    debut_coups[0] = 0;
+    const int fin = genere_coups(camp, 0);
+    int n = 0;
+    for (int i = debut_coups[0]; i < fin; i++) {
+        const Coup m = pile_coups[i];
+        joue_coup(camp, 0, m);
+        const bool legal = !case_attaquee(case_roi[camp], camp ^ 1);
+        dejoue_coup(camp, 0, m);
+        if (legal && n < MAX_COUPS_RACINE) pile_coups[debut_coups[0] + n++] = m;
+    }
+    nombre_coups_racine = n;
+    debut_coups[1] = debut_coups[0] + n;
+
+    // Order: what quiescence thinks of the move, less the best capture it leaves
+    // the opponent, plus what the move wins by exchange.
+    for (int i = 0; i < n; i++) {
+        const Coup m = pile_coups[debut_coups[0] + i];
+        EnregistrementRacine& r = enregistrements_racine[i];
+        r.coup = m;
+        r.fait = 0;
+        r.noeuds_coup = 0;
+        r.changements = 0;
+        valeur_capture[0] = 0;
+        promotion_jouee[0] = promotion(m);
+        coup_courant[0] = m;
+        joue_coup(camp, 0, m);
+        ply_horizon = 1;
+        const int q = quiescence(camp ^ 1, 1, -INFINI, INFINI);
+        const int fin_captures = genere_captures(1, camp ^ 1, debut_coups[1]);
+        int t = 0;
+        for (int j = debut_coups[1]; j < fin_captures; j++) {
+            const Coup c = pile_coups[j];
+            t = std::max(t, echange_statique(depart(c), arrivee(c), camp ^ 1));
+        }
+        dejoue_coup(camp, 0, m);
+        r.note_tri = -q - t + echange_statique(depart(m), arrivee(m), camp);
+    }
+    trie_racine_depuis(0, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
+        return a.note_tri > b.note_tri;
+    });
+}
+
+void trie_racine() {
+    trie_racine_depuis(1, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
+        return a.noeuds_coup > b.noeuds_coup;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The principal variation
+
+void complete_pv(int i, int camp) {
+    if (i >= 32 || type_noeud[i] == NOEUD_REPETITION) return;
+    if (i >= longueur_pv[0]) {
+        int note = 0, menace = 0;
+        std::uint32_t coup = 0;
+        if (sonde_hash(camp, 0, 0, 0, note, coup, menace) != HASH_EXACT || coup == 0) return;
+        const Coup m = coup & MASQUE_SANS_ECHEC;
+        if (!coup_possible(i, camp, m)) return;
+        // The table may hold a move that leaves the king attacked; never show it,
+        // it could become the ponder move.
+        joue_coup(camp, i, m);
+        const bool legal = !case_attaquee(case_roi[camp], camp ^ 1);
+        dejoue_coup(camp, i, m);
+        if (!legal) return;
+        pv[0][i] = m;
+        longueur_pv[0] = i + 1;
+        type_noeud[i + 1] = NOEUD_TABLE;
+        pv[0][i + 1] = 0;
+    }
+    const Coup m = pv[0][i] & MASQUE_SANS_ECHEC;
+    if (pv[0][i] == 0 || pv[0][i] == COUP_VIDE) return;
+    joue_coup(camp, i, m);
+    complete_pv(i + 1, camp ^ 1);
+    dejoue_coup(camp, i, m);
+}
+
+// ---------------------------------------------------------------------------
+// The driver
+
+void attend_fin_ponder() {
+    while (mode_ponder && !arret_recherche) {
+        if (entree_en_attente())
+            crochets.traite_commande();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+static void prepare_tables() {
+    marge_paresseuse = 200;
+    prepare_evaluation();
+    if (phase_jeu != phase_precedente) efface_hash();
+    phase_precedente = phase_jeu;
+    vieillit_hash();
+    efface_hash_pions();
+    efface_tueurs();
+    for (Coup& c : pv_precedente) c = 0;
+    vieillit_historique();
+}
+
+static void efface_compteurs() {
+    arret_recherche = 0;
+    efface_compteurs_recherche();
+    compteur_evaluations = 0;
+    appels_pions = 0;
+    reprises_pions = 0;
+    succes_table_pions = 0;
+}
+
+// Book move or forced move: the line is that move alone.
+static int reponse_immediate(Coup m, bool unique) {
+    pv[0][0] = m;
+    pv[0][1] = 0;
+    longueur_pv[0] = 1;
+    attend_fin_ponder();
+    if (unique) ecrit_interface("info depth 1 nodes 1\n");
+    return 0;
+}
+
+// Polls often enough that a short limit is kept to within a few milliseconds.
+static int periode_pour_limites() {
+    return std::max(limite_ms, limite_absolue_ms) < 5000 ? 5000 : 50000;
+}
+
+static void nouvelle_passe() {
+    for (int i = 0; i < nombre_coups_racine; i++) enregistrements_racine[i].fait = 0;
+    coup_nul_joue[0] = 0;
+    suivi_pv = 1;
+    premier_coup_racine = 1;
+    fenetre_ouverte = 0;
+    echec_bas_racine = 0;
+}
+
+static int iterations(int camp) {
+    const int limite = profondeur_max;
+    int alpha = -INFINI, beta = INFINI, passe = 0, dernier = 0;
+    score_racine = score_reference = materiel_racine + position_racine;
+    periode_scrutation = compte_scrutation = periode_pour_limites();
+    profondeur_max = 1;
+    drapeaux_extension[0] = 0;
+    // Whatever happens, the answer is a legal move.
+    pv[0][0] = pile_coups[debut_coups[0]];
+    longueur_pv[0] = 1;
+    type_noeud[0] = NOEUD_NORMAL;
+
+    if (score_precedent > SEUIL_MAT)
+        ecrit_interface("info string Recherche de MAT : %d MAT%02d\n", score_precedent,
+                        (INFINI - std::abs(score_precedent)) / 2);
+
+    while (!arret_recherche && profondeur_max <= std::min(limite, 63)) {
+        const int d = profondeur_max;
+        if (passe == 0) nouvelle_passe();
+        ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
+        recherche(camp, 8 * d - 2, 0, alpha, beta, 0);
+        const int resultat = score_racine;
+        trie_racine();
+        complete_pv(0, camp);
+        if (arret_recherche) break;  // an unfinished iteration is not accepted
+
+        if (resultat >= beta && passe < 2) {
+            ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
+            suivi_pv = 1;
+            coup_nul_joue[0] = 0;
+            fenetre_ouverte = 1;
+            enregistrements_racine[0].fait = 0;  // the fail-high move, now first
+            if (passe == 0) {
+                alpha = beta - 1;
+                beta = std::min(resultat + 200, INFINI);
+            } else {
+                alpha = -INFINI;
+                beta = INFINI;
+            }
+            passe++;
+            continue;
+        }
+        if (resultat <= alpha && passe < 2) {
+            premier_coup_racine = 1;
+            suivi_pv = 1;
+            echec_bas_racine = 1;
+            coup_nul_joue[0] = 0;
+            for (int i = 0; i < nombre_coups_racine; i++) enregistrements_racine[i].fait = 0;
+            ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
+            if (passe == 0) {
+                beta = alpha + 1;
+                alpha = std::max(resultat - 200, -INFINI);
+            } else {
+                alpha = -INFINI;
+                beta = INFINI;
+            }
+            passe++;
+            continue;
+        }
+
+        complete_pv(0, camp);
+        dernier = resultat;
+        alpha = std::max(resultat - 40, -INFINI);
+        beta = std::min(resultat + 40, INFINI);
+        for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
+        passe = 0;
+        profondeur_terminee = d;
+        profondeur_max = d + 1;
+        score_racine = score_reference = resultat;
+        if (resultat > SEUIL_MAT && resultat > score_precedent) break;  // a better mate than known
+    }
+
+    if (!mode_ponder) profondeur_max = limite;
+    if (score_racine > SEUIL_MAT) {
+        score_precedent = score_racine;
+        ecrit_interface("info string Detection de MAT : %d MAT%02d\n", score_racine,
+                        (INFINI - std::abs(dernier)) / 2);
+    }
+    crochets.affiche_ligne_pv(profondeur_terminee, score_racine, '>');
+    attend_fin_ponder();
+    crochets.affiche_statistiques(score_racine);
+    return score_racine;
+}
+
+int cherche_meilleur_coup() {
+    const int camp = partie.courante.trait;
+    profondeur_terminee = 0;
+    demarre_horloge();
+    calcule_temps_limite();
+    prepare_tables();
+    recalcule_cles();
+    prepare_racine();
+    efface_compteurs();
+    if (!option_ponder) crochets.annonce_fin_partie(0, 0, camp);
+    if (nombre_coups_racine == 0) return -MAT;
+
+    Coup livre = 0;
+    if (etat_bibliotheque >= 1 && etat_bibliotheque <= 4 && !recherche_infinie) livre = coup_bibliotheque(camp);
+    // 0 means no book is open and must stay so, or OwnBook could never open it.
+    if (livre)
+        etat_bibliotheque = 1;
+    else if (etat_bibliotheque != 0)
+        etat_bibliotheque++;
+    if (livre) return reponse_immediate(livre, false);
+    if (nombre_coups_racine == 1) return reponse_immediate(pile_coups[debut_coups[0]], true);
+    return iterations(camp);
+}

@@ -1,0 +1,66 @@
+#include "uci/go.h"
+
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/texte_coup.h"
+#include "book/classification.h"
+#include "eval/evaluation.h"
+#include "learning/apprentissage.h"
+#include "platform/interface.h"
+#include "search/crochets.h"
+#include "search/racine.h"
+#include "search/recherche.h"
+#include "search/temps.h"
+#include "uci/commandes.h"
+#include "uci/sortie.h"
+
+#include <cstring>
+
+int recherche_en_cours = 0;
+
+void installe_crochets() {
+    crochets.traite_commande = traite_commande;
+    crochets.affiche_ligne_pv = affiche_ligne_pv;
+    crochets.affiche_coup_courant = affiche_coup_courant;
+    crochets.affiche_statistiques = affiche_statistiques;
+    crochets.annonce_fin_partie = annonce_fin_partie;
+}
+
+// The opening name of the position after the engine's move, when it is known.
+static void classe_ouverture() {
+    CodePosition code;
+    code_position(code, partie.courante.trait, 0);
+    char nom[TAILLE_NOM_OUVERTURE] = "";
+    if (classe_position(code, nom, sizeof nom)) std::memcpy(nom_ouverture, nom, sizeof nom);
+}
+
+void cherche_et_joue() {
+    recherche_en_cours = 1;
+    const int camp = partie.courante.trait;
+    charge_position(&partie);
+    const int score = cherche_meilleur_coup();
+
+    char meilleur[8], reponse[8];
+    if (option_apprentissage && score != -MAT) {
+        texte_coup(pv[0][0], meilleur);
+        note_apprentissage(&partie, meilleur, score, profondeur_terminee);
+        chute_apprentissage(&partie, meilleur, score, profondeur_terminee);
+    }
+    if (score != -MAT) {
+        const Coup m = pv[0][0];
+        const Coup suite = longueur_pv[0] >= 2 ? pv[0][1] : 0;
+        texte_coup(m, meilleur);
+        joue_coup_partie(&partie, depart(m), arrivee(m), lettres_blancs[promotion(m)]);
+        charge_position(&partie);
+        classe_ouverture();
+        if (option_ponder && suite != 0 && suite != COUP_VIDE)
+            ecrit_interface("bestmove %s ponder %s\n", meilleur, texte_coup(suite, reponse));
+        else
+            ecrit_interface("bestmove %s\n", meilleur);
+    }
+    prepare_evaluation();
+    annonce_fin_partie(1, score, camp);
+    int h, mn, s;
+    decompte_temps(decompose_temps(&h, &mn, &s));
+    recherche_en_cours = 0;
+}

@@ -1,0 +1,173 @@
+#include "uci/sortie.h"
+
+#include "board/bitboards.h"
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/texte_coup.h"
+#include "platform/interface.h"
+#include "search/racine.h"
+#include "search/recherche.h"
+#include "search/selection.h"
+#include "search/selectivite.h"
+#include "search/temps.h"
+#include "eval/evaluation.h"
+#include "eval/pions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int journal_actif = 0;
+std::FILE* fichier_journal = nullptr;
+int temps_recherche = 0;
+
+// Beyond this a score is shown as a mate in moves.
+constexpr int SEUIL_AFFICHAGE_MAT = 29901;
+
+void ouvre_journal() {
+    journal_actif = 1;
+    if (!fichier_journal) fichier_journal = std::fopen("Talvor.log", "a+");
+}
+
+void ferme_journal() {
+    journal_actif = 0;
+    if (fichier_journal) std::fclose(fichier_journal);
+    fichier_journal = nullptr;
+}
+
+static bool journal_ouvert() { return journal_actif == 1 && fichier_journal; }
+
+// Appends the root line's moves, each after a blank, to `ligne` (at most `taille` bytes).
+static void ajoute_pv(char* ligne, std::size_t taille) {
+    std::size_t n = std::strlen(ligne);
+    for (int i = 0; i < longueur_pv[0] && i < PLY_MAX; i++) {
+        const Coup m = pv[0][i];
+        if (m == 0 || m == COUP_VIDE) break;
+        char texte[8];
+        texte_coup(m, texte);
+        const int ecrit = std::snprintf(ligne + n, taille - n, " %s", texte);
+        if (ecrit < 0 || n + ecrit >= taille) break;
+        n += ecrit;
+    }
+}
+
+static void journal_ligne_pv(int profondeur, int score, char marque, int t) {
+    if (!journal_ouvert()) return;
+    if (marque == '>')
+        std::fprintf(fichier_journal, "%2d->  %8ld %4ds ", profondeur, noeuds, t);
+    else
+        std::fprintf(fichier_journal, "%2d%c  %8ld %4ds ", profondeur, marque, noeuds, t);
+    if (std::abs(score) >= SEUIL_AFFICHAGE_MAT) {
+        if (score > 0)
+            std::fprintf(fichier_journal, "MAT%02d", (INFINI - score) / 2);
+        else
+            std::fprintf(fichier_journal, "-MAT%02d", (score + INFINI) / 2);
+    } else {
+        std::fprintf(fichier_journal, "%5.2f", score * 0.01f);
+    }
+    char coups[PLY_MAX * 7 + 1] = "";
+    ajoute_pv(coups, sizeof coups);
+    std::fprintf(fichier_journal, "%s\n", coups);
+    std::fflush(fichier_journal);
+}
+
+void affiche_ligne_pv(int profondeur, int score, char marque) {
+    const int t = temps_ecoule();
+    temps_recherche = t;
+    if (t < 1 && marque != '>') return;
+
+    char ligne[PLY_MAX * 7 + 160];
+    int n;
+    if (std::abs(score) >= SEUIL_AFFICHAGE_MAT)
+        n = std::snprintf(ligne, sizeof ligne, "info score mate %d ",
+                          score > 0 ? (INFINI - score) / 2 : -((score + INFINI) / 2));
+    else
+        n = std::snprintf(ligne, sizeof ligne, "info score cp %d ", score);
+    if (marque == '+') n += std::snprintf(ligne + n, sizeof ligne - n, "lowerbound ");
+    if (marque == '-') n += std::snprintf(ligne + n, sizeof ligne - n, "upperbound ");
+    std::snprintf(ligne + n, sizeof ligne - n, "depth %d nodes %ld time %d pv", profondeur, noeuds, t * 1000);
+    ajoute_pv(ligne, sizeof ligne);
+    ecrit_interface("%s\n", ligne);
+
+    if (t != 0) {
+        n = std::snprintf(ligne, sizeof ligne, "info nps %ld", noeuds / t);
+        if (succes_tb != 0) n += std::snprintf(ligne + n, sizeof ligne - n, " tbhits %ld", succes_tb);
+        if (coupures_beta != 0)
+            std::snprintf(ligne + n, sizeof ligne - n, " cpuload %ld", 1000 * coupures_premier_coup / coupures_beta);
+        ecrit_interface("%s\n", ligne);
+    }
+    journal_ligne_pv(profondeur, score, marque, t);
+}
+
+void affiche_coup_courant(Coup coup, int numero) {
+    temps_recherche = temps_ecoule();
+    if (temps_recherche < 1) return;
+    char texte[8];
+    ecrit_interface("info currmovenumber %d currmove %s\n", numero, texte_coup(coup, texte));
+}
+
+// Share of part in total, in percent; 0 when there is nothing to share.
+static unsigned long pourcentage(long part, long total) {
+    return total != 0 ? 100ul * static_cast<unsigned long>(part) / static_cast<unsigned long>(total) : 0ul;
+}
+
+void affiche_statistiques(int score) {
+    const int t = temps_ecoule();
+    temps_recherche = t;
+    if (!journal_ouvert()) return;
+    std::FILE* f = fichier_journal;
+    if (std::abs(score) > SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", (INFINI - std::abs(score)) / 2);
+    std::fprintf(f, "Nombre noeuds=%ld noeuds (%ld/%ld) (%d%%/%d%%) Nombre evaluations=%ld", noeuds,
+                 noeuds_recherche, noeuds_quiescence, static_cast<int>(pourcentage(noeuds_recherche, noeuds)),
+                 static_cast<int>(pourcentage(noeuds_quiescence, noeuds)), compteur_evaluations);
+    if (t != 0) std::fprintf(f, "\n%ld Noeuds/Seconde", noeuds / t);
+    std::fprintf(f, "\nStatistique coup nul : %ld/%ld %d%%\n", coupures_coup_nul, essais_coup_nul,
+                 static_cast<int>(pourcentage(coupures_coup_nul, essais_coup_nul)));
+    std::fprintf(f, "Extensions :\nEchecs : %ld, Recaptures: %ld, Coup unique : %ld, Menace Mat : %ld\n",
+                 extensions_echecs, extensions_recaptures, extensions_coup_unique, extensions_menace_mat);
+    if (sondes_tb != 0)
+        std::fprintf(f, "Nombre evaluation finale : %ld/%ld (%ld%%)\n", succes_tb, sondes_tb,
+                     static_cast<long>(pourcentage(succes_tb, sondes_tb)));
+    std::fprintf(f, "Structure pion : %d%% %d%% %d%%\n", static_cast<int>(pourcentage(reprises_pions, appels_pions)),
+                 static_cast<int>(pourcentage(succes_table_pions, appels_pions)),
+                 static_cast<int>(pourcentage(reprises_pions + succes_table_pions, appels_pions)));
+}
+
+// Neither side can mate: no pawns, and at most a minor piece on one side.
+static bool materiel_insuffisant() {
+    if (nb_pions_blancs != 0 || nb_pions_noirs != 0) return false;
+    return (unites_blanc == 0 && (unites_noir == 0 || unites_noir == 3)) || (unites_blanc == 3 && unites_noir == 0);
+}
+
+int annonce_fin_partie(int apres_coup, int score, int camp) {
+    if (score == MAT - 1) {
+        ecrit_interface(camp == BLANC ? "info string ===> 1-0 {White mates}\n" : "info string ===> 0-1 {Black mates}\n");
+        return 1;
+    }
+    if ((apres_coup == 1 && score == -MAT) || nombre_coups_racine == 0) {
+        if (case_attaquee(case_roi[camp], camp ^ 1))
+            ecrit_interface(camp == BLANC ? "info string ===> 0-1 {Black mates}\n"
+                                          : "info string ===> 1-0 {White mates}\n");
+        else
+            ecrit_interface("info string ===> 1/2-1/2 {stalemate}\n");
+        return 1;
+    }
+    if (apres_coup == 0) return 1;
+    if (materiel_insuffisant()) {
+        ecrit_interface("info string ===> 1/2-1/2 {Insufficient material}\n");
+        return 1;
+    }
+    const int n = test_nulle();
+    if (n == 1) ecrit_interface("info string ===> 1/2-1/2 {Drawn by 50-move rule}\n");
+    if (n >= 3) ecrit_interface("info string ===> 1/2-1/2 {Drawn by 3-fold repetition}\n");
+    return 1;
+}
+
+int test_nulle() {
+    const int p = indice_historique, q = debut_repetitions;
+    if (p - q > 100) return 1;
+    if (p < q) return 0;
+    int compte = 0;
+    for (int k = p; k >= q && k >= 0; k -= 2)
+        if (k < TAILLE_PARTIE && partie.cles[k] == cle_position) compte++;
+    return compte >= 3 ? compte : 0;
+}
