@@ -1,0 +1,70 @@
+// The game record and the loading of the search position from it.
+#include "board/echiquier.h"
+
+#include "board/cles.h"
+
+#include <initializer_list>
+
+Echiquier partie;
+
+const std::int32_t position_depart[64] = {
+     4,  2,  3,  5,  6,  3,  2,  4,
+     1,  1,  1,  1,  1,  1,  1,  1,
+     0,  0,  0,  0,  0,  0,  0,  0,
+     0,  0,  0,  0,  0,  0,  0,  0,
+     0,  0,  0,  0,  0,  0,  0,  0,
+     0,  0,  0,  0,  0,  0,  0,  0,
+    -1, -1, -1, -1, -1, -1, -1, -1,
+    -4, -2, -3, -5, -6, -3, -2, -4};
+
+std::int8_t plateau[64];
+EtatPly etat_ply[NB_ETATS_PLY];
+int camp_programme;
+int camp_adverse;
+int indice_historique;
+int debut_repetitions;
+
+void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait) {
+    for (int s = 0; s < 64; s++) e->courante.cases[s] = e->initiale.cases[s] = cases[s];
+    for (PositionPartie* p : {&e->courante, &e->initiale}) {
+        p->dernier_irreversible = 0;
+        p->en_passant = AUCUNE_CASE;
+        p->roque_blanc = DROIT_PETIT_ROQUE | DROIT_GRAND_ROQUE;
+        p->roque_noir = DROIT_PETIT_ROQUE | DROIT_GRAND_ROQUE;
+        p->trait = trait;
+    }
+    e->nb_coups = 0;
+    cle_plateau(e->courante.cases);
+    e->cles[0] = cle_position;
+    e->camp_programme = trait ^ 1;
+}
+
+void restaure_echiquier(Echiquier* e) {
+    e->courante = e->initiale;
+    e->nb_coups = 0;
+    cle_plateau(e->courante.cases);
+    e->cles[0] = cle_position;
+    e->camp_programme = e->courante.trait ^ 1;
+}
+
+void fixe_trait(Echiquier* e, int trait) {
+    e->courante.trait = trait;
+    e->camp_programme = trait ^ 1;
+}
+
+void programme_au_trait(Echiquier* e) { e->camp_programme = e->courante.trait; }
+
+void charge_position(Echiquier* e) {
+    const PositionPartie& p = e->courante;
+    for (int s = 0; s < 64; s++) plateau[s] = std::int8_t(p.cases[s]);
+    etat_ply[0].en_passant = p.en_passant;
+    etat_ply[0].roque_blanc = p.roque_blanc;
+    etat_ply[0].roque_noir = p.roque_noir;
+    etat_ply[0].dernier_irreversible = p.dernier_irreversible;
+    camp_programme = e->camp_programme;
+    camp_adverse = camp_programme ^ 1;
+    recalcule_position();
+    indice_historique = e->nb_coups;
+    debut_repetitions = p.dernier_irreversible;
+    e->cles[e->nb_coups] = cle_position;
+}

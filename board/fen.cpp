@@ -1,0 +1,164 @@
+// Whole positions as text: reading an EPD/FEN line into the game record, writing FEN.
+#include "board/echiquier.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Does a piece of colour c attack square s on this board? (Only for checking a line
+// read from outside, so a plain walk over the board.)
+bool attaquee_sur_cases(const std::int32_t* cases, int s, int c) {
+    int signe = c == BLANC ? 1 : -1, f = colonne(s), r = rangee(s);
+    auto piece_en = [&](int df, int dr) {
+        int g = f + df, q = r + dr;
+        return g >= 0 && g < 8 && q >= 0 && q < 8 ? cases[8 * q + g] * signe : 0;
+    };
+    if (piece_en(-1, -signe) == PION || piece_en(1, -signe) == PION) return true;
+    static const int sauts[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    for (const auto& d : sauts)
+        if (piece_en(d[0], d[1]) == CAVALIER) return true;
+    static const int pas[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+    for (int i = 0; i < 8; i++) {
+        int glisseur = i < 4 ? TOUR : FOU;
+        for (int k = 1; k < 8; k++) {
+            int g = f + k * pas[i][0], q = r + k * pas[i][1];
+            if (g < 0 || g > 7 || q < 0 || q > 7) break;
+            int p = cases[8 * q + g] * signe;
+            if (p == glisseur || p == DAME || (k == 1 && p == ROI)) return true;
+            if (cases[8 * q + g] != 0) break;
+        }
+    }
+    return false;
+}
+
+// What the engine can search from: one king a side, at most 16 pieces and 8 pawns a
+// side, no pawn on the first or last rank, and the side not to move not in check.
+bool position_jouable(const PositionPartie& p) {
+    int rois[2] = {0, 0}, pieces[2] = {0, 0}, pions[2] = {0, 0}, case_du_roi[2] = {0, 0};
+    for (int s = 0; s < 64; s++) {
+        int v = p.cases[s];
+        if (v == 0) continue;
+        int c = v > 0 ? BLANC : NOIR, t = v > 0 ? v : -v;
+        pieces[c]++;
+        if (t == ROI) rois[c]++, case_du_roi[c] = s;
+        if (t == PION) {
+            pions[c]++;
+            if (rangee(s) == 0 || rangee(s) == 7) return false;
+        }
+    }
+    for (int c = 0; c < 2; c++)
+        if (rois[c] != 1 || pieces[c] > 16 || pions[c] > 8) return false;
+    int attente = p.trait ^ 1;
+    return !attaquee_sur_cases(p.cases, case_du_roi[attente], p.trait);
+}
+
+bool fin_de_champ(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '(' || c == 0; }
+
+void lit_roques(PositionPartie& p, char c) {
+    const std::int32_t* k = p.cases;
+    if (c == 'K' && k[E1] == ROI && k[H1] == TOUR) p.roque_blanc |= DROIT_PETIT_ROQUE;
+    if (c == 'Q' && k[E1] == ROI && k[A1] == TOUR) p.roque_blanc |= DROIT_GRAND_ROQUE;
+    if (c == 'k' && k[E8] == -ROI && k[H8] == -TOUR) p.roque_noir |= DROIT_PETIT_ROQUE;
+    if (c == 'q' && k[E8] == -ROI && k[A8] == -TOUR) p.roque_noir |= DROIT_GRAND_ROQUE;
+}
+
+// An en passant square is kept only where a double step can just have been played:
+// the pawn in front of it, the square and the pawn's start square empty.
+int en_passant_plausible(const PositionPartie& p, char lettre, char chiffre) {
+    if (lettre < 'a' || lettre > 'h' || chiffre < '1' || chiffre > '8') return AUCUNE_CASE;
+    int e = (lettre - 'a') + 8 * (chiffre - '1');
+    int pousse = p.trait == BLANC ? -8 : 8, pion = p.trait == BLANC ? -PION : PION;
+    if (rangee(e) != (p.trait == BLANC ? 5 : 2)) return AUCUNE_CASE;
+    if (p.cases[e] != 0 || p.cases[e - pousse] != 0 || p.cases[e + pousse] != pion) return AUCUNE_CASE;
+    return e;
+}
+
+}  // namespace
+
+void lit_epd(const char* ligne) {
+    PositionPartie lue{};
+    lue.en_passant = AUCUNE_CASE;
+    lue.trait = BLANC;  // a line without a side field is read as White to move
+    const char* c = ligne ? ligne : "";
+    while (*c == ' ') c++;
+
+    // Placement: cells outside the board are never written; missing cells stay empty.
+    int f = 1, r = 8;
+    bool trait_lu = false;
+    for (; *c && !trait_lu; c++) {
+        char ch = *c;
+        if (ch == 'w' || ch == 'W' || ((ch == 'b' || ch == 'B') && r <= 0)) {
+            lue.trait = (ch == 'w' || ch == 'W') ? BLANC : NOIR;
+            trait_lu = true;
+            break;
+        }
+        const char* l;
+        if (ch >= '1' && ch <= '8') {
+            for (int n = ch - '0'; n > 0; n--, f++)
+                if (f >= 1 && f <= 8 && r >= 1 && r <= 8) lue.cases[8 * (r - 1) + f - 1] = 0;
+        } else if (ch >= 'b' && ch <= 'r' && (l = std::strchr(lettres_noirs + 1, ch))) {
+            if (f >= 1 && f <= 8 && r >= 1 && r <= 8) lue.cases[8 * (r - 1) + f - 1] = -int(l - lettres_noirs);
+            f++;
+        } else if (ch >= 'B' && ch <= 'R' && (l = std::strchr(lettres_blancs + 1, ch))) {
+            if (f >= 1 && f <= 8 && r >= 1 && r <= 8) lue.cases[8 * (r - 1) + f - 1] = int(l - lettres_blancs);
+            f++;
+        } else if (ch == '/' || ch == ';' || ch == ' ') {
+            r--;
+            f = 1;
+        }
+        if (f > 100) f = 100;  // a run of digits on one rank cannot wrap the counter
+    }
+
+    if (trait_lu) {
+        // The side letter and the character after it, then the castling field.
+        c++;
+        if (*c) c++;
+        const char* fin = c;
+        if (!fin_de_champ(*c)) {
+            for (; !fin_de_champ(*fin); fin++) lit_roques(lue, *fin);
+        }
+        if (*fin && *fin != '(' && fin[1] && fin[1] != '\n' && fin[1] != '-' && fin[1] != '(')
+            lue.en_passant = std::uint8_t(en_passant_plausible(lue, fin[1], fin[2]));
+    }
+
+    if (!position_jouable(lue)) {
+        // Nothing sensible can be searched from it: keep the start position instead.
+        for (int s = 0; s < 64; s++) lue.cases[s] = position_depart[s];
+        lue.roque_blanc = lue.roque_noir = DROIT_PETIT_ROQUE | DROIT_GRAND_ROQUE;
+        lue.en_passant = AUCUNE_CASE;
+        lue.trait = BLANC;
+    }
+    lue.dernier_irreversible = 0;
+    partie.initiale = lue;
+}
+
+const char* ecrit_fen(const Echiquier* e) {
+    static char texte[256];
+    const PositionPartie& p = e->courante;
+    int n = 0;
+    for (int r = 7; r >= 0; r--) {
+        int vides = 0;
+        for (int f = 0; f < 8; f++) {
+            int v = p.cases[8 * r + f];
+            if (v == 0 || v > ROI || v < -ROI) {
+                vides++;
+                continue;
+            }
+            if (vides) n += std::snprintf(texte + n, sizeof texte - n, "%d", vides);
+            vides = 0;
+            texte[n++] = v > 0 ? lettres_blancs[v] : lettres_noirs[-v];
+        }
+        if (vides) n += std::snprintf(texte + n, sizeof texte - n, "%d", vides);
+        if (r > 0) texte[n++] = '/';
+    }
+    n += std::snprintf(texte + n, sizeof texte - n, "%s", p.trait ? " b " : " w ");
+    if (p.roque_blanc == 0) texte[n++] = '-';
+    if (p.roque_blanc & DROIT_PETIT_ROQUE) texte[n++] = 'K';
+    if (p.roque_blanc & DROIT_GRAND_ROQUE) texte[n++] = 'Q';
+    if (p.roque_noir == 0) texte[n++] = '-';
+    if (p.roque_noir & DROIT_PETIT_ROQUE) texte[n++] = 'k';
+    if (p.roque_noir & DROIT_GRAND_ROQUE) texte[n++] = 'q';
+    texte[n] = 0;
+    return texte;
+}

@@ -1,0 +1,242 @@
+// Pseudo-legal move generation. White's squares are taken from h8 down to a1, Black's
+// from a1 up to h8, pieces and targets alike: this order is the tie-break of every
+// later stable sort, so it is part of the contract.
+#include "board/generation.h"
+
+#include "board/bitboards.h"
+
+#include <initializer_list>
+
+Coup pile_coups[TAILLE_PILE_COUPS];
+int debut_coups[NB_ETATS_PLY + 1];
+
+namespace {
+
+// Next square of a set in the side's scan order, removed from the set.
+template <int camp>
+inline int extrait(Bitboard& b) {
+    int s = camp == BLANC ? derniere_case(b) : premiere_case(b);
+    b &= masque_inverse[s];
+    return s;
+}
+
+template <int camp>
+inline Bitboard pieces_de(int type) {
+    switch (type) {
+    case CAVALIER: return camp == BLANC ? cavaliers_blancs : cavaliers_noirs;
+    case FOU: return camp == BLANC ? fous_blancs : fous_noirs;
+    case TOUR: return camp == BLANC ? tours_blanches : tours_noires;
+    case DAME: return camp == BLANC ? dames_blanches : dames_noires;
+    default: return camp == BLANC ? pions_blancs : pions_noirs;
+    }
+}
+
+inline Bitboard attaques_de(int type, int s) {
+    switch (type) {
+    case CAVALIER: return attaques_cavalier[s];
+    case FOU: return attaques_fou(s);
+    case TOUR: return attaques_tour(s);
+    case DAME: return attaques_dame(s);
+    default: return attaques_roi[s];
+    }
+}
+
+inline int type_sur(int s) { return plateau[s] < 0 ? -plateau[s] : plateau[s]; }
+
+// Moves of knights, bishops, rooks, queens and the king into `cibles`, in that order.
+template <int camp>
+inline Coup* coups_de_pieces(Coup* sortie, Bitboard cibles, bool captures) {
+    for (int type = CAVALIER; type <= ROI; type++) {
+        Bitboard pieces = type == ROI ? masque_case[case_roi[camp]] : pieces_de<camp>(type);
+        while (pieces) {
+            int de = extrait<camp>(pieces);
+            Bitboard vers = attaques_de(type, de) & cibles;
+            while (vers) {
+                int t = extrait<camp>(vers);
+                *sortie++ = fait_coup(de, t, type, captures ? type_sur(t) : 0);
+            }
+        }
+    }
+    return sortie;
+}
+
+// Pawn geometry by side: the step forward and the shifts of the two capture sides.
+template <int camp>
+inline Bitboard avance(Bitboard b, int pas) {
+    return camp == BLANC ? b >> pas : b << pas;
+}
+
+template <int camp>
+constexpr int signe() {
+    return camp == BLANC ? 1 : -1;
+}
+
+template <int camp>
+inline Bitboard derniere_rangee() {
+    return masque_rangee[camp == BLANC ? 7 : 0];
+}
+
+// Pawn captures toward the a-file side (cote_a) or the h-file side, onto `cibles`.
+// The shifts: White +7 / +9, Black -9 / -7; the a-file (h-file) pawns cannot take that way.
+template <int camp>
+inline Bitboard prises_de_pions(bool cote_a, Bitboard cibles, int& pas) {
+    Bitboard pions = pieces_de<camp>(PION) & (cote_a ? sauf_colonne_a : sauf_colonne_h);
+    pas = camp == BLANC ? (cote_a ? 7 : 9) : (cote_a ? 9 : 7);
+    return avance<camp>(pions, pas) & cibles;
+}
+
+template <int camp>
+Coup* captures(int ply, Coup* sortie) {
+    const Bitboard ennemis = occupation[camp ^ 1];
+    const Bitboard vides = ~(occupation[0] | occupation[1]);
+    sortie = coups_de_pieces<camp>(sortie, ennemis, true);
+
+    Bitboard poussees = avance<camp>(pieces_de<camp>(PION), 8) & vides & derniere_rangee<camp>();
+    while (poussees) {
+        int t = extrait<camp>(poussees);
+        *sortie++ = fait_coup(t - 8 * signe<camp>(), t, PION, 0, DAME);
+    }
+    const Bitboard cibles = ennemis | masque_case[etat_ply[ply].en_passant];
+    for (bool cote_a : {true, false}) {
+        int pas;
+        Bitboard prises = prises_de_pions<camp>(cote_a, cibles, pas);
+        while (prises) {
+            int t = extrait<camp>(prises), de = t - pas * signe<camp>();
+            if (masque_case[t] & derniere_rangee<camp>())
+                *sortie++ = fait_coup(de, t, PION, type_sur(t), DAME);
+            else
+                *sortie++ = fait_coup(de, t, PION, plateau[t] ? type_sur(t) : PION);
+        }
+    }
+    return sortie;
+}
+
+inline Coup* sous_promotions(Coup* sortie, int de, int t, int pris) {
+    for (int promu = TOUR; promu >= CAVALIER; promu--) *sortie++ = fait_coup(de, t, PION, pris, promu);
+    return sortie;
+}
+
+// King-side (petit) or queen-side castling of camp at the ply: rights, empty squares,
+// and the three squares the king stands on or crosses not attacked.
+template <int camp>
+bool roque_permis(int ply, bool petit) {
+    const int roque = std::int8_t(camp == BLANC ? etat_ply[ply].roque_blanc : etat_ply[ply].roque_noir);
+    const int base = camp == BLANC ? 0 : 56;
+    if (roque <= 0) return false;
+    if (petit) {
+        Bitboard vides = camp == BLANC ? vide_petit_roque_blanc : vide_petit_roque_noir;
+        return (roque & DROIT_PETIT_ROQUE) && !((occupation[0] | occupation[1]) & vides) &&
+               !case_attaquee(base + E1, camp ^ 1) && !case_attaquee(base + F1, camp ^ 1) &&
+               !case_attaquee(base + G1, camp ^ 1);
+    }
+    Bitboard vides = camp == BLANC ? vide_grand_roque_blanc : vide_grand_roque_noir;
+    return (roque & DROIT_GRAND_ROQUE) && !((occupation[0] | occupation[1]) & vides) &&
+           !case_attaquee(base + C1, camp ^ 1) && !case_attaquee(base + D1, camp ^ 1) &&
+           !case_attaquee(base + E1, camp ^ 1);
+}
+
+template <int camp>
+Coup* calmes(int ply, Coup* sortie) {
+    if (roque_permis<camp>(ply, true)) *sortie++ = camp == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR;
+    if (roque_permis<camp>(ply, false)) *sortie++ = camp == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR;
+
+    const Bitboard vides = ~(occupation[0] | occupation[1]);
+    sortie = coups_de_pieces<camp>(sortie, vides, false);
+
+    const Bitboard simples = avance<camp>(pieces_de<camp>(PION), 8) & vides;
+    Bitboard doubles = avance<camp>(simples, 8) & vides & masque_rangee[camp == BLANC ? 3 : 4];
+    while (doubles) {
+        int t = extrait<camp>(doubles);
+        *sortie++ = fait_coup(t - 16 * signe<camp>(), t, PION);
+    }
+    Bitboard poussees = simples;
+    while (poussees) {
+        int t = extrait<camp>(poussees), de = t - 8 * signe<camp>();
+        if (masque_case[t] & derniere_rangee<camp>())
+            sortie = sous_promotions(sortie, de, t, 0);
+        else
+            *sortie++ = fait_coup(de, t, PION);
+    }
+    for (bool cote_a : {true, false}) {
+        int pas;
+        Bitboard prises = prises_de_pions<camp>(cote_a, occupation[camp ^ 1] & derniere_rangee<camp>(), pas);
+        while (prises) {
+            int t = extrait<camp>(prises);
+            sortie = sous_promotions(sortie, t - pas * signe<camp>(), t, type_sur(t));
+        }
+    }
+    return sortie;
+}
+
+// A list starting this close to the end of the stack could run past it.
+inline bool place_pour_liste(int position) {
+    return position >= 0 && position <= TAILLE_PILE_COUPS - COUPS_MAX_POSITION;
+}
+
+}  // namespace
+
+int genere_captures(int ply, int camp, int position) {
+    if (!place_pour_liste(position)) return position;
+    Coup* debut = pile_coups + position;
+    Coup* fin = camp == BLANC ? captures<BLANC>(ply, debut) : captures<NOIR>(ply, debut);
+    return int(fin - pile_coups);
+}
+
+int genere_coups_calmes(int ply, int camp, int position) {
+    if (!place_pour_liste(position)) return position;
+    Coup* debut = pile_coups + position;
+    Coup* fin = camp == BLANC ? calmes<BLANC>(ply, debut) : calmes<NOIR>(ply, debut);
+    return int(fin - pile_coups);
+}
+
+int genere_coups(int camp, int ply) {
+    int fin = genere_coups_calmes(ply, camp, genere_captures(ply, camp, debut_coups[ply]));
+    debut_coups[ply + 1] = fin;
+    return fin;
+}
+
+bool coup_possible(int ply, int camp, Coup m) {
+    const int de = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
+    const int signe = camp == BLANC ? 1 : -1;
+    if (type == 0 || plateau[de] != signe * type) return false;
+    const Bitboard occupees = occupation[0] | occupation[1];
+    switch (type) {
+    case PION: {
+        int avance = (t - de) * signe;
+        if (avance <= 0) return false;
+        if (avance == 8) return plateau[t] == 0;
+        if (avance == 16) return plateau[t] == 0 && plateau[t - 8 * signe] == 0;
+        if (pris == 0) return false;
+        const int derriere = t - 8 * signe;
+        if (plateau[t] == 0 && derriere >= 0 && derriere < 64 && plateau[derriere] == -signe * PION &&
+            t == etat_ply[ply].en_passant)
+            return true;
+        break;
+    }
+    case FOU:
+    case TOUR:
+    case DAME:
+        if (entre[de][t] & occupees) return false;
+        break;
+    case ROI:
+        if (t - de == 2 || de - t == 2) {
+            Coup sans_echec = m & MASQUE_SANS_ECHEC;
+            if (camp == BLANC) {
+                if (sans_echec == PETIT_ROQUE_BLANC) return roque_permis<BLANC>(ply, true);
+                if (sans_echec == GRAND_ROQUE_BLANC) return roque_permis<BLANC>(ply, false);
+            } else {
+                if (sans_echec == PETIT_ROQUE_NOIR) return roque_permis<NOIR>(ply, true);
+                if (sans_echec == GRAND_ROQUE_NOIR) return roque_permis<NOIR>(ply, false);
+            }
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    // The captured type must still be what stands on the target (nothing for an empty
+    // square); an own piece there, or a king, never matches.
+    const int cible = plateau[t] * signe;
+    if (cible > 0 || pris == ROI) return false;
+    return pris == -cible;
+}
