@@ -2,17 +2,21 @@
 // Piece terms (walked square by square), bishop terms, castling and development,
 // and king safety (king danger, shelter and attacks). A piece function returns
 // the merit for its own colour; the last four return White-minus-Black values.
+#include "eval/tables_position.h"
 
 extern const int proximite_cavalier[8];  // by king distance to the enemy king
 extern const int proximite_fou[8];
 extern const int proximite_tour[8];
-extern const int table_danger_roi[64];   // White king by square; Black reads 63 - square
+extern const TableCases table_danger_roi;  // White king by square; Black reads 63 - square
 
 // King danger of each king in the current evaluation (0 when king safety is skipped).
 extern int danger_roi_blanc, danger_roi_noir;
 
 // +6 (d/e-file) or +3 for a piece standing right in front of an enemy passed pawn.
 int bonus_blocage(int s, int couleur);
+
+// Distance counted across the diagonals: 0 when s and k share one.
+int ecart_diagonal(int s, int k);
 
 int evaluation_cavalier(int s, int couleur);
 int evaluation_fou(int s, int couleur);

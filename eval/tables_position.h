@@ -3,13 +3,17 @@
 // working tables rebuilt for each root (mirrors for Black, pawn storm,
 // outposts near the enemy king, seventh rank, development).
 
-extern const int table_pions[64];
-extern const int table_cavaliers[64];
-extern const int table_avant_postes[64];
-extern const int table_fous[64];
-extern const int table_tours[64];
-extern const int table_dames[64];
-extern const int table_roi_finale[64];
+#include <array>
+
+using TableCases = std::array<int, 64>;
+
+extern const TableCases table_pions;
+extern const TableCases table_cavaliers;
+extern const TableCases table_avant_postes;
+extern const TableCases table_fous;
+extern const TableCases table_tours;
+extern const TableCases table_dames;
+extern const TableCases table_roi_finale;
 
 // Index of the outpost table among the working tables; types 1-6 use their own
 // index (the king's is the endgame king table).

@@ -5,6 +5,7 @@
 // is found beside the other clearing routines.
 #include <cstdint>
 
+#include "board/types.h"
 #include "eval/pions.h"
 
 // One transposition entry: 24 bytes, so both banks cost 48 bytes per index.
@@ -51,11 +52,11 @@ void efface_hash();
 void vieillit_hash();
 
 // `camp`: side to move at the node (0 White, 1 Black); key = cle_position.
-void stocke_hash(int camp, int alpha, int beta, int note, std::uint32_t coup, int profondeur, int ply,
+void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profondeur, int ply,
                  int menace);
 // Returns HASH_EXACT ... HASH_ABSENT. On a key match writes the move, the threat
 // bit (drapeaux & MENACE_MAT) and the score (mate-adjusted only when deep enough).
-int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, std::uint32_t& coup, int& menace);
+int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace);
 
 // Singular-move memory: survives searches and games, never cleared.
 struct EntreeSinguliere {
@@ -68,6 +69,6 @@ extern EntreeSinguliere table_singuliers[TAILLE_SINGULIERS];
 
 // The stored singular move for the current position and side, or 0: usable only
 // when the entry was tested at most two plies shallower than `profondeur`.
-std::uint32_t sonde_singulier(int camp, int profondeur);
+Coup sonde_singulier(int camp, int profondeur);
 // Remembers the outcome of a fresh singular test (coup 0 when none).
-void stocke_singulier(int camp, std::uint32_t coup, int profondeur);
+void stocke_singulier(int camp, Coup coup, int profondeur);

@@ -1,0 +1,288 @@
+#include "eval/pieces.h"
+
+#include "board/bitboards.h"
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "eval/evaluation.h"
+#include "eval/geometrie.h"
+#include "eval/pions.h"
+
+#include <cstdlib>
+
+const int proximite_cavalier[8] = {15, 14, 10, 4, -1, -7, -9, -10};
+const int proximite_fou[8] = {15, 14, 10, 4, -1, -7, -9, -10};
+const int proximite_tour[8] = {25, 24, 20, 14, 9, 3, 1, 0};
+
+// clang-format off
+const TableCases table_danger_roi = [] {
+    const TableCases d = {
+        8, 5, 6, 8, 8, 6, 5, 8,
+        8, 5, 6, 8, 8, 6, 5, 8,
+        8, 5, 6, 8, 8, 6, 5, 8,
+        8, 5, 6, 8, 8, 6, 5, 8,
+        8, 5, 6, 8, 8, 6, 5, 8,
+        6, 4, 5, 6, 6, 5, 4, 6,
+        5, 2, 3, 5, 5, 3, 2, 5,
+        3, 0, 1, 3, 3, 1, 0, 3,
+    };
+    TableCases t{};
+    for (int s = 0; s < 64; s++) t[s] = d[(7 - (s >> 3)) * 8 + (s & 7)];
+    return t;
+}();
+// clang-format on
+
+int danger_roi_blanc = 0, danger_roi_noir = 0;
+
+namespace {
+inline Bitboard pions_de(int couleur) { return couleur == BLANC ? pions_blancs : pions_noirs; }
+inline Bitboard tours_de(int couleur) { return couleur == BLANC ? tours_blanches : tours_noires; }
+inline int abs_int(int x) { return x < 0 ? -x : x; }
+}  // namespace
+
+int bonus_blocage(int s, int couleur) {
+    // A piece sitting right in front of an enemy passed pawn stops it.
+    if (couleur == BLANC) {
+        if (s > 55 || plateau[s + 8] != -PION || !(info_pions.passes_noirs & (0x80 >> (s & 7)))) return 0;
+    } else {
+        if (s < 8 || plateau[s - 8] != PION || !(info_pions.passes_blancs & (0x80 >> (s & 7)))) return 0;
+    }
+    int f = s & 7;
+    return (f == 3 || f == 4) ? 6 : 3;
+}
+
+int evaluation_cavalier(int s, int couleur) {
+    int ennemi = couleur ^ 1;
+    int v = tables_travail[couleur][CAVALIER][s] + proximite_cavalier[distance_roi(s, case_roi[ennemi])];
+    int o = tables_travail[couleur][AVANT_POSTES][s];
+    if (o) {
+        // An outpost counts only where no enemy pawn can ever chase the knight away.
+        Bitboard chasseurs = couleur == BLANC ? flancs_avant_blanc[s] & pions_noirs : flancs_avant_noir[s] & pions_blancs;
+        if (!chasseurs) {
+            v += 9 * o;
+            bool defendu = couleur == BLANC ? (plateau[s - 7] == PION || plateau[s - 9] == PION)
+                                            : (plateau[s + 7] == -PION || plateau[s + 9] == -PION);
+            if (defendu) v += 9;
+        }
+    }
+    Bitboard attaques = attaques_cavalier[s];
+    int faibles = couleur == BLANC ? info_pions.faibles_noirs : info_pions.faibles_blancs;
+    if (attaques & pions_de(ennemi) & colonnes_de_octet[faibles]) v += 5;
+    if (attaques & (couleur == BLANC ? cavaliers_blancs : cavaliers_noirs)) v += 4;
+    return v + bonus_blocage(s, couleur);
+}
+
+// Distance counted along the diagonals: 0 when s and k share one.
+int ecart_diagonal(int s, int k) {
+    int a = abs_int(numero_diagonale_a1h8[s] - numero_diagonale_a1h8[k]);
+    int b = abs_int(numero_diagonale_a8h1[s] - numero_diagonale_a8h1[k]);
+    return a < b ? a : b;
+}
+
+int evaluation_fou(int s, int couleur) {
+    int k = case_roi[couleur ^ 1];
+    int dd = ecart_diagonal(s, k);
+    int v = 3 * compte_bits(attaques_fou(s)) + tables_travail[couleur][FOU][s] + 2 * (4 - dd) +
+            proximite_fou[distance_roi(s, k)];
+    if (dd == 0 && !(entre[s][k] & pions_de(couleur ^ 1))) v += 3;
+    return v + bonus_blocage(s, couleur);
+}
+
+int evaluation_tour(int s, int couleur) {
+    int ennemi = couleur ^ 1, k = case_roi[ennemi], f = s & 7;
+    int v = tables_travail[couleur][TOUR][s];
+    Bitboard propres = pions_de(couleur), adverses = pions_de(ennemi);
+    if (phase_jeu != OUVERTURE && ((k & 7) == f || (k >> 3) == (s >> 3)) && !(entre[s][k] & propres)) v += 5;
+    Bitboard colonne = masque_colonne[f];
+    if (!(propres & colonne)) {
+        int faibles = couleur == BLANC ? info_pions.faibles_noirs : info_pions.faibles_blancs;
+        if (faibles & (0x80 >> f)) v += 4;
+        if (!(adverses & colonne)) v += compte_bits(tours_de(couleur) & colonne) == 2 ? 21 : 16;
+        else v += 8;
+    }
+    int septieme = couleur == BLANC ? 6 : 1;
+    if ((s >> 3) == septieme && compte_bits(tours_de(couleur) & masque_rangee[septieme]) == 2) v += 23;
+    if (phase_jeu == FINALE) {
+        // Behind a passed pawn, own or enemy.
+        int bit = 0x80 >> f;
+        int passes_propres = couleur == BLANC ? info_pions.passes_blancs : info_pions.passes_noirs;
+        int passes_ennemis = couleur == BLANC ? info_pions.passes_noirs : info_pions.passes_blancs;
+        if (passes_propres & bit) {
+            if (couleur == BLANC ? s < premiere_case(propres & colonne) : s > derniere_case(propres & colonne)) v += 12;
+        }
+        if (passes_ennemis & bit) {
+            if (couleur == BLANC ? s < premiere_case(adverses & colonne) : s > derniere_case(adverses & colonne)) v += 12;
+        }
+    }
+    return v + proximite_tour[distance_roi(s, k)];
+}
+
+int evaluation_dame(int s, int couleur) {
+    int k = case_roi[couleur ^ 1];
+    int v = tables_travail[couleur][DAME][s];
+    int ecart_danger = couleur == BLANC ? danger_roi_noir - danger_roi_blanc : danger_roi_blanc - danger_roi_noir;
+    if (ecart_danger > 5) v += 10;
+    v += 2 * (7 - abs_int((s >> 3) - (k >> 3))) - 2 * abs_int((s & 7) - (k & 7));
+    if (phase_jeu != OUVERTURE && !(entre[s][k] & pions_de(couleur))) v += 5;
+    // A queen on the far wing from the enemy king is out of play while pawns block the way.
+    int fd = s & 7, fk = k & 7;
+    if (nb_pions_blancs + nb_pions_noirs > 4 && ((fd <= 1 && fk >= 5) || (fk <= 2 && fd >= 6))) v -= 10;
+    return v + bonus_blocage(s, couleur);
+}
+
+int evaluation_roi(int s, int couleur, int ply) {
+    // A king that walked to the wing without castling shuts its own rook in.
+    if (couleur == BLANC) {
+        if (etat_ply[ply].roque_blanc != A_ROQUE && (s == F1 || s == G1) &&
+            (plateau[G1] == TOUR || plateau[H1] == TOUR))
+            return -40;
+    } else {
+        if (etat_ply[ply].roque_noir != A_ROQUE && (s == F8 || s == G8) &&
+            (plateau[G8] == -TOUR || plateau[H8] == -TOUR))
+            return -40;
+    }
+    return 0;
+}
+
+int termes_fous() {
+    int v = 0;
+    if (nb_fous[BLANC] == 1) v -= 2 * compte_bits(pions_blancs & meme_couleur(premiere_case(fous_blancs)));
+    else if (nb_fous[BLANC] == 2) v += 20;
+    if (nb_fous[NOIR] == 1) v += 2 * compte_bits(pions_noirs & meme_couleur(premiere_case(fous_noirs)));
+    else if (nb_fous[NOIR] == 2) v -= 20;
+    return v;
+}
+
+namespace {
+bool mineure(int piece) { return piece == CAVALIER || piece == FOU; }
+
+// Castling and development of one side, as a merit for that side.
+int roque_camp(int couleur, int racine, int noeud) {
+    int x = 0;
+    int signe = couleur == BLANC ? 1 : -1;
+    auto p = [&](int s) { return plateau[s] * signe; };  // piece type seen from the side
+    int d4 = couleur == BLANC ? D4 : D5, c2 = couleur == BLANC ? C2 : C7, e4 = couleur == BLANC ? E4 : E5;
+    int c3 = couleur == BLANC ? C3 : C6, d2 = couleur == BLANC ? D2 : D7, d3 = couleur == BLANC ? D3 : D6;
+    int e2 = couleur == BLANC ? E2 : E7, e3 = couleur == BLANC ? E3 : E6;
+    if (p(d4) == PION && p(c2) == PION && p(e4) != PION && mineure(p(c3))) x += 5;
+    if ((p(d2) == PION && plateau[d3]) || (p(e2) == PION && plateau[e3])) x += 5;
+    int abri_roi = couleur == BLANC ? info_pions.abri_roi_blanc : info_pions.abri_roi_noir;
+    int abri_dame = couleur == BLANC ? info_pions.abri_dame_blanc : info_pions.abri_dame_noir;
+    int colonne_roi = case_roi[couleur] & 7;
+    if ((racine & 3) && noeud == A_ROQUE) {
+        // Castled to the wing whose pawn cover is the worse of the two.
+        if (abri_roi < abri_dame) {
+            if (colonne_roi <= 3) x -= 25;
+        } else if (colonne_roi >= 4) {
+            x -= 25;
+        }
+    } else if ((racine & 3) && noeud == 0) {
+        x -= 40;  // gave up the right to castle without castling
+    }
+    return x;
+}
+}  // namespace
+
+int termes_roque(int ply) {
+    int x = 0;
+    if (etat_ply[0].roque_blanc) x += roque_camp(BLANC, etat_ply[0].roque_blanc, etat_ply[ply].roque_blanc);
+    if (etat_ply[0].roque_noir) x -= roque_camp(NOIR, etat_ply[0].roque_noir, etat_ply[ply].roque_noir);
+    return x;
+}
+
+namespace {
+int danger_camp(int couleur) {
+    int k = case_roi[couleur], f = k & 7;
+    int signe = couleur == BLANC ? 1 : -1;
+    bool aile_dame = f <= 3;
+    int d = table_danger_roi[couleur == BLANC ? k : 63 - k];
+    if (couleur == BLANC) d += aile_dame ? info_pions.abri_dame_blanc : info_pions.abri_roi_blanc;
+    else d += aile_dame ? info_pions.abri_dame_noir : info_pions.abri_roi_noir;
+    // A fianchettoed bishop behind the pushed knight's pawn still covers the king.
+    int maison, avance, f1, f2, f3;
+    if (couleur == BLANC) {
+        maison = aile_dame ? B2 : G2, avance = aile_dame ? B3 : G3;
+        f1 = aile_dame ? A1 : F1, f2 = maison, f3 = aile_dame ? C1 : H1;
+    } else {
+        maison = aile_dame ? B7 : G7, avance = aile_dame ? B6 : G6;
+        f1 = aile_dame ? A8 : F8, f2 = maison, f3 = aile_dame ? C8 : H8;
+    }
+    if (plateau[maison] * signe != PION && plateau[avance] * signe == PION && distance_roi(k, maison) == 1 &&
+        (plateau[f1] * signe == FOU || plateau[f2] * signe == FOU || plateau[f3] * signe == FOU))
+        d -= 4;
+    if (f == 3 || f == 4) {
+        Bitboard pions = pions_blancs | pions_noirs;
+        for (int ff = f - 1; ff <= f + 1; ff++)
+            if (!(pions & masque_colonne[ff])) d += 6;
+    }
+    return d;
+}
+}  // namespace
+
+int evaluation_danger_roi() {
+    danger_roi_blanc = danger_camp(BLANC);
+    danger_roi_noir = danger_camp(NOIR);
+    return (unites_noir * danger_roi_noir - unites_blanc * danger_roi_blanc) >> 4;
+}
+
+namespace {
+int abri_roi_blanc_pieces(int k) {
+    if (k >= 48) return 0;
+    int f = k & 7, a = 0;
+    bool devant = false;
+    if (f != 0) {
+        a += (plateau[k + 7] == PION) + (plateau[k - 1] == FOU) + (plateau[k - 1] == PION);
+        devant |= plateau[k + 7] == PION;
+    }
+    if (f != 7) {
+        a += (plateau[k + 9] == PION) + (plateau[k + 1] == FOU) + (plateau[k + 1] == PION);
+        devant |= plateau[k + 9] == PION;
+    }
+    a += 2 * (plateau[k + 8] == PION) + (plateau[k + 8] == FOU);
+    devant |= plateau[k + 8] == PION || plateau[k + 8] == FOU;
+    if (devant) a += 2 + (plateau[k + 16] == PION);
+    return a;
+}
+
+int abri_roi_noir_pieces(int k) {
+    if (k <= 15) return 0;
+    int f = k & 7, a = 0;
+    bool devant = false;
+    if (f != 0) {
+        a += (plateau[k - 9] == -PION) + (plateau[k - 1] == -FOU) + (plateau[k - 1] == -PION);
+        devant |= plateau[k - 9] == -PION;
+    }
+    if (f != 7) {
+        a += (plateau[k - 7] == -PION) + (plateau[k + 1] == -FOU) + (plateau[k + 1] == -PION);
+        devant |= plateau[k - 7] == -PION;
+    }
+    a += 2 * (plateau[k - 8] == -PION) + (plateau[k - 8] == -FOU);
+    devant |= plateau[k - 8] == -PION || plateau[k - 8] == -FOU;
+    if (devant) a += 2 + (plateau[k - 16] == -PION);
+    return a;
+}
+
+// Enemy attacks on the squares around a king, weighted where the king's side
+// has no other defender and where the enemy queen joins in.
+int attaques_autour(int couleur) {
+    int k = case_roi[couleur];
+    Bitboard ennemis = occupation[couleur ^ 1], defenseurs = occupation[couleur] & ~masque_case[k];
+    Bitboard dame_ennemie = couleur == BLANC ? dames_noires : dames_blanches;
+    int a = 0;
+    for (Bitboard zone = attaques_roi[k]; zone; zone &= zone - 1) {
+        Bitboard att = attaquants(derniere_case(zone));
+        int n = compte_bits(att & ennemis);
+        if (!n) continue;
+        a += n;
+        if (!(att & defenseurs)) a += 1;
+        if (n > 1 && (att & dame_ennemie)) a += 2;
+    }
+    return a;
+}
+}  // namespace
+
+int securite_roi() {
+    int s_blanc = abri_roi_blanc_pieces(case_roi[BLANC]), s_noir = abri_roi_noir_pieces(case_roi[NOIR]);
+    int a_blanc = attaques_autour(BLANC), a_noir = attaques_autour(NOIR);
+    int t_blanc = a_blanc - s_blanc / 3, t_noir = a_noir - s_noir / 3;
+    return 2 * (a_noir - a_blanc) + t_noir * t_noir - t_blanc * t_blanc;
+}

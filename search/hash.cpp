@@ -1,0 +1,166 @@
+#include "search/hash.h"
+
+#include "board/cles.h"
+#include "platform/interface.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+// The smallest table, kept aside so that the engine always has one: before the
+// first allocation, when memory runs out, or once the tables are released.
+constexpr std::uint32_t ENTREES_MIN = 1024;
+EntreeHash banques_secours[2][ENTREES_MIN];
+}  // namespace
+
+EntreeHash* table_hash[2] = {banques_secours[0], banques_secours[1]};
+std::uint32_t entrees_hash = ENTREES_MIN;
+std::uint32_t masque_hash = ENTREES_MIN - 1;
+int age_hash = 0;
+EntreeSinguliere table_singuliers[TAILLE_SINGULIERS];
+
+namespace {
+
+void prend_secours() {
+    table_hash[0] = banques_secours[0];
+    table_hash[1] = banques_secours[1];
+    entrees_hash = ENTREES_MIN;
+    masque_hash = ENTREES_MIN - 1;
+}
+
+bool alloue_banques(std::uint32_t n) {
+    auto* b0 = static_cast<EntreeHash*>(std::calloc(n, sizeof(EntreeHash)));
+    auto* b1 = b0 ? static_cast<EntreeHash*>(std::calloc(n, sizeof(EntreeHash))) : nullptr;
+    if (!b1) {
+        std::free(b0);
+        return false;
+    }
+    table_hash[0] = b0;
+    table_hash[1] = b1;
+    entrees_hash = n;
+    masque_hash = n - 1;
+    return true;
+}
+
+// The same position with the other side to move lands on another index.
+inline std::uint32_t indice(int camp) {
+    std::uint32_t bas = std::uint32_t(cle_position);
+    return (camp ? ~bas : bas) & masque_hash;
+}
+
+constexpr int SEUIL_MAT = 29800;
+constexpr int REDUCTION_COUP_NUL = 2;
+}  // namespace
+
+std::int64_t alloue_hash(std::int64_t octets) {
+    if (octets < OCTETS_HASH_MIN) {
+        ecrit_interface("info string Il faut au moins 64 Ko\n");
+        octets = OCTETS_HASH_MIN;
+    }
+    if (octets > OCTETS_HASH_MAX) {
+        ecrit_interface("info string Hash limite a 1024 Mo\n");
+        octets = OCTETS_HASH_MAX;
+    }
+    // The largest power of two N, at least 2, with two banks of N entries within the bytes.
+    int k = 2;
+    while (k < 31 && std::int64_t(48) << k <= octets) k++;
+    std::uint32_t voulues = std::uint32_t(1) << (k - 1);
+
+    // Release first so the old tables' memory can serve the new ones; the smallest
+    // size needs no allocation (the spare banks), and when memory is short each
+    // halving is tried down to it.
+    libere_hash();
+    for (std::uint32_t n = voulues; n > ENTREES_MIN; n >>= 1)
+        if (alloue_banques(n)) break;
+    if (entrees_hash < voulues)
+        ecrit_interface("info string Memoire insuffisante : table de hachage reduite a %lld Ko\n",
+                        static_cast<long long>(std::int64_t(48) * entrees_hash / 1024));
+    efface_hash();
+    efface_hash_pions();
+    return std::int64_t(48) * entrees_hash;
+}
+
+void libere_hash() {
+    if (table_hash[0] != banques_secours[0]) {
+        std::free(table_hash[0]);
+        std::free(table_hash[1]);
+    }
+    prend_secours();
+}
+
+void efface_hash() {
+    for (int b = 0; b < 2; b++)
+        for (std::uint32_t i = 0; i < entrees_hash; i++) {
+            table_hash[b][i].cle = 0;
+            table_hash[b][i].drapeaux = 0;
+        }
+}
+
+void vieillit_hash() { age_hash = (age_hash + 1) & 7; }
+
+void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profondeur, int ply, int menace) {
+    std::uint16_t borne = note <= alpha ? BORNE_SUP : note >= beta ? BORNE_INF : BORNE_EXACTE;
+    // Mate scores are kept as distances from this node, so they stay true wherever it recurs.
+    if (note > SEUIL_MAT) note += ply;
+    else if (note < -SEUIL_MAT) note -= ply;
+    EntreeHash nouvelle;
+    nouvelle.cle = cle_position;
+    nouvelle.coup = coup & MASQUE_SANS_ECHEC;
+    nouvelle.note = note;
+    nouvelle.drapeaux = std::uint16_t(age_hash | borne | (menace ? MENACE_MAT : 0));
+    nouvelle.profondeur = std::uint16_t(profondeur < 0 ? 0 : profondeur);
+
+    std::uint32_t i = indice(camp);
+    EntreeHash& e0 = table_hash[0][i];
+    // Bank 0 keeps the deepest entry of this search; everything else goes to bank 1.
+    if ((e0.drapeaux & MASQUE_AGE) == age_hash && profondeur < e0.profondeur) {
+        table_hash[1][i] = nouvelle;
+    } else if (e0.cle == cle_position) {
+        e0 = nouvelle;
+    } else {
+        table_hash[1][i] = e0;
+        e0 = nouvelle;
+    }
+}
+
+int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace) {
+    std::uint32_t i = indice(camp);
+    const EntreeHash* e = &table_hash[0][i];
+    if (e->cle != cle_position) {
+        e = &table_hash[1][i];
+        if (e->cle != cle_position) return HASH_ABSENT;
+    }
+    coup = e->coup;
+    menace = e->drapeaux & MENACE_MAT;
+    note = e->note;
+    int resultat = HASH_ABSENT;
+    // An upper bound below beta from a search as deep as the null move's says it would fail.
+    if ((e->drapeaux & BORNE_SUP) && e->profondeur >= profondeur - (8 * REDUCTION_COUP_NUL + 8) && e->note < beta)
+        resultat = HASH_SANS_NUL;
+    if (e->profondeur < profondeur) return resultat;
+    if (note > SEUIL_MAT) note -= ply;
+    else if (note < -SEUIL_MAT) note += ply;
+    if (e->drapeaux & BORNE_EXACTE) return HASH_EXACT;
+    if (e->drapeaux & BORNE_INF) return HASH_BORNE_INF;
+    if (e->drapeaux & BORNE_SUP) return HASH_BORNE_SUP;
+    return resultat;
+}
+
+namespace {
+inline std::uint64_t cle_singuliere(int camp) { return camp ? ~cle_position : cle_position; }
+}  // namespace
+
+Coup sonde_singulier(int camp, int profondeur) {
+    std::uint64_t cle = cle_singuliere(camp);
+    const EntreeSinguliere& e = table_singuliers[cle % TAILLE_SINGULIERS];
+    if (e.cle == cle && e.profondeur + 16 >= profondeur && e.coup) return e.coup;
+    return 0;
+}
+
+void stocke_singulier(int camp, Coup coup, int profondeur) {
+    std::uint64_t cle = cle_singuliere(camp);
+    EntreeSinguliere& e = table_singuliers[cle % TAILLE_SINGULIERS];
+    e.cle = cle;
+    e.coup = coup & MASQUE_SANS_ECHEC;
+    e.profondeur = profondeur;
+}
