@@ -9,6 +9,11 @@
 // Works for a pipe, a file and a terminal.
 int entree_disponible();
 
+// Once at start-up. An interface that goes away while the engine still writes must not
+// kill it by a signal: the write fails quietly and the end of the input ends the
+// process with status 0.
+void prepare_processus();
+
 // Read-only mapping of a whole file. `donnees` is null when the file cannot be
 // opened or mapped (an empty file maps to null with taille 0).
 struct FichierProjete {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -9,6 +10,7 @@
 #include <direct.h>
 #include <io.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -16,7 +18,15 @@
 #include <unistd.h>
 #endif
 
+void prepare_processus() {
+#if !defined(_WIN32)
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 int entree_disponible() {
+    // An end of input already met is still the end: the reader must see it again.
+    if (std::feof(stdin)) return 1;
     // Bytes already read into stdio's buffer are waiting too.
 #if defined(__GLIBC__)
     if (stdin->_IO_read_ptr < stdin->_IO_read_end) return 1;

@@ -15,6 +15,11 @@ extern int suite_de_partie;
 
 void traite_commande();
 
+// Everything "go" does before its search: the limits of its line (the rest of the
+// line after "go"; cut into pieces in place), the search position loaded from the
+// game record, and the tables cleared when the game does not go on.
+void prepare_recherche(char* ligne);
+
 // The word reader: skips white space (blanks, tabs, line ends) and returns the next
 // word. Kept commands are read first, but only while no search runs. At the end of the
 // input the process ends with status 0 when idle; during a search the search is told

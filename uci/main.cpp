@@ -1,2 +1,7 @@
 // The engine's entry point: everything happens in the command loop.
-int main() { return 0; }
+#include "uci/demarrage.h"
+
+int main() {
+    initialise_programme();
+    boucle_principale();
+}

@@ -1,0 +1,50 @@
+#include "uci/demarrage.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/bitboards.h"
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "book/bibliotheque.h"
+#include "eval/pions.h"
+#include "learning/apprentissage.h"
+#include "platform/plateforme.h"
+#include "search/hash.h"
+#include "uci/commandes.h"
+#include "uci/go.h"
+
+int fin_programme = 0;
+
+void initialise_programme() {
+    prepare_processus();
+
+    // The book is looked for where the engine was started. A directory that cannot be
+    // read or does not fit falls back to "." (still the working directory).
+    const char* repertoire = repertoire_courant();
+    if (!repertoire[0] || std::strlen(repertoire) >= TAILLE_REPERTOIRE) repertoire = ".";
+    std::strcpy(repertoire_bibliotheque, repertoire);
+
+    option_apprentissage = 0;
+    alloue_hash(OCTETS_HASH_MIN);
+    // The keys come from the generator's own fixed seed: the book files depend on them.
+    init_cles();
+    init_tables();
+    init_pions_exterieurs();
+    init_numeros_diagonales();
+    met_position_depart();
+    init_echiquier(&partie, position_depart, BLANC);
+    etat_bibliotheque = 0;
+    // Only the book's move choice draws from this generator.
+    initialise_alea16(static_cast<std::uint32_t>(secondes_horloge()));
+    installe_crochets();
+    fin_programme = 0;
+}
+
+void boucle_principale() {
+    while (fin_programme == 0) traite_commande();
+    termine_programme();
+}
+
+void termine_programme() { std::exit(0); }
