@@ -16,7 +16,6 @@ long compteur_evaluations = 0;
 long sorties_rapides = 0;
 int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
 
-namespace {
 // A minor piece is worth more than the pawns that make up its value, unless the
 // heavier pieces are unbalanced too.
 int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir) {
@@ -46,7 +45,6 @@ int termes_pieces(int ply) {
     p -= evaluation_roi(case_roi[NOIR], NOIR, ply);
     return p;
 }
-}  // namespace
 
 int evaluation(int camp, int alpha, int beta, int ply) {
     int m = materiel_blanc - materiel_noir;

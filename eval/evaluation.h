@@ -28,3 +28,9 @@ int evaluation(int camp, int alpha, int beta, int ply);
 
 // Root preparation: counts, phase, working tables, position_racine, root pawns.
 void prepare_evaluation();
+
+// Pieces of the driver, offered for the evaluation report of talvor-tools:
+// the minor-piece imbalance (+-100 or 0) from the counts of minor pieces and of
+// heavy units (rooks + 2 x queens), and the middle-game board walk.
+int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir);
+int termes_pieces(int ply);
