@@ -1,0 +1,48 @@
+#pragma once
+// Shared set-up of the board tests: the keys and tables are built once per process
+// (drawing the keys twice would give other keys).
+#include "board/bitboards.h"
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/generation.h"
+#include "board/joue.h"
+
+#include <cstdint>
+#include <string>
+
+inline void initialise_plateau() {
+    static bool fait = false;
+    if (fait) return;
+    fait = true;
+    init_cles();
+    init_tables();
+    init_numeros_diagonales();
+    met_position_depart();
+    init_echiquier(&partie, position_depart, BLANC);
+}
+
+// Sets partie and the search position from a FEN; returns the side to move.
+inline int installe_fen(const std::string& fen) {
+    initialise_plateau();
+    init_echiquier(&partie, position_depart, BLANC);
+    lit_epd(fen.c_str());
+    restaure_echiquier(&partie);
+    charge_position(&partie);
+    debut_coups[0] = 0;
+    return partie.courante.trait;
+}
+
+inline int case_de(const char* nom) { return (nom[0] - 'a') + 8 * (nom[1] - '1'); }
+
+// Legal leaves below the search position, with the engine's own legality test.
+inline std::uint64_t compte_feuilles(int camp, int ply, int profondeur) {
+    const int debut = debut_coups[ply], fin = genere_coups(camp, ply);
+    std::uint64_t n = 0;
+    for (int i = debut; i < fin; i++) {
+        joue_coup(camp, ply, pile_coups[i]);
+        if (!case_attaquee(case_roi[camp], camp ^ 1))
+            n += profondeur == 1 ? 1 : compte_feuilles(camp ^ 1, ply + 1, profondeur - 1);
+        dejoue_coup(camp, ply, pile_coups[i]);
+    }
+    return n;
+}

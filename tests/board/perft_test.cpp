@@ -1,0 +1,73 @@
+// Leaf counts against published perft numbers, each re-checked with Stockfish's
+// "go perft N". The deepest counts take seconds and run on request:
+//   test_board --gtest_also_run_disabled_tests --gtest_filter='PerftProfond.*'
+#include "commun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct CasPerft {
+    const char* fen;
+    int profondeur;
+    std::uint64_t feuilles;
+};
+
+const char* const DEPART = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+const char* const FINALE_TOURS = "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -";
+const char* const PROMOTIONS = "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -";
+const char* const ECHEC_DECOUVERT = "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -";
+const char* const MILIEU = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -";
+
+std::uint64_t perft_de(const char* fen, int profondeur) {
+    int camp = installe_fen(fen);
+    return compte_feuilles(camp, 0, profondeur);
+}
+
+class Perft : public ::testing::TestWithParam<CasPerft> {};
+
+TEST_P(Perft, CompteLesFeuilles) {
+    const CasPerft& c = GetParam();
+    EXPECT_EQ(perft_de(c.fen, c.profondeur), c.feuilles) << c.fen << " depth " << c.profondeur;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, Perft,
+                         ::testing::Values(CasPerft{DEPART, 5, 4865609}, CasPerft{KIWIPETE, 4, 4085603},
+                                           CasPerft{FINALE_TOURS, 6, 11030083}, CasPerft{PROMOTIONS, 5, 15833292},
+                                           CasPerft{ECHEC_DECOUVERT, 4, 2103487}, CasPerft{MILIEU, 4, 3894594}));
+
+TEST(PerftProfond, DISABLED_PositionDeDepartProfondeur6) { EXPECT_EQ(perft_de(DEPART, 6), 119060324u); }
+TEST(PerftProfond, DISABLED_KiwipeteProfondeur5) { EXPECT_EQ(perft_de(KIWIPETE, 5), 193690690u); }
+TEST(PerftProfond, DISABLED_EchecDecouvertProfondeur5) { EXPECT_EQ(perft_de(ECHEC_DECOUVERT, 5), 89941194u); }
+TEST(PerftProfond, DISABLED_MilieuProfondeur5) { EXPECT_EQ(perft_de(MILIEU, 5), 164075551u); }
+
+// The public suite, used in place. Each position is counted at every listed depth whose
+// count stays small, so the whole suite runs in a few seconds.
+TEST(PerftSuite, ToutesLesPositionsEnPeuDeCoups) {
+    std::ifstream f(TALVOR_SOURCE_DIR "/../shared/testdata/perft.epd");
+    if (!f) GTEST_SKIP() << "perft.epd is not beside the repository";
+    std::string ligne;
+    int positions = 0;
+    while (std::getline(f, ligne)) {
+        std::size_t point_virgule = ligne.find(" ;");
+        if (point_virgule == std::string::npos) continue;
+        std::string fen = ligne.substr(0, point_virgule);
+        std::istringstream champs(ligne.substr(point_virgule));
+        std::string d;
+        std::uint64_t attendu;
+        while (champs >> d >> attendu) {
+            int profondeur = std::atoi(d.c_str() + 2);
+            if (attendu > 200000) break;
+            EXPECT_EQ(perft_de(fen.c_str(), profondeur), attendu) << fen << " depth " << profondeur;
+        }
+        positions++;
+    }
+    EXPECT_GT(positions, 100);
+}
+
+}  // namespace
