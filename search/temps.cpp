@@ -37,7 +37,7 @@ constexpr std::int64_t HORIZON_MORT_SUBITE = 30;
 std::int64_t marge_securite(std::int64_t restant_ms) {
     // A fixed part for the pipe and the interface's own bookkeeping, and a share
     // of the clock for a machine that is busy elsewhere.
-    return std::min<std::int64_t>(20 + restant_ms / 50, 500);
+    return std::min<std::int64_t>(30 + restant_ms / 40, 500);
 }
 
 void demarre_horloge() {

@@ -1,0 +1,365 @@
+#!/usr/bin/env python3
+"""Plays Talvor against a peer engine through UCI with a real clock per side.
+
+Every move is judged by referees we did not write: a Stockfish process lists the
+legal moves of each position (and says whether the side to move is in check), and
+pgn-extract replays the finished PGN and rejects any game with an illegal move.
+
+Exit status 0 when Talvor made no illegal move, never crashed or hung, and never
+lost on time; 1 otherwise; 2 when a tool is missing.
+
+Examples:
+  match.py --talvor build/talvor --opponent glaurung --games 20 --tc 2+0.02
+  match.py --talvor build/talvor --opponent stockfish --elo 2000 --games 20 --tc 10+0.1
+  match.py --talvor build/talvor --opponent toga2 --games 4 --tc 40/10
+"""
+import argparse
+import math
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+# Short opening lines (both colours play each), so that games differ.
+OUVERTURES = [
+    "e2e4 e7e5 g1f3 b8c6 f1b5",
+    "e2e4 c7c5 g1f3 d7d6 d2d4",
+    "d2d4 d7d5 c2c4 e7e6 b1c3",
+    "d2d4 g8f6 c2c4 g7g6 b1c3",
+    "e2e4 e7e6 d2d4 d7d5 b1c3",
+    "e2e4 c7c6 d2d4 d7d5 e4e5",
+    "c2c4 e7e5 b1c3 g8f6 g1f3",
+    "g1f3 d7d5 g2g3 g8f6 f1g2",
+    "e2e4 e7e5 g1f3 b8c6 f1c4",
+    "d2d4 g8f6 c2c4 e7e6 g1f3",
+    "e2e4 c7c5 b1c3 b8c6 g2g3",
+    "e2e4 d7d5 e4d5 d8d5 b1c3",
+    "d2d4 d7d5 c2c4 c7c6 g1f3",
+    "e2e4 g7g6 d2d4 f8g7 b1c3",
+    "f2f4 d7d5 g1f3 g8f6 e2e3",
+    "b2b3 e7e5 c1b2 b8c6 e2e3",
+    "e2e4 e7e5 f2f4 e5f4 g1f3",
+    "d2d4 f7f5 g2g3 g8f6 f1g2",
+    "e2e4 b8c6 d2d4 d7d5 b1c3",
+    "c2c4 c7c5 g1f3 b8c6 b1c3",
+]
+
+ADVERSAIRES = {
+    "glaurung": ["/usr/games/glaurung"],
+    "toga2": ["/usr/games/toga2"],
+    "stockfish": ["/usr/games/stockfish"],
+}
+
+
+class Moteur:
+    """A UCI engine behind pipes, read by a thread so that every wait has a timeout."""
+
+    def __init__(self, commande, nom):
+        self.nom = nom
+        self.proc = subprocess.Popen(commande, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        self.lignes = queue.Queue()
+        self.journal = []
+        threading.Thread(target=self._lit, daemon=True).start()
+
+    def _lit(self):
+        for ligne in self.proc.stdout:
+            self.lignes.put(ligne.rstrip("\r\n"))
+        self.lignes.put(None)
+
+    def envoie(self, texte):
+        try:
+            self.proc.stdin.write(texte + "\n")
+            self.proc.stdin.flush()
+        except (BrokenPipeError, OSError):
+            pass
+
+    def attend(self, predicat, delai):
+        """Lines until one satisfies predicat; None on timeout or end of output."""
+        fin = time.monotonic() + delai
+        while True:
+            reste = fin - time.monotonic()
+            if reste <= 0:
+                return None
+            try:
+                ligne = self.lignes.get(timeout=reste)
+            except queue.Empty:
+                return None
+            if ligne is None:
+                return None
+            self.journal.append(ligne)
+            del self.journal[:-50]
+            if predicat(ligne):
+                return ligne
+
+    def vivant(self):
+        return self.proc.poll() is None
+
+    def ferme(self):
+        self.envoie("quit")
+        try:
+            self.proc.wait(timeout=2)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+    def initialise(self, options):
+        self.envoie("uci")
+        if not self.attend(lambda l: l == "uciok", 10):
+            return False
+        for nom, valeur in options:
+            self.envoie(f"setoption name {nom} value {valeur}")
+        self.envoie("isready")
+        return self.attend(lambda l: l == "readyok", 10) is not None
+
+
+class Arbitre:
+    """Stockfish as the judge of legality: legal moves, check, FEN of each position."""
+
+    def __init__(self, chemin):
+        self.moteur = Moteur([chemin], "arbitre")
+        if not self.moteur.initialise([]):
+            raise RuntimeError("the referee did not answer")
+
+    def examine(self, coups):
+        m = self.moteur
+        m.envoie("position startpos moves " + " ".join(coups) if coups else "position startpos")
+        m.envoie("go perft 1")
+        legaux = set()
+        while True:
+            l = m.attend(lambda _: True, 10)
+            if l is None:
+                raise RuntimeError("the referee stopped answering")
+            if l.startswith("Nodes searched"):
+                break
+            if ":" in l and len(l.split(":")[0]) in (4, 5):
+                legaux.add(l.split(":")[0])
+        m.envoie("d")
+        fen = echecs = None
+        while True:
+            l = m.attend(lambda _: True, 10)
+            if l is None:
+                raise RuntimeError("the referee stopped answering")
+            if l.startswith("Fen:"):
+                fen = l[4:].strip()
+            if l.startswith("Checkers:"):
+                echecs = l[9:].strip() != ""
+                break
+        return legaux, fen, echecs
+
+    def ferme(self):
+        self.moteur.ferme()
+
+
+def materiel_insuffisant(fen):
+    pieces = fen.split()[0]
+    if any(c in pieces for c in "pPrRqQ"):
+        return False
+    return sum(c in "nNbB" for c in pieces) <= 1
+
+
+def temps_de(controle):
+    """'2+0.02' -> (2000 ms, 20 ms, None); '40/10' -> (10000 ms, 0, 40)."""
+    if "/" in controle:
+        coups, secondes = controle.split("/")
+        return int(float(secondes) * 1000), 0, int(coups)
+    base, _, inc = controle.partition("+")
+    return int(float(base) * 1000), int(float(inc or 0) * 1000), None
+
+
+def joue_partie(talvor, adversaire, arbitre, ouverture, talvor_blanc, controle, plis_max):
+    base, inc, periode = temps_de(controle)
+    horloge = [base, base]
+    moteurs = [talvor, adversaire] if talvor_blanc else [adversaire, talvor]
+    coups = []
+    positions = {}
+    for m in moteurs:
+        m.envoie("ucinewgame")
+        m.envoie("isready")
+        if m.attend(lambda l: l == "readyok", 10) is None:
+            fautif = 0 if m is moteurs[0] else 1
+            return coups, ("0-1" if fautif == 0 else "1-0"), f"{m.nom} did not answer isready", m.nom, "crash"
+    for c in ouverture.split():
+        coups.append(c)
+    while True:
+        legaux, fen, echec = arbitre.examine(coups)
+        trait = 0 if fen.split()[1] == "w" else 1
+        if coups and not legaux:
+            if echec:
+                return coups, ("0-1" if trait == 0 else "1-0"), "checkmate", None, None
+            return coups, "1/2-1/2", "stalemate", None, None
+        if int(fen.split()[4]) >= 100:
+            return coups, "1/2-1/2", "fifty-move rule", None, None
+        cle = " ".join(fen.split()[:4])
+        positions[cle] = positions.get(cle, 0) + 1
+        if positions[cle] >= 3:
+            return coups, "1/2-1/2", "threefold repetition", None, None
+        if materiel_insuffisant(fen):
+            return coups, "1/2-1/2", "insufficient material", None, None
+        if len(coups) >= plis_max:
+            return coups, "1/2-1/2", "adjudicated after %d plies" % plis_max, None, None
+
+        m = moteurs[trait]
+        perte = "0-1" if trait == 0 else "1-0"
+        m.envoie("position startpos moves " + " ".join(coups))
+        go = f"go wtime {horloge[0]} btime {horloge[1]} winc {inc} binc {inc}"
+        if periode:
+            deja = len(coups) // 2
+            go += f" movestogo {periode - deja % periode}"
+        debut = time.monotonic()
+        m.envoie(go)
+        reponse = m.attend(lambda l: l.startswith("bestmove"), horloge[trait] / 1000 + 5)
+        ecoule = int((time.monotonic() - debut) * 1000)
+        if reponse is None:
+            quoi = "crash" if not m.vivant() else "hang"
+            return coups, perte, f"{m.nom}: no bestmove ({quoi})", m.nom, "crash"
+        horloge[trait] -= ecoule
+        if horloge[trait] < 0:
+            return coups, perte, f"{m.nom} lost on time ({ecoule} ms spent)", m.nom, "temps"
+        horloge[trait] += inc
+        # Moves-to-go controls repeat: each period of moves brings the base time again.
+        if periode and (len(coups) // 2 + 1) % periode == 0:
+            horloge[trait] += base
+        mots = reponse.split()
+        coup = mots[1] if len(mots) > 1 else ""
+        if coup not in legaux:
+            return coups, perte, f"{m.nom} played an illegal move '{coup}'", m.nom, "illegal"
+        coups.append(coup)
+
+
+def ecrit_pgn(flux, numero, blanc, noir, coups, resultat, raison, controle):
+    flux.write(f'[Event "Talvor match {controle}"]\n[Site "?"]\n[Date "{time.strftime("%Y.%m.%d")}"]\n')
+    flux.write(f'[Round "{numero}"]\n[White "{blanc}"]\n[Black "{noir}"]\n[Result "{resultat}"]\n')
+    flux.write(f'[TimeControl "{controle}"]\n[Termination "{raison}"]\n\n')
+    ligne = ""
+    for i, c in enumerate(coups):
+        if i % 2 == 0:
+            ligne += f"{i // 2 + 1}. "
+        ligne += c + " "
+    flux.write(ligne + resultat + "\n\n")
+
+
+def verifie_pgn(chemin, parties, pgn_extract):
+    """pgn-extract replays every game; each must be accepted with the same moves."""
+    sortie = subprocess.run([pgn_extract, "-Wuci", "--noduplicates", "-s", chemin],
+                            capture_output=True, text=True)
+    relues = []
+    for bloc in sortie.stdout.split("\n\n"):
+        bloc = bloc.strip()
+        if bloc and not bloc.startswith("["):
+            relues.append(bloc.split()[:-1])
+    attendues = [c for c in parties]
+    if len(relues) != len(attendues):
+        return False, f"pgn-extract accepted {len(relues)} of {len(attendues)} games"
+    for i, (a, b) in enumerate(zip(attendues, relues)):
+        if a != b:
+            return False, f"game {i + 1}: pgn-extract read other moves"
+    return True, f"pgn-extract replayed all {len(relues)} games move by move"
+
+
+def elo(victoires, nulles, defaites):
+    n = victoires + nulles + defaites
+    if n == 0:
+        return None
+    p = (victoires + 0.5 * nulles) / n
+    variance = (victoires * (1 - p) ** 2 + nulles * (0.5 - p) ** 2 + defaites * p ** 2) / n
+    ecart = math.sqrt(variance / n)
+
+    def diff(s):
+        s = min(max(s, 1e-3), 1 - 1e-3)
+        return -400 * math.log10(1 / s - 1)
+
+    return p, diff(p), diff(p - 1.96 * ecart), diff(p + 1.96 * ecart)
+
+
+def main():
+    a = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    a.add_argument("--talvor", required=True)
+    a.add_argument("--opponent", default="glaurung", choices=sorted(ADVERSAIRES))
+    a.add_argument("--elo", type=int, help="Stockfish only: UCI_LimitStrength at this UCI_Elo")
+    a.add_argument("--games", type=int, default=2)
+    a.add_argument("--tc", default="2+0.02", help="base+increment in seconds, or moves/seconds")
+    a.add_argument("--pgn", default="match.pgn")
+    a.add_argument("--hash", type=int, default=16)
+    a.add_argument("--max-plies", type=int, default=400)
+    a.add_argument("--referee", default="/usr/games/stockfish")
+    a.add_argument("--pgn-extract", default="/usr/games/pgn-extract")
+    args = a.parse_args()
+
+    for outil in (args.talvor, args.referee, args.pgn_extract, ADVERSAIRES[args.opponent][0]):
+        if not shutil.which(outil):
+            print(f"missing tool: {outil}", file=sys.stderr)
+            return 2
+
+    nom_adversaire = args.opponent + (f" (UCI_Elo {args.elo})" if args.elo else "")
+    options_adversaire = [("Hash", args.hash)]
+    if args.elo:
+        options_adversaire += [("UCI_LimitStrength", "true"), ("UCI_Elo", args.elo)]
+    arbitre = Arbitre(args.referee)
+    bilan = {"W": 0, "D": 0, "L": 0}
+    fautes = {"illegal": 0, "crash": 0, "temps": 0}
+    fautes_adversaire = {"illegal": 0, "crash": 0, "temps": 0}
+    parties = []
+    talvor = adversaire = None
+    with open(args.pgn, "w") as pgn:
+        for g in range(args.games):
+            if talvor is None or not talvor.vivant():
+                talvor = Moteur([args.talvor], "Talvor")
+                if not talvor.initialise([("Hash", args.hash)]):
+                    print("Talvor did not start", file=sys.stderr)
+                    fautes["crash"] += 1
+                    talvor = None
+                    continue
+            if adversaire is None or not adversaire.vivant():
+                adversaire = Moteur(ADVERSAIRES[args.opponent], nom_adversaire)
+                adversaire.initialise(options_adversaire)
+            ouverture = OUVERTURES[(g // 2) % len(OUVERTURES)]
+            talvor_blanc = g % 2 == 0
+            coups, resultat, raison, fautif, faute = joue_partie(
+                talvor, adversaire, arbitre, ouverture, talvor_blanc, args.tc, args.max_plies)
+            if fautif == "Talvor":
+                fautes[faute] += 1
+                print("  last lines from Talvor:", *talvor.journal[-5:], sep="\n    ")
+                talvor.ferme()
+                talvor = None
+            elif fautif:
+                fautes_adversaire[faute] += 1
+                adversaire.ferme()
+                adversaire = None
+            blanc, noir = ("Talvor", nom_adversaire) if talvor_blanc else (nom_adversaire, "Talvor")
+            ecrit_pgn(pgn, g + 1, blanc, noir, coups, resultat, raison, args.tc)
+            pgn.flush()
+            parties.append(coups)
+            if resultat == "1/2-1/2":
+                bilan["D"] += 1
+            elif (resultat == "1-0") == talvor_blanc:
+                bilan["W"] += 1
+            else:
+                bilan["L"] += 1
+            print(f"game {g + 1:3d}: {blanc} - {noir} {resultat} ({raison}, {len(coups)} plies)", flush=True)
+    for m in (talvor, adversaire, arbitre):
+        if m:
+            m.ferme()
+
+    ok_pgn, message = verifie_pgn(args.pgn, parties, args.pgn_extract)
+    print(f"\nTalvor vs {nom_adversaire} at {args.tc}: +{bilan['W']} ={bilan['D']} -{bilan['L']}")
+    print(f"Talvor: illegal moves {fautes['illegal']}, crashes/hangs {fautes['crash']}, "
+          f"time forfeits {fautes['temps']}")
+    print(f"Opponent: illegal moves {fautes_adversaire['illegal']}, crashes/hangs {fautes_adversaire['crash']}, "
+          f"time forfeits {fautes_adversaire['temps']}")
+    print(("PGN check: " if ok_pgn else "PGN check FAILED: ") + message)
+    e = elo(bilan["W"], bilan["D"], bilan["L"])
+    if e:
+        p, d, bas, haut = e
+        ligne = f"Score {100 * p:.1f}%: Elo difference {d:+.0f} (95% interval {bas:+.0f} .. {haut:+.0f})"
+        if args.elo:
+            ligne += f", rating about {args.elo + d:.0f} ({args.elo + bas:.0f} .. {args.elo + haut:.0f})"
+        print(ligne)
+    return 0 if ok_pgn and not any(fautes.values()) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
