@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <ctime>
 
-// Non-zero when a read from standard input would not block: bytes are waiting,
-// or the input is closed (end of file counts as waiting, so the reader sees it).
-// Works for a pipe, a file and a terminal.
+// Non-zero when a word is waiting on standard input, so that reading it will not
+// block, or when the input is closed (the end counts as waiting, so that the reader
+// meets it). Blanks and line ends waiting before the word are consumed. Works for a
+// pipe, a file and a terminal; reads through stdin's own buffer.
 int entree_disponible();
 
 // Once at start-up. An interface that goes away while the engine still writes must not

@@ -24,13 +24,21 @@ void prepare_processus() {
 #endif
 }
 
-int entree_disponible() {
-    // An end of input already met is still the end: the reader must see it again.
-    if (std::feof(stdin)) return 1;
-    // Bytes already read into stdio's buffer are waiting too.
+#if !defined(_WIN32)
+namespace {
+bool octets_en_tampon() {
 #if defined(__GLIBC__)
-    if (stdin->_IO_read_ptr < stdin->_IO_read_end) return 1;
+    return stdin->_IO_read_ptr < stdin->_IO_read_end;
+#else
+    return false;
 #endif
+}
+
+bool blanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+#endif
+
+int entree_disponible() {
 #if defined(_WIN32)
     HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode;
@@ -43,12 +51,30 @@ int entree_disponible() {
     GetNumberOfConsoleInputEvents(h, &evenements);
     return evenements > 1;
 #else
-    pollfd p{};
-    p.fd = 0;
-    p.events = POLLIN;
-    if (poll(&p, 1, 0) < 0) return 0;
-    // POLLHUP/POLLERR/POLLNVAL: the input is gone; report it so the reader meets the end.
-    return (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    // Only a word counts as waiting: the line end left behind by the last command
+    // must not send the search into a read that blocks until the next command.
+    // Blanks that are already there are taken out of the input; the word reader
+    // would skip them anyway.
+    for (;;) {
+        // An end of input already met is still the end: the reader must see it again.
+        if (std::feof(stdin)) return 1;
+        if (!octets_en_tampon()) {
+            pollfd p{};
+            p.fd = 0;
+            p.events = POLLIN;
+            if (poll(&p, 1, 0) <= 0) return 0;
+            // POLLERR/POLLNVAL: the input is gone; report it so the reader meets the end.
+            if (p.revents & (POLLERR | POLLNVAL)) return 1;
+            if (!(p.revents & (POLLIN | POLLHUP))) return 0;
+        }
+        // Bytes are buffered or readable, or the pipe is closed: this does not block.
+        int c = std::getc(stdin);
+        if (c == EOF) return 1;
+        if (!blanc(c)) {
+            std::ungetc(c, stdin);
+            return 1;
+        }
+    }
 #endif
 }
 
