@@ -1,0 +1,177 @@
+// The driver: dead draws, the minor-piece imbalance, the lazy exits, tempo,
+// the margin and the game phase.
+#include "position_test.h"
+
+#include <gtest/gtest.h>
+
+TEST(Evaluation, DeadDrawsScoreZeroBeforeAnyCounter) {
+    for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/3NK3 w - -", "4k3/8/8/8/8/8/8/3BK3 b - -",
+                            "3nk3/8/8/8/8/8/8/4K3 w - -", "3bk3/8/8/8/8/8/8/4K3 b - -"}) {
+        place(fen);
+        compteur_evaluations = 0;
+        EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0), 0) << fen;
+        EXPECT_EQ(evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 0), 0) << fen;
+        EXPECT_EQ(compteur_evaluations, 0) << fen;
+    }
+}
+
+TEST(Evaluation, TwoKnightsOrAMinorAgainstAMinorAreNotDeadDraws) {
+    for (const char* fen : {"4k3/8/8/8/8/8/8/2NNK3 w - -", "3nk3/8/8/8/8/8/8/3NK3 w - -"}) {
+        place(fen);
+        compteur_evaluations = 0;
+        evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+        EXPECT_EQ(compteur_evaluations, 1) << fen;
+    }
+}
+
+TEST(Evaluation, MinorPieceImbalance) {
+    struct Cas {
+        const char* fen;
+        int materiel_blanc;  // M from White's side, imbalance included
+    };
+    const Cas cas[] = {
+        // a knight against three pawns, rooks and queens equal: 300 - 300 + 100
+        {"r2qk3/pppppppp/8/8/8/8/PPPPP3/R2QK1N1 w - -", 100},
+        // a rook against bishop and knight (heavy units differ by 1, minors by 2): 500 - 600 - 100
+        {"2b1kn2/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w - -", -200},
+        // a rook against one minor and two pawns: no imbalance
+        {"2b1k3/pppppppp/8/8/8/8/PPPPPP2/R3K3 w - -", 0},
+        // a queen and three knights against nothing: heavy units differ by 2, minors by 3
+        {"4k3/pppppppp/8/8/8/8/PPPPPPPP/1N1QK1NN w - -", 900 + 900 + 100},
+        // the same with a queen and a rook: heavy units differ by 3, no imbalance
+        {"4k3/pppppppp/8/8/8/8/PPPPPPPP/RN1QK1NN w - -", 1400 + 900},
+        // equal minors: nothing
+        {"1n2k3/pppppppp/8/8/8/8/PPPPPPPP/4KB2 w - -", 0},
+        // one minor more with equal heavy pieces, for either side
+        {"1n2kb2/pppppppp/8/8/8/8/PPPPPPPP/4KB2 w - -", -300 - 100},
+    };
+    for (const Cas& c : cas) {
+        place(c.fen);
+        EXPECT_EQ(materiel_vu_par(BLANC), c.materiel_blanc) << c.fen;
+        EXPECT_EQ(materiel_vu_par(NOIR), -c.materiel_blanc) << c.fen;
+    }
+}
+
+TEST(Evaluation, FirstLazyExitReturnsMaterialMinusMarginWithoutCounting) {
+    place("4k3/pppppppp/8/8/8/8/PPPPPPPP/3QK3 w - -");
+    compteur_evaluations = 0;
+    marge_paresseuse = 250;
+    EXPECT_EQ(evaluation(BLANC, -100, 0, 0), 900 - 250);
+    EXPECT_EQ(evaluation(NOIR, 0, 100, 0), -900 + 250);  // far below alpha: -M + margin
+    EXPECT_EQ(compteur_evaluations, 0);
+    // Within the margin the evaluation goes on and counts.
+    EXPECT_NE(evaluation(BLANC, 600, 800, 0), 900 - 250);
+    EXPECT_EQ(compteur_evaluations, 1);
+}
+
+TEST(Evaluation, SecondLazyExitSkipsTheBoardWalk) {
+    place("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+    int complet = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    // M = 0: with a wide margin the first exit lets a window of 600-700 through,
+    // and M + P before the pieces, far below 600 - 200, leaves at the second.
+    marge_paresseuse = 1000;
+    sorties_rapides = 0;
+    compteur_evaluations = 0;
+    int rapide = evaluation(BLANC, 600, 700, 0);
+    EXPECT_EQ(compteur_evaluations, 1);
+    EXPECT_EQ(sorties_rapides, 1);
+    EXPECT_LT(rapide, 400);
+    EXPECT_NE(rapide, complet);  // no pieces, bishops or tempo in it
+    EXPECT_EQ(marge_paresseuse, 1000);
+}
+
+TEST(Evaluation, TempoMakesBothSidesSumToTenOutsideTheEndgame) {
+    for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+                            "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
+                            "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"}) {
+        place(fen);
+        ASSERT_NE(phase_jeu, FINALE);
+        EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 0), 10)
+            << fen;
+    }
+    place("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -");
+    ASSERT_EQ(phase_jeu, FINALE);
+    EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 0), 0);
+}
+
+TEST(Evaluation, MarginGrowsToTheLargestPositionalSumOfTheSearch) {
+    // Two far-advanced connected passers: a positional sum well above 200.
+    place("6k1/1P6/2P5/1K6/8/8/8/8 w - -");
+    ASSERT_EQ(marge_paresseuse, 200);
+    int score = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    int p = score - materiel_vu_par(BLANC);
+    ASSERT_GT(p, 200);
+    EXPECT_EQ(marge_paresseuse, p);
+    // A quieter position later in the same search does not shrink it.
+    place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    marge_paresseuse = p;
+    evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    EXPECT_EQ(marge_paresseuse, p);
+}
+
+TEST(Evaluation, PhaseRule) {
+    struct Cas {
+        const char* fen;
+        int plies;
+        int phase;
+    };
+    const Cas cas[] = {
+        {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 19, OUVERTURE},  // no right left, but early
+        {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 20, MILIEU},
+        {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K -", 25, OUVERTURE},   // the side to move may castle
+        {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w k -", 25, MILIEU},      // only the other side may
+        {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b k -", 25, OUVERTURE},
+        {"r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -", 40, MILIEU},
+        // a queen and a rook (15 units) against a queen and a bishop (13): the ending
+        {"3qkb2/pppppppp/8/8/8/8/PPPPPPPP/3QK2R w K -", 0, FINALE},
+        {"3qkr2/pppppppp/8/8/8/8/PPPPPPPP/3QK2R w K -", 0, OUVERTURE},
+    };
+    for (const Cas& c : cas) {
+        place(c.fen, c.plies);
+        EXPECT_EQ(phase_jeu, c.phase) << c.fen << " after " << c.plies << " plies";
+    }
+}
+
+TEST(Evaluation, RootPreparationCountsAndRootMaterial) {
+    place("3qkr2/ppp5/8/8/8/8/PPPPP3/1N1QK2R w K -");
+    EXPECT_EQ(nb_pions_blancs, 5);
+    EXPECT_EQ(nb_pions_noirs, 3);
+    EXPECT_EQ(unites_blanc, 3 + 10 + 5);
+    EXPECT_EQ(unites_noir, 10 + 5);
+    // On this scale a queen counts 1000.
+    EXPECT_EQ(materiel_racine, (18 - 15 + 5 - 3) * 100);
+}
+
+TEST(Evaluation, PhaseChangeClearsThePawnTable) {
+    place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0);
+    // Leave a pawn-table entry behind for the structure after e2-e4.
+    joue_coup(BLANC, 0, fait_coup(E2, E4, PION));
+    std::uint32_t cle = cle_pions;
+    evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 1);
+    dejoue_coup(BLANC, 0, fait_coup(E2, E4, PION));
+    const InfoPions& entree = table_hash_pions[cle & (TAILLE_HASH_PIONS - 1)];
+    ASSERT_EQ(entree.cle, cle);
+
+    indice_historique = 10;  // same phase: the entry stays
+    prepare_evaluation();
+    EXPECT_EQ(entree.cle, cle);
+    indice_historique = 60;  // the middle game now: the table is cleared
+    prepare_evaluation();
+    ASSERT_EQ(phase_jeu, MILIEU);
+    EXPECT_EQ(entree.cle, 0u);
+}
+
+TEST(Evaluation, PawnlessPositionDoesNotLeaveAStaleLastPawnResult) {
+    // After a pawnless evaluation, the same pawns coming back must be scored again,
+    // not read as the zeroed pawnless information.
+    place("4k3/8/8/8/8/8/4P3/R3K3 w - -");
+    int avec_pion = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    plateau[E2] = 0;
+    recalcule_position();
+    nb_pions_blancs = 0;
+    evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    plateau[E2] = PION;
+    recalcule_position();
+    nb_pions_blancs = 1;
+    EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0), avec_pion);
+}

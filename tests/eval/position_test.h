@@ -1,0 +1,50 @@
+#pragma once
+// Sets up a search position from a FEN as a search root would: loaded for the
+// side to move, with the evaluation prepared for it.
+#include "board/bitboards.h"
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/joue.h"
+#include "eval/evaluation.h"
+#include "eval/pions.h"
+#include "search/hash.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+inline void initialise_moteur() {
+    static bool fait = false;
+    if (fait) return;
+    fait = true;
+    init_cles();
+    init_tables();
+    init_numeros_diagonales();
+    init_pions_exterieurs();
+    alloue_hash(OCTETS_HASH_MIN);
+}
+
+// `plies`: half-moves already played in the game (the phase depends on it).
+inline void place(const char* fen, int plies = 0) {
+    initialise_moteur();
+    lit_epd(fen);
+    restaure_echiquier(&partie);
+    // The board refuses an unplayable line; a test position must not turn into another.
+    const char* lu = ecrit_fen(&partie);
+    std::size_t n = std::strcspn(fen, " ");
+    if (std::strncmp(lu, fen, n) != 0 || lu[n] != ' ') ADD_FAILURE() << "position not taken: " << fen;
+    programme_au_trait(&partie);
+    charge_position(&partie);
+    indice_historique = plies;
+    marge_paresseuse = 200;
+    prepare_evaluation();
+    efface_hash_pions();
+}
+
+constexpr int FENETRE_MIN = -30001, FENETRE_MAX = 30001;
+
+// Material balance with the minor-piece imbalance, for `camp`, read through the
+// first lazy exit: with beta at the bottom of the scale it returns M - margin.
+inline int materiel_vu_par(int camp) {
+    return evaluation(camp, FENETRE_MIN, FENETRE_MIN + 1, 0) + marge_paresseuse;
+}
