@@ -89,6 +89,7 @@ TEST(Pions, PassedPawnTerms) {
 }
 
 TEST(Pions, OutsidePasserTable) {
+    initialise_moteur();
     EXPECT_EQ(pions_exterieurs[colonne_a][colonne_e | colonne_f | 0x03], 1);
     EXPECT_EQ(pions_exterieurs[colonne_a][colonne_b], 0) << "an enemy pawn one file away";
     EXPECT_EQ(pions_exterieurs[colonne_a][colonne_c], 1) << "two files away is enough";
