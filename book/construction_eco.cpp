@@ -55,18 +55,26 @@ std::string vers_latin1(const std::string& t) {
 }
 
 void ajoute_coups(EntreeEco& e, const std::string& texte) {
+    int parentheses = 0;  // side lines in parentheses are not the entry's position
     std::size_t i = 0;
     while (i < texte.size()) {
         while (i < texte.size() && std::strchr(" \t\r\n", texte[i])) i++;
         std::size_t d = i;
         while (i < texte.size() && !std::strchr(" \t\r\n", texte[i])) i++;
         std::string mot = texte.substr(d, i - d);
-        // Move numbers, glued on or alone.
+        std::string garde;
+        for (char c : mot) {
+            if (c == '(') parentheses++;
+            else if (c == ')') parentheses = parentheses > 0 ? parentheses - 1 : 0;
+            else if (parentheses == 0) garde += c;
+        }
+        // Move numbers, glued on or alone, and stray numbers.
         std::size_t k = 0;
-        while (k < mot.size() && mot[k] >= '0' && mot[k] <= '9') k++;
-        if (k > 0 && k < mot.size() && mot[k] == '.') mot.erase(0, k);
-        while (!mot.empty() && mot[0] == '.') mot.erase(0, 1);
-        if (!mot.empty() && mot != "*") e.coups.push_back(mot);
+        while (k < garde.size() && garde[k] >= '0' && garde[k] <= '9') k++;
+        if (k == garde.size()) continue;
+        if (k > 0 && garde[k] == '.') garde.erase(0, k);
+        while (!garde.empty() && garde[0] == '.') garde.erase(0, 1);
+        if (!garde.empty() && garde != "*") e.coups.push_back(garde);
     }
 }
 

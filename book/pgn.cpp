@@ -24,20 +24,66 @@ bool en_echec(int camp) { return case_attaquee(case_roi[camp], camp ^ 1); }
 
 }  // namespace
 
+void pgn_joue(Coup m);
+
+namespace {
+
+int type_lettre(char c) {
+    const char* p = std::strchr("PNBRQK", c);
+    return c && p ? int(p - "PNBRQK") + 1 : 0;
+}
+
+bool est_colonne(char c) { return c >= 'a' && c <= 'h'; }
+bool est_rangee(char c) { return c >= '1' && c <= '8'; }
+
+}  // namespace
+
 void pgn_position_depart() { installe_position(position_depart, BLANC, AUCUNE_CASE, 3, 3); }
 
 bool pgn_position_fen(const char* fen) {
-    lit_epd(fen);
-    const PositionPartie& p = partie.initiale;
-    int rois_blancs = 0, rois_noirs = 0;
-    for (int s = 0; s < 64; s++) {
-        if (p.cases[s] == ROI) rois_blancs++;
-        if (p.cases[s] == -ROI) rois_noirs++;
+    std::int32_t cases[64] = {};
+    const char* p = fen;
+    while (*p == ' ') p++;
+    int rangee_fen = 7, colonne_fen = 0;
+    // Placement: eight ranks of eight cells, from rank 8 down.
+    for (; *p && *p != ' '; p++) {
+        if (*p == '/') {
+            if (colonne_fen != 8 || rangee_fen == 0) return false;
+            rangee_fen--;
+            colonne_fen = 0;
+        } else if (*p >= '1' && *p <= '8') {
+            colonne_fen += *p - '0';
+            if (colonne_fen > 8) return false;
+        } else {
+            int type = type_lettre(char(*p & ~0x20));
+            if (!type || colonne_fen > 7) return false;
+            cases[8 * rangee_fen + colonne_fen++] = (*p & 0x20) ? -type : type;
+        }
     }
-    if (rois_blancs != 1 || rois_noirs != 1) return false;
-    int ep = p.en_passant < 64 ? int(p.en_passant) : int(AUCUNE_CASE);
-    installe_position(p.cases, p.trait ? NOIR : BLANC, ep, p.roque_blanc, p.roque_noir);
-    return !en_echec(camp_pgn ^ 1);
+    if (rangee_fen != 0 || colonne_fen != 8 || *p != ' ') return false;
+    p++;
+    int camp = *p == 'w' ? BLANC : *p == 'b' ? NOIR : -1;
+    if (camp < 0 || (p[1] && p[1] != ' ')) return false;
+    p += p[1] ? 2 : 1;
+    int roque_blanc = 0, roque_noir = 0, ep = AUCUNE_CASE;
+    for (; *p && *p != ' '; p++) {
+        if (*p == 'K' && cases[E1] == ROI && cases[H1] == TOUR) roque_blanc |= DROIT_PETIT_ROQUE;
+        if (*p == 'Q' && cases[E1] == ROI && cases[A1] == TOUR) roque_blanc |= DROIT_GRAND_ROQUE;
+        if (*p == 'k' && cases[E8] == -ROI && cases[H8] == -TOUR) roque_noir |= DROIT_PETIT_ROQUE;
+        if (*p == 'q' && cases[E8] == -ROI && cases[A8] == -TOUR) roque_noir |= DROIT_GRAND_ROQUE;
+    }
+    while (*p == ' ') p++;
+    // An en passant square only where a double step can just have passed.
+    if (est_colonne(p[0]) && (p[1] == (camp == BLANC ? '6' : '3'))) ep = (p[0] - 'a') + 8 * (p[1] - '1');
+    int rois[2] = {0, 0};
+    for (int s = 0; s < 64; s++) {
+        if (cases[s] == ROI) rois[0]++;
+        if (cases[s] == -ROI) rois[1]++;
+        if ((cases[s] == PION || cases[s] == -PION) && (s < 8 || s >= 56)) return false;
+    }
+    if (rois[0] != 1 || rois[1] != 1) return false;
+    installe_position(cases, camp, ep, roque_blanc, roque_noir);
+    return !en_echec(camp ^ 1);
 }
 
 int pgn_camp() { return camp_pgn; }
@@ -57,14 +103,6 @@ int pgn_coups_legaux(Coup* coups, int max) {
 }
 
 namespace {
-
-int type_lettre(char c) {
-    const char* p = std::strchr("PNBRQK", c);
-    return c && p ? int(p - "PNBRQK") + 1 : 0;
-}
-
-bool est_colonne(char c) { return c >= 'a' && c <= 'h'; }
-bool est_rangee(char c) { return c >= '1' && c <= '8'; }
 
 // What a SAN text asks for; -1 where it leaves a choice.
 struct DemandeSan {
@@ -163,6 +201,53 @@ Coup pgn_resout_coordonnees(const char* texte) {
     for (int i = 0; i < nb; i++)
         if (depart(legaux[i]) == de && arrivee(legaux[i]) == vers && promotion(legaux[i]) == promu) return legaux[i];
     return 0;
+}
+
+std::string pgn_san(Coup m) {
+    std::string san;
+    int de = depart(m), vers = arrivee(m), type = piece(m);
+    auto case_texte = [](int c) { return std::string{char('a' + colonne(c)), char('1' + rangee(c))}; };
+    if (type == ROI && (vers - de == 2 || de - vers == 2)) {
+        san = vers > de ? "O-O" : "O-O-O";
+    } else if (type == PION) {
+        if (prise(m)) san = std::string{char('a' + colonne(de)), 'x'};
+        san += case_texte(vers);
+        if (promotion(m)) san += std::string{'=', "  NBRQ"[promotion(m)]};
+    } else {
+        san = "PNBRQK"[type - 1];
+        // Name the from-square's file, else its rank, else both, when another piece of
+        // the same kind could go there too.
+        Coup legaux[COUPS_MAX_POSITION];
+        int n = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
+        bool autre = false, meme_colonne = false, meme_rangee = false;
+        for (int i = 0; i < n; i++) {
+            Coup x = legaux[i];
+            if (x == m || piece(x) != type || arrivee(x) != vers) continue;
+            autre = true;
+            meme_colonne |= colonne(depart(x)) == colonne(de);
+            meme_rangee |= rangee(depart(x)) == rangee(de);
+        }
+        if (autre && !meme_colonne) san += char('a' + colonne(de));
+        else if (autre && !meme_rangee) san += char('1' + rangee(de));
+        else if (autre) san += case_texte(de);
+        if (prise(m)) san += 'x';
+        san += case_texte(vers);
+    }
+    // Check, and mate when the other side then has no legal move.
+    int camp = camp_pgn;
+    EtatPly sauve = etat_ply[0];
+    pgn_joue(m);
+    if (en_echec(camp ^ 1)) {
+        Coup reponses[COUPS_MAX_POSITION];
+        san += pgn_coups_legaux(reponses, COUPS_MAX_POSITION) ? '+' : '#';
+    }
+    // Take the move back: pgn_joue moved the state down to ply 0 and reset the history index.
+    camp_pgn = camp;
+    etat_ply[0] = sauve;
+    indice_historique = 1;
+    dejoue_coup(camp, 0, m);
+    recalcule_cles();  // the replies' make at ply 0 overwrote the keys unmake restores
+    return san;
 }
 
 void pgn_joue(Coup m) {

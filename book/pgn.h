@@ -26,6 +26,8 @@ int pgn_coups_legaux(Coup* coups, int max);
 Coup pgn_resout_san(const char* san);
 // The legal move of a coordinate text ("e2e4", "e7e8q"), or 0.
 Coup pgn_resout_coordonnees(const char* texte);
+// The SAN text of a legal move ("Nbd7", "exd6", "O-O", "e8=Q", with '+' or '#').
+std::string pgn_san(Coup m);
 // Plays a legal move (from pgn_resout_*) and passes the turn.
 void pgn_joue(Coup m);
 // The book key of the current position.

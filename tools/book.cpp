@@ -45,7 +45,12 @@ const char AIDE[] =
     "       included. The position is the start position, a FEN (one argument, or the\n"
     "       FEN fields as several), or the start position followed by MOVES in SAN or\n"
     "       coordinates (e4 e5 Nf3 or e2e4 e7e5 g1f3). A FEN may be followed by\n"
-    "       \"moves\" and moves.\n";
+    "       \"moves\" and moves.\n"
+    "\n"
+    "random COUNT OUT.pgn [--seed N] [--min-ply N]\n"
+    "       Writes COUNT games of random legal moves, each at least --min-ply plies\n"
+    "       long (default 80), in SAN with move numbers, ratings and a result: input\n"
+    "       for timing \"book build\" and for checking the reader against other tools.\n";
 
 int erreur_usage(const char* texte) {
     std::fprintf(stderr, "talvor-tools book: %s (see 'talvor-tools book --help')\n", texte);
@@ -182,6 +187,74 @@ int montre(int argc, char** argv) {
     return 0;
 }
 
+// xorshift64*: reproducible games for a given seed.
+std::uint64_t etat_hasard = 0x9E3779B97F4A7C15ull;
+std::uint64_t hasard() {
+    etat_hasard ^= etat_hasard >> 12;
+    etat_hasard ^= etat_hasard << 25;
+    etat_hasard ^= etat_hasard >> 27;
+    return etat_hasard * 0x2545F4914F6CDD1Dull;
+}
+
+// One game of random legal moves, as SAN movetext; empty when it ended before min_ply.
+std::string partie_au_hasard(int min_ply, std::string& resultat) {
+    pgn_position_depart();
+    std::string texte;
+    static Coup legaux[COUPS_MAX_POSITION];
+    int longueur = min_ply + int(hasard() % 80);
+    resultat = "";
+    for (int ply = 0; ply < longueur; ply++) {
+        int n = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
+        if (n == 0) {
+            if (ply < min_ply) return "";
+            break;  // mate (already marked) or stalemate
+        }
+        Coup m = legaux[hasard() % n];
+        if (ply % 2 == 0) texte += std::to_string(ply / 2 + 1) + ". ";
+        std::string san = pgn_san(m);
+        texte += san + ((ply + 1) % 16 ? " " : "\n");
+        if (san.back() == '#') resultat = ply % 2 == 0 ? "1-0" : "0-1";
+        pgn_joue(m);
+    }
+    if (resultat.empty() && pgn_coups_legaux(legaux, COUPS_MAX_POSITION) == 0) resultat = "1/2-1/2";
+    if (resultat.empty()) {
+        const char* issues[] = {"1-0", "0-1", "1/2-1/2"};
+        resultat = issues[hasard() % 3];
+    }
+    return texte + resultat + "\n";
+}
+
+int hasard_parties(int argc, char** argv) {
+    long long nombre = 0, graine = 1, min_ply = 80;
+    const char* sortie = nullptr;
+    for (int i = 0; i < argc; i++) {
+        std::string a = argv[i];
+        if ((a == "--seed" || a == "--min-ply") && i + 1 < argc) {
+            if (!entier(argv[++i], 0, a == "--seed" ? graine : min_ply)) return erreur_usage("bad value");
+        } else if (nombre == 0) {
+            if (!entier(argv[i], 1, nombre)) return erreur_usage("bad game count");
+        } else if (!sortie) {
+            sortie = argv[i];
+        } else {
+            return erreur_usage("too many arguments");
+        }
+    }
+    if (!sortie || min_ply > 400) return erreur_usage("a game count and an output file are needed");
+    etat_hasard ^= std::uint64_t(graine) * 0xD1B54A32D192ED03ull;
+    std::FILE* f = std::strcmp(sortie, "-") ? std::fopen(sortie, "wb") : stdout;
+    if (!f) return erreur_usage("cannot write the output file");
+    for (long long g = 1; g <= nombre; g++) {
+        std::string resultat, texte;
+        while ((texte = partie_au_hasard(int(min_ply), resultat)).empty()) {
+        }
+        std::fprintf(f,
+                     "[Event \"Random games\"]\n[Round \"%lld\"]\n[White \"A\"]\n[Black \"B\"]\n"
+                     "[Result \"%s\"]\n[WhiteElo \"%d\"]\n[BlackElo \"%d\"]\n\n%s\n",
+                     g, resultat.c_str(), 1800 + int(hasard() % 1000), 1800 + int(hasard() % 1000), texte.c_str());
+    }
+    return f == stdout || std::fclose(f) == 0 ? 0 : 1;
+}
+
 int execute(int argc, char** argv) {
     if (argc < 1) return erreur_usage("build or show?");
     init_cles();
@@ -189,7 +262,8 @@ int execute(int argc, char** argv) {
     init_numeros_diagonales();
     if (!std::strcmp(argv[0], "build")) return construit(argc - 1, argv + 1);
     if (!std::strcmp(argv[0], "show")) return montre(argc - 1, argv + 1);
-    return erreur_usage("build or show?");
+    if (!std::strcmp(argv[0], "random")) return hasard_parties(argc - 1, argv + 1);
+    return erreur_usage("build, show or random?");
 }
 
 const CommandeOutil commande{"book", "build an opening book from PGN games, or show a position's book moves", AIDE,
