@@ -71,3 +71,7 @@ void ferme_pgn(LecteurPgn& lecteur);
 // read and counted only). False at the end of the input. A game that cannot be read
 // comes back with lisible false; the reader is then at the next game.
 bool lit_partie_pgn(LecteurPgn& lecteur, PartiePgn& partie, int limite_demi_coups);
+
+// `nombre` games of random legal moves, at least `min_ply` plies each, in SAN with
+// ratings and a result; the same seed gives the same games.
+void ecrit_parties_au_hasard(std::FILE* f, long long nombre, std::uint64_t graine, int min_ply);

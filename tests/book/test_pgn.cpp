@@ -178,6 +178,7 @@ std::vector<std::vector<std::string>> lignes_oracle(const std::string& sortie) {
 }
 
 void compare_avec_pgn_extract(const std::string& chemin, std::size_t minimum) {
+    prepare_tables();
     const std::string pgn_extract = "/usr/games/pgn-extract";
     if (!existe(pgn_extract)) GTEST_SKIP() << "pgn-extract is not installed";
     auto oracle = lignes_oracle(sortie_commande(pgn_extract + " -s -Wuci " + chemin + " 2>/dev/null"));
@@ -198,9 +199,11 @@ TEST(Pgn, AgreesWithPgnExtractOnAnAnnotatedFile) { compare_avec_pgn_extract(donn
 TEST(Pgn, AgreesWithPgnExtractOnRandomGames) {
     std::string dir = repertoire_temporaire("oracle");
     std::string pgn = dir + "/hasard.pgn";
-    int statut = -1;
-    sortie_commande(outil() + " book random 300 " + pgn + " --seed 7", &statut);
-    ASSERT_EQ(statut, 0);
+    prepare_tables();
+    std::FILE* f = std::fopen(pgn.c_str(), "wb");
+    ASSERT_TRUE(f);
+    ecrit_parties_au_hasard(f, 300, 7, 80);
+    std::fclose(f);
     compare_avec_pgn_extract(pgn, 300);
 }
 
