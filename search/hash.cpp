@@ -75,7 +75,9 @@ std::int64_t alloue_hash(std::int64_t octets) {
     if (entrees_hash < voulues)
         ecrit_interface("info string Memoire insuffisante : table de hachage reduite a %lld Ko\n",
                         static_cast<long long>(std::int64_t(48) * entrees_hash / 1024));
-    efface_hash();
+    // Fresh banks come zero-filled; only the spare ones may hold old entries.
+    // (Not touching fresh pages keeps a large Hash quick to set.)
+    if (table_hash[0] == banques_secours[0]) efface_hash();
     efface_hash_pions();
     return std::int64_t(48) * entrees_hash;
 }

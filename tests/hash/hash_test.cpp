@@ -1,0 +1,283 @@
+// Transposition table: sizing, bank policy, ages, bounds, mate scores, the
+// null-move hint; the singular-move memory; allocation that cannot fail.
+#include "search/hash.h"
+
+#include "board/cles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <string>
+
+namespace {
+constexpr std::int64_t MO = 1048576;
+
+// Two keys on the same index (same low 32 bits) but different positions.
+constexpr std::uint64_t CLE_A = 0x1111111100000005ull;
+constexpr std::uint64_t CLE_B = 0x2222222200000005ull;
+
+struct Table : ::testing::Test {
+    void SetUp() override {
+        alloue_hash(MO);
+        age_hash = 0;
+        vieillit_hash();  // a live age, as at the start of a search
+    }
+};
+
+EntreeHash& banque(int b, std::uint64_t cle, int camp = 0) {
+    std::uint32_t bas = std::uint32_t(cle);
+    return table_hash[b][(camp ? ~bas : bas) & masque_hash];
+}
+
+struct Sonde {
+    int resultat, note, menace;
+    Coup coup;
+};
+Sonde sonde(int camp, int beta, int profondeur, int ply) {
+    Sonde s{0, 12345, 7, 0xDEAD};
+    s.resultat = sonde_hash(camp, beta, profondeur, ply, s.note, s.coup, s.menace);
+    return s;
+}
+}  // namespace
+
+TEST(Hash, SizesFollowTheBytes) {
+    struct Cas {
+        std::int64_t octets;
+        std::uint32_t entrees;
+    };
+    const Cas cas[] = {{65536, 1024}, {MO, 16384}, {16 * MO, 262144}, {1024 * MO, 16777216}};
+    for (const Cas& c : cas) {
+        EXPECT_EQ(alloue_hash(c.octets), 48 * std::int64_t(c.entrees));
+        EXPECT_EQ(entrees_hash, c.entrees);
+        EXPECT_EQ(masque_hash, c.entrees - 1);
+    }
+    alloue_hash(65536);
+}
+
+TEST(Hash, TooSmallIsRaisedTo64KbWithAMessage) {
+    testing::internal::CaptureStdout();
+    std::int64_t octets = alloue_hash(0);
+    std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(octets, 49152);
+    EXPECT_EQ(entrees_hash, 1024u);
+    EXPECT_NE(sortie.find("Il faut au moins 64 Ko\n"), std::string::npos);
+    testing::internal::CaptureStdout();
+    alloue_hash(-5 * MO);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Il faut au moins 64 Ko"), std::string::npos);
+    EXPECT_EQ(entrees_hash, 1024u);
+}
+
+TEST(Hash, AboveTheMaximumIsCappedNotOverflowed) {
+    testing::internal::CaptureStdout();
+    std::int64_t octets = alloue_hash(std::int64_t(4096) * MO);
+    std::string sortie = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(octets, 48 * std::int64_t(16777216));
+    EXPECT_EQ(sortie.rfind("info string ", 0), 0u);
+    alloue_hash(65536);
+}
+
+// A sanitiser reserves address space of its own: a limit on it says nothing then.
+#if defined(__SANITIZE_ADDRESS__)
+#define SOUS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOUS_ASAN 1
+#endif
+#endif
+#ifndef SOUS_ASAN
+TEST(Hash, ShortOfMemoryFallsBackToWhatFits) {
+    // Leave room for about 100 MB more: 1024 MB cannot be had, a smaller table can.
+    rlimit avant;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &avant), 0);
+    alloue_hash(65536);
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    ASSERT_GT(pages, 0);
+    rlimit serre = avant;
+    serre.rlim_cur = rlim_t(pages) * 4096 + 100 * MO;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &serre), 0);
+    testing::internal::CaptureStdout();
+    std::int64_t octets = alloue_hash(1024 * MO);
+    std::string sortie = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_AS, &avant);
+    EXPECT_LT(octets, 1024 * MO);
+    EXPECT_GE(entrees_hash, 1024u);
+    EXPECT_EQ(octets, 48 * std::int64_t(entrees_hash));
+    EXPECT_NE(sortie.find("info string Memoire insuffisante"), std::string::npos);
+    // The table works at its new size.
+    cle_position = CLE_A;
+    stocke_hash(0, -100, 100, 7, 0x1234, 16, 3, 0);
+    int note = 0, menace = 0;
+    Coup coup = 0;
+    EXPECT_EQ(sonde_hash(0, 100, 16, 3, note, coup, menace), HASH_EXACT);
+    alloue_hash(65536);
+}
+#endif
+
+TEST(Hash, ReleasedTablesStillServe) {
+    libere_hash();
+    EXPECT_EQ(entrees_hash, 1024u);
+    cle_position = CLE_A;
+    stocke_hash(0, -100, 100, 7, 0x1234, 16, 3, 0);
+    EXPECT_EQ(sonde(0, 100, 16, 3).resultat, HASH_EXACT);
+    alloue_hash(65536);
+}
+
+TEST_F(Table, BoundsAndDepth) {
+    cle_position = CLE_A;
+    stocke_hash(0, -50, 50, 10, 0x1234, 24, 2, 0);  // exact
+    Sonde s = sonde(0, 50, 24, 2);
+    EXPECT_EQ(s.resultat, HASH_EXACT);
+    EXPECT_EQ(s.note, 10);
+    EXPECT_EQ(s.coup, 0x1234u);
+    EXPECT_EQ(s.menace, 0);
+    EXPECT_EQ(sonde(0, 50, 32, 2).resultat, HASH_ABSENT) << "too shallow";
+    EXPECT_EQ(sonde(0, 50, 32, 2).coup, 0x1234u) << "its move is still given";
+
+    stocke_hash(0, -50, 50, 60, 0x1234, 24, 2, 1);  // score >= beta: lower bound
+    s = sonde(0, 50, 16, 2);
+    EXPECT_EQ(s.resultat, HASH_BORNE_INF);
+    EXPECT_EQ(s.menace, MENACE_MAT);
+    stocke_hash(0, -50, 50, -50, 0x1234, 24, 2, 0);  // score <= alpha: upper bound
+    EXPECT_EQ(sonde(0, 50, 24, 2).resultat, HASH_BORNE_SUP);
+    EXPECT_EQ(banque(0, CLE_A).drapeaux, BORNE_SUP | age_hash);
+}
+
+TEST_F(Table, TheCheckFlagIsNotStored) {
+    cle_position = CLE_A;
+    stocke_hash(0, -50, 50, 10, 0x1234 | DRAPEAU_ECHEC | 0x80000000u, 24, 2, 0);
+    EXPECT_EQ(sonde(0, 50, 24, 2).coup, 0x1234u);
+}
+
+TEST_F(Table, ShallowerResultOfTheSameSearchGoesToBankOne) {
+    cle_position = CLE_A;
+    stocke_hash(0, -50, 50, 10, 0x111, 40, 2, 0);
+    stocke_hash(0, -50, 50, 20, 0x222, 16, 2, 0);
+    EXPECT_EQ(banque(0, CLE_A).coup, 0x111u);
+    EXPECT_EQ(banque(0, CLE_A).profondeur, 40);
+    EXPECT_EQ(banque(1, CLE_A).coup, 0x222u);
+    // The probe finds bank 0 first.
+    EXPECT_EQ(sonde(0, 50, 16, 2).note, 10);
+    // As deep or deeper: bank 0 is overwritten for the same key.
+    stocke_hash(0, -50, 50, 30, 0x333, 40, 2, 0);
+    EXPECT_EQ(banque(0, CLE_A).coup, 0x333u);
+    EXPECT_EQ(banque(1, CLE_A).coup, 0x222u);
+}
+
+TEST_F(Table, OtherPositionEvictsBankZeroIntoBankOne) {
+    cle_position = CLE_A;
+    stocke_hash(0, -50, 50, 10, 0x111, 16, 2, 0);
+    cle_position = CLE_B;
+    stocke_hash(0, -50, 50, 20, 0x222, 24, 2, 0);
+    EXPECT_EQ(banque(0, CLE_B).cle, CLE_B);
+    EXPECT_EQ(banque(1, CLE_B).cle, CLE_A);
+    // Both are still found.
+    cle_position = CLE_A;
+    EXPECT_EQ(sonde(0, 50, 16, 2).note, 10);
+    cle_position = CLE_B;
+    EXPECT_EQ(sonde(0, 50, 24, 2).note, 20);
+}
+
+TEST_F(Table, OlderEntryMovesToBankOneWhateverItsDepth) {
+    cle_position = CLE_A;
+    stocke_hash(0, -50, 50, 10, 0x111, 200, 2, 0);
+    vieillit_hash();  // the next search
+    cle_position = CLE_B;
+    stocke_hash(0, -50, 50, 20, 0x222, 8, 2, 0);
+    EXPECT_EQ(banque(0, CLE_B).cle, CLE_B);
+    EXPECT_EQ(banque(1, CLE_B).cle, CLE_A);
+    EXPECT_EQ(banque(1, CLE_B).profondeur, 200);
+}
+
+TEST_F(Table, MateScoresAreStoredFromTheNode) {
+    cle_position = CLE_A;
+    stocke_hash(0, -30001, 30001, 30000 - 10, 0x111, 24, 5, 0);
+    EXPECT_EQ(banque(0, CLE_A).note, 30000 - 5);
+    EXPECT_EQ(sonde(0, 30001, 24, 7).note, 30000 - 12);
+    stocke_hash(0, -30001, 30001, -(30000 - 10), 0x111, 24, 5, 0);
+    EXPECT_EQ(banque(0, CLE_A).note, -(30000 - 5));
+    EXPECT_EQ(sonde(0, 30001, 24, 7).note, -(30000 - 12));
+    // The same from bank 1.
+    stocke_hash(0, -30001, 30001, 100, 0x222, 200, 5, 0);  // deep entry keeps bank 0
+    stocke_hash(0, -30001, 30001, 30000 - 10, 0x333, 24, 5, 0);
+    ASSERT_EQ(banque(1, CLE_A).note, 30000 - 5);
+    cle_position = CLE_B;  // a different position on the same index, so bank 0 misses
+    banque(1, CLE_A).cle = CLE_B;
+    EXPECT_EQ(sonde(0, 30001, 24, 7).note, 30000 - 12);
+    // Too shallow: the raw stored score.
+    EXPECT_EQ(sonde(0, 30001, 32, 7).note, 30000 - 5);
+    // Ordinary scores are not touched.
+    cle_position = CLE_A;
+    stocke_hash(0, -30001, 30001, 29800, 0x111, 300, 5, 0);
+    EXPECT_EQ(sonde(0, 30001, 24, 7).note, 29800);
+}
+
+TEST_F(Table, ShallowUpperBoundSaysNullMoveWouldFail) {
+    cle_position = CLE_A;
+    stocke_hash(0, 0, 100, -50, 0x111, 8, 2, 0);  // upper bound -50, one ply deep
+    // At depth 32 the null move searches 32 - 24 = 8: deep enough to trust.
+    Sonde s = sonde(0, 0, 32, 2);
+    EXPECT_EQ(s.resultat, HASH_SANS_NUL);
+    EXPECT_EQ(s.coup, 0x111u);
+    EXPECT_EQ(sonde(0, 0, 33, 2).resultat, HASH_ABSENT) << "not deep enough for the null move either";
+    EXPECT_EQ(sonde(0, -50, 32, 2).resultat, HASH_ABSENT) << "the bound is not below beta";
+    stocke_hash(0, -100, 0, 50, 0x111, 8, 2, 0);  // a lower bound says nothing of the kind
+    EXPECT_EQ(sonde(0, 100, 32, 2).resultat, HASH_ABSENT);
+}
+
+TEST_F(Table, SideToMoveChangesTheIndex) {
+    cle_position = CLE_A;
+    stocke_hash(0, -50, 50, 10, 0x111, 24, 2, 0);
+    EXPECT_EQ(sonde(1, 50, 24, 2).resultat, HASH_ABSENT);
+    stocke_hash(1, -50, 50, -10, 0x222, 24, 2, 0);
+    EXPECT_EQ(sonde(0, 50, 24, 2).note, 10);
+    EXPECT_EQ(sonde(1, 50, 24, 2).note, -10);
+    EXPECT_EQ(banque(0, CLE_A, 1).cle, CLE_A) << "the key is stored as it is";
+}
+
+TEST_F(Table, ClearingForgetsEverything) {
+    cle_position = CLE_A;
+    stocke_hash(0, -50, 50, 10, 0x111, 24, 2, 0);
+    stocke_hash(0, -50, 50, 10, 0x111, 8, 2, 0);
+    efface_hash();
+    EXPECT_EQ(sonde(0, 50, 0, 2).resultat, HASH_ABSENT);
+    EXPECT_EQ(banque(0, CLE_A).drapeaux, 0);
+    EXPECT_EQ(banque(1, CLE_A).cle, 0u);
+}
+
+TEST(Hash, AgeWrapsAtEight) {
+    age_hash = 6;
+    vieillit_hash();
+    EXPECT_EQ(age_hash, 7);
+    vieillit_hash();
+    EXPECT_EQ(age_hash, 0);
+}
+
+TEST(Hash, SingularMovesKeptTwoPliesDeep) {
+    cle_position = CLE_A;
+    stocke_singulier(0, 0x1234 | DRAPEAU_ECHEC, 48);
+    EXPECT_EQ(sonde_singulier(0, 48), 0x1234u);
+    EXPECT_EQ(sonde_singulier(0, 64), 0x1234u) << "two plies shallower is enough";
+    EXPECT_EQ(sonde_singulier(0, 65), 0u);
+    EXPECT_EQ(sonde_singulier(1, 48), 0u) << "the other side to move";
+    EXPECT_EQ(table_singuliers[CLE_A % TAILLE_SINGULIERS].cle, CLE_A);
+    stocke_singulier(1, 0x777, 48);
+    EXPECT_EQ(table_singuliers[(~CLE_A) % TAILLE_SINGULIERS].cle, ~CLE_A);
+    EXPECT_EQ(sonde_singulier(1, 48), 0x777u);
+    stocke_singulier(0, 0, 80);  // tested again, nothing singular
+    EXPECT_EQ(sonde_singulier(0, 48), 0u);
+}
+
+TEST(Hash, ClearingThePawnTable) {
+    table_hash_pions[7].cle = 99;
+    table_hash_pions[7].score = 5;
+    table_hash_pions[7].passes_blancs = 1;
+    efface_hash_pions();
+    EXPECT_EQ(table_hash_pions[7].cle, 0u);
+    EXPECT_EQ(table_hash_pions[7].score, 0);
+    EXPECT_EQ(table_hash_pions[7].passes_blancs, 0);
+}
