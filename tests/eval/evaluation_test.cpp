@@ -175,3 +175,62 @@ TEST(Evaluation, PawnlessPositionDoesNotLeaveAStaleLastPawnResult) {
     nb_pions_blancs = 1;
     EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0), avec_pion);
 }
+
+namespace {
+// Evaluation with both pawn caches out of the way.
+int evaluation_sans_cache(int camp, int ply) {
+    efface_hash_pions();
+    derniere_cle_pions = ~cle_pions;
+    return evaluation(camp, FENETRE_MIN, FENETRE_MAX, ply);
+}
+
+unsigned graine = 12345;
+unsigned hasard() { return graine = graine * 1103515245u + 12345u, graine >> 16; }
+}  // namespace
+
+TEST(Evaluation, CachesNeverChangeTheScore) {
+    // Random games from a few roots: at every node the score through the caches,
+    // kept up by make and unmake, equals the score computed from nothing.
+    const char* racines[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -",
+    };
+    int noeuds = 0;
+    for (const char* fen : racines) {
+        for (int partie_no = 0; partie_no < 6; partie_no++) {
+            place(fen);
+            int camp = partie.courante.trait;
+            Coup joues[40];
+            int ply = 0;
+            for (; ply < 40; ply++) {
+                if (ply == 0) debut_coups[0] = 0;
+                int debut = debut_coups[ply];
+                int fin = genere_coups(camp, ply);
+                Coup legaux[256];
+                int n = 0;
+                for (int i = debut; i < fin && n < 256; i++) {
+                    joue_coup(camp, ply, pile_coups[i]);
+                    if (!case_attaquee(case_roi[camp], camp ^ 1)) legaux[n++] = pile_coups[i];
+                    dejoue_coup(camp, ply, pile_coups[i]);
+                }
+                if (n == 0) break;
+                joues[ply] = legaux[hasard() % n];
+                joue_coup(camp, ply, joues[ply]);
+                camp ^= 1;
+                int avec = evaluation(camp, FENETRE_MIN, FENETRE_MAX, ply + 1);
+                ASSERT_EQ(avec, evaluation_sans_cache(camp, ply + 1)) << fen << " game " << partie_no << " ply " << ply;
+                // And once more through the last result, as a sibling would.
+                ASSERT_EQ(evaluation(camp, FENETRE_MIN, FENETRE_MAX, ply + 1), avec);
+                noeuds++;
+            }
+            while (ply-- > 0) {
+                camp ^= 1;
+                dejoue_coup(camp, ply, joues[ply]);
+            }
+            EXPECT_EQ(cle_position, partie.cles[partie.nb_coups]);
+        }
+    }
+    EXPECT_GT(noeuds, 500);
+}

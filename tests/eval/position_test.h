@@ -4,6 +4,7 @@
 #include "board/bitboards.h"
 #include "board/cles.h"
 #include "board/echiquier.h"
+#include "board/generation.h"
 #include "board/joue.h"
 #include "eval/evaluation.h"
 #include "eval/pions.h"
