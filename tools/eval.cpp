@@ -187,6 +187,16 @@ int evalue_position(int argc, char** argv) {
     }
     initialise_moteur();
     prepare_racine(fen.c_str(), plies);
+    if (!fen.empty()) {
+        // The board falls back to the start position on a line it cannot play.
+        const char* lu = ecrit_fen(&partie);
+        std::size_t n = fen.find(' ');
+        if (n == std::string::npos) n = fen.size();
+        if (std::strncmp(lu, fen.c_str(), n) != 0 || lu[n] != ' ') {
+            std::fprintf(stderr, "talvor-tools eval: not a playable position: %s\n", fen.c_str());
+            return 1;
+        }
+    }
     int camp = partie.courante.trait;
     int detail = rapport(camp);
     int score = evaluation(camp, -30001, 30001, 0);
