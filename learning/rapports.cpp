@@ -43,6 +43,10 @@ const char* caractere_case(int s) {
     return caracteres_diagramme[couleur][sombre][type];
 }
 
+void ecrit_entete(std::FILE* f) {
+    for (const char* ligne : entete_rtf) std::fputs(ligne, f);
+}
+
 // The record holds at most 512 plies; never walk past them.
 int nombre_coups(const Echiquier* e) {
     const int n = e->nb_coups;
@@ -50,7 +54,7 @@ int nombre_coups(const Echiquier* e) {
     return n > 512 ? 512 : n;
 }
 
-void nom_de_l_ouverture(const Echiquier* e) {
+void classe_ouverture(const Echiquier* e) {
     CodePosition code;
     char nom[TAILLE_NOM_OUVERTURE] = "";
     code_position(code, e->courante.trait, 0);
@@ -59,6 +63,23 @@ void nom_de_l_ouverture(const Echiquier* e) {
         std::strncpy(nom_ouverture, nom, sizeof nom_ouverture - 1);
         nom_ouverture[sizeof nom_ouverture - 1] = '\0';
     }
+}
+
+// The name's lines (code, opening, variation) each become a paragraph, since RTF
+// ignores a bare line end; the characters RTF reserves are escaped.
+void ecrit_nom_ouverture(std::FILE* f) {
+    const char* nom = nom_ouverture;
+    for (int i = 0; i < TAILLE_NOM_OUVERTURE && nom[i]; i++) {
+        const char c = nom[i];
+        if (c == '\r') continue;
+        if (c == '\n') {
+            if (i + 1 < TAILLE_NOM_OUVERTURE && nom[i + 1]) std::fputs(R"(\par)" "\n", f);
+            continue;
+        }
+        if (c == '\\' || c == '{' || c == '}') std::fputc('\\', f);
+        std::fputc(c, f);
+    }
+    std::fputs(R"(\par)" "\n", f);
 }
 
 // Eight plies to a paragraph, each White move after its number.
@@ -80,8 +101,8 @@ void debut_entree(const Echiquier* e, std::FILE* f) {
     std::fprintf(f, R"(Date : %02d:%02d %02d/%02d/%4d\par)" "\n", t.tm_hour, t.tm_min, t.tm_mday,
                  t.tm_mon + 1, t.tm_year + 1900);
     diagramme(f);
-    nom_de_l_ouverture(e);
-    std::fprintf(f, R"(%s\par)" "\n", nom_ouverture);
+    classe_ouverture(e);
+    ecrit_nom_ouverture(f);
     std::fputs(e->camp_programme == 0 ? "Le programme a les blancs. " : "Le programme a les noirs. ", f);
     std::fputs(e->courante.trait == 0 ? R"(Les blancs doivent jouer\par)" "\n"
                                       : R"(Les noirs doivent jouer\par)" "\n",
@@ -92,18 +113,30 @@ void debut_entree(const Echiquier* e, std::FILE* f) {
 
 }  // namespace
 
+// The document is kept closed: it ends with the brace that closes the header's
+// group, and each new entry takes that brace's place. RTF readers that insist on a
+// complete document (LibreOffice does) then open the report at any time.
 std::FILE* ouvre_rapport(const char* nom) {
-    if (std::FILE* existant = std::fopen(nom, "r")) {
-        std::fclose(existant);
-        return std::fopen(nom, "a+");
+    if (std::FILE* f = std::fopen(nom, "r+b")) {
+        std::fseek(f, 0, SEEK_END);
+        if (std::ftell(f) == 0) {
+            ecrit_entete(f);  // emptied by hand: start the document again
+        } else {
+            std::fseek(f, -1, SEEK_END);
+            const bool fermeture = std::fgetc(f) == '}';
+            std::fseek(f, fermeture ? -1 : 0, SEEK_END);
+        }
+        return f;
     }
-    std::FILE* f = std::fopen(nom, "a+");
+    // "a" never truncates: a file that exists but cannot be written stays untouched.
+    std::FILE* f = std::fopen(nom, "a+b");
     if (!f) return nullptr;
-    for (const char* ligne : entete_rtf) std::fputs(ligne, f);
+    ecrit_entete(f);
     return f;
 }
 
 void ferme_rapport(std::FILE* f) {
+    std::fputs("}", f);
     std::fclose(f);
 }
 

@@ -89,7 +89,7 @@ TEST_F(Apprentissage, FirstTenSearchesOutOfBookAreAnnouncedFiledAndWatched) {
     EXPECT_EQ(occurrences(dix, "{\\rtf1"), 1);
     EXPECT_EQ(occurrences(dix, "************************************\\par\n"), 1);
     EXPECT_TRUE(dix.ends_with("\\par\n9. d1d2 e8g8 10. e1c1 b8d7 11. g2g4\\par\n"
-                              " 40  5  20  40  10  15  -18  50  16  80 \\par\n"))
+                              " 40  5  20  40  10  15  -18  50  16  80 \\par\n}"))
         << dix;
 
     // Two fall entries, each with the move the engine was about to play.

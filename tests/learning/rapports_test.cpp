@@ -37,11 +37,13 @@ std::string ecrit_position(int reference, const char* coup, int score, int profo
     return lit_fichier("Position.txt");
 }
 
-// What follows the FEN line of the last entry: the moves, then the scores or the fall.
+// What follows the FEN line of the last entry: the moves, then the scores or the
+// fall, without the brace that closes the document.
 std::string apres_fen(const std::string& texte) {
     const std::size_t fen = texte.rfind("FEN : ");
-    if (fen == std::string::npos) return "";
-    return texte.substr(texte.find('\n', fen) + 1);
+    if (fen == std::string::npos || !texte.ends_with("}")) return "";
+    const std::size_t debut = texte.find('\n', fen) + 1;
+    return texte.substr(debut, texte.size() - 1 - debut);
 }
 
 class Rapports : public ::testing::Test {
@@ -55,15 +57,16 @@ protected:
 };
 
 TEST_F(Rapports, HeaderIsWrittenOnlyWhenTheFileIsCreated) {
+    const std::string document_vide = fixture("entete.txt") + "}";
     std::FILE* f = ouvre_rapport("Position.txt");
     ASSERT_NE(f, nullptr);
     ferme_rapport(f);
-    EXPECT_EQ(repertoire.contenu("Position.txt"), fixture("entete.txt"));
+    EXPECT_EQ(repertoire.contenu("Position.txt"), document_vide);
 
     f = ouvre_rapport("Position.txt");
     ASSERT_NE(f, nullptr);
     ferme_rapport(f);
-    EXPECT_EQ(repertoire.contenu("Position.txt"), fixture("entete.txt"));
+    EXPECT_EQ(repertoire.contenu("Position.txt"), document_vide);
 
     prepare_partie("", {"e2e4", "e7e5"});
     ecrit_position(40, "g1f3", 5, 7);
@@ -73,8 +76,28 @@ TEST_F(Rapports, HeaderIsWrittenOnlyWhenTheFileIsCreated) {
     EXPECT_EQ(occurrences(texte, "************************************\\par\n"), 2);
     EXPECT_EQ(occurrences(texte, "Valeur : 40 ---> 5 (profondeur : 7)\\par\n"), 1);
     EXPECT_EQ(occurrences(texte, "Valeur : 30 ---> -20 (profondeur : 8)\\par\n"), 1);
-    // Entries are appended; the document is never closed with a brace.
-    EXPECT_TRUE(texte.ends_with("Valeur : 30 ---> -20 (profondeur : 8)\\par\n\\par\n"));
+    // Entries follow one another; one brace closes the document after the last.
+    EXPECT_EQ(occurrences(texte, "}"), occurrences(texte, "{"));
+    EXPECT_TRUE(texte.ends_with("Valeur : 30 ---> -20 (profondeur : 8)\\par\n\\par\n}"));
+}
+
+TEST_F(Rapports, OpenDocumentWithoutClosingBraceGetsEntriesAndBrace) {
+    // As left by a writer that never closed it: the entry goes at the end, then the brace.
+    const std::string ancien = fixture("entete.txt") + "************************************\\par\n";
+    std::FILE* f = std::fopen("Position.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(ancien.c_str(), f);
+    std::fclose(f);
+    prepare_partie("", {});
+    const std::string texte = ecrit_position(40, "e2e4", 5, 7);
+    EXPECT_EQ(texte.rfind(ancien + "************************************\\par\n", 0), 0u);
+    EXPECT_TRUE(texte.ends_with("(profondeur : 7)\\par\n\\par\n}"));
+
+    // An empty file, emptied by hand, starts again with the header.
+    f = std::fopen("apprentissage.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(ecrit_apprentissage("e2e4").rfind(fixture("entete.txt") + "****", 0), 0u);
 }
 
 TEST_F(Rapports, TenScoresEntryAfterTwoPliesMatchesFixture) {
@@ -252,16 +275,40 @@ TEST_F(Rapports, OpeningNameComesFromTheClassification) {
     std::fclose(txt);
     charge_classification();
 
+    // Each line of the name is a paragraph of its own.
+    const char* nom_rtf = "\\plain\\f2\\fs20\\par\nC20\\par\nPartie du pion roi\\par\nOuverture ouverte\\par\n";
     const std::string texte = ecrit_position(40, "g1f3", 5, 7);
-    EXPECT_EQ(occurrences(texte, "\\plain\\f2\\fs20\\par\nC20\nPartie du pion roi\nOuverture ouverte\n\\par\n"), 1)
-        << texte;
+    EXPECT_EQ(occurrences(texte, nom_rtf), 1) << texte;
     EXPECT_STREQ(nom_ouverture, "C20\nPartie du pion roi\nOuverture ouverte\n");
 
     // A position the table does not know keeps the last name found.
     prepare_partie("", {"d2d4", "d7d5"});
     const std::string suite = ecrit_position(40, "c2c4", 5, 7);
-    EXPECT_EQ(occurrences(suite, "\\plain\\f2\\fs20\\par\nC20\nPartie du pion roi\nOuverture ouverte\n\\par\n"), 2);
+    EXPECT_EQ(occurrences(suite, nom_rtf), 2);
     libere_classification();
+}
+
+TEST_F(Rapports, OpeningNameIsWrittenAsRtfText) {
+    struct Cas {
+        const char* nom;
+        const char* attendu;
+    } cas[] = {
+        {"", "\\par\n"},
+        {"B90\nSicilienne\nNajdorf\n", "B90\\par\nSicilienne\\par\nNajdorf\\par\n"},
+        {"B90\r\nSicilienne\r\nNajdorf\r\n", "B90\\par\nSicilienne\\par\nNajdorf\\par\n"},
+        {"A00\nSans fin de ligne", "A00\\par\nSans fin de ligne\\par\n"},
+        {"C{1}\\x\n", "C\\{1\\}\\\\x\\par\n"},
+    };
+    prepare_partie("", {});
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::strcpy(nom_ouverture, c.nom);
+        const std::string texte = ecrit_position(40, "e2e4", 5, 7);
+        const std::size_t debut = texte.rfind("\\plain\\f2\\fs20\\par\n") + 19;
+        const std::size_t fin = texte.rfind("Le programme a les ");
+        EXPECT_EQ(texte.substr(debut, fin - debut), c.attendu);
+        EXPECT_EQ(occurrences(texte, "}"), occurrences(texte, "{"));
+    }
 }
 
 TEST_F(Rapports, NoStreamWhenTheFileCannotBeCreated) {
