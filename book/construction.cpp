@@ -244,6 +244,8 @@ void ajoute_partie(Construction& c, const PartiePgn& p) {
 void montre_progres(Construction& c, std::uint64_t octets, bool final) {
     std::int64_t maintenant = millisecondes_horloge();
     if (!c.options.progres || (!final && maintenant - c.dernier_progres_ms < 1000)) return;
+    // Small inputs end before the first line; the summary is enough for them.
+    if (final && c.dernier_progres_ms == c.debut_ms) return;
     c.dernier_progres_ms = maintenant;
     double s = std::max<double>(1e-3, double(maintenant - c.debut_ms) / 1000.0);
     std::fprintf(stderr, "%s%llu games, %llu kept, %llu unreadable, %.1f MB read, %.0f games/s%s",
@@ -291,6 +293,7 @@ bool construit_livre(const char* repertoire, const std::vector<std::string>& fic
                      const OptionsConstruction& options, BilanConstruction& bilan, std::FILE* messages) {
     bilan = BilanConstruction{};
     Construction c{options, bilan, messages, {}, 0, {}, false, millisecondes_horloge(), 0, 0};
+    c.dernier_progres_ms = c.debut_ms;
     c.capacite = std::max<std::size_t>(1024, options.memoire_octets / sizeof(Cumul));
     c.tampon.reserve(c.capacite);
     c.runs.prefixe = std::string(repertoire) + "/.talvor-livre-" + std::to_string(getpid()) + "-";
