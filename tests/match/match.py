@@ -250,7 +250,7 @@ def verifie_pgn(chemin, parties, pgn_extract):
     for bloc in sortie.stdout.split("\n\n"):
         bloc = bloc.strip()
         if bloc and not bloc.startswith("["):
-            relues.append(bloc.split()[:-1])
+            relues.append([c.lower() for c in bloc.split()[:-1]])
     attendues = [c for c in parties]
     if len(relues) != len(attendues):
         return False, f"pgn-extract accepted {len(relues)} of {len(attendues)} games"
@@ -296,6 +296,9 @@ def main():
 
     nom_adversaire = args.opponent + (f" (UCI_Elo {args.elo})" if args.elo else "")
     options_adversaire = [("Hash", args.hash)]
+    if args.opponent == "stockfish":
+        # Its default overhead of 10 ms is too little on a loaded machine.
+        options_adversaire.append(("Move Overhead", 100))
     if args.elo:
         options_adversaire += [("UCI_LimitStrength", "true"), ("UCI_Elo", args.elo)]
     arbitre = Arbitre(args.referee)

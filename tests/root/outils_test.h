@@ -1,0 +1,41 @@
+#pragma once
+// Shared fixtures of the root tests: one start-up per test program, positions
+// from FEN text, and a fake clock that makes a search look older than it is.
+#include "board/echiquier.h"
+#include "platform/plateforme.h"
+#include "search/crochets.h"
+#include "search/temps.h"
+#include "uci/sortie.h"
+#include "uci/demarrage.h"
+
+#include <gtest/gtest.h>
+
+inline void demarre_une_fois() {
+    static bool fait = false;
+    if (!fait) {
+        initialise_programme();
+        // The printing hooks only: a test must never read its own standard input.
+        efface_crochets();
+        crochets.affiche_ligne_pv = affiche_ligne_pv;
+        crochets.affiche_coup_courant = affiche_coup_courant;
+        crochets.affiche_statistiques = affiche_statistiques;
+        crochets.annonce_fin_partie = annonce_fin_partie;
+        fait = true;
+    }
+}
+
+// Game record and search position from a FEN; the engine plays the side to move.
+inline void place_position(const char* fen) {
+    demarre_une_fois();
+    init_echiquier(&partie, position_depart, 0);
+    lit_epd(fen);
+    restaure_echiquier(&partie);
+    programme_au_trait(&partie);
+    charge_position(&partie);
+}
+
+// The search started `ms` milliseconds ago.
+inline void recule_horloge(std::int64_t ms) {
+    debut_horloge_ms = millisecondes_horloge() - ms;
+    debut_horloge = secondes_horloge() - ms / 1000;
+}

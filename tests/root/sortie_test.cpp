@@ -1,0 +1,317 @@
+// Search output: the info lines in their exact form, the log trace and its
+// statistics block, the game-end messages and the draw test behind them.
+#include "uci/sortie.h"
+
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/texte_coup.h"
+#include "eval/evaluation.h"
+#include "eval/pions.h"
+#include "search/racine.h"
+#include "search/recherche.h"
+#include "search/selection.h"
+#include "search/selectivite.h"
+#include "tests/root/outils_test.h"
+
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr Coup E2E4 = fait_coup(E2, E4, PION);
+constexpr Coup E7E5 = fait_coup(E7, E5, PION);
+
+void ligne_pv(std::initializer_list<Coup> coups) {
+    int i = 0;
+    for (Coup c : coups) pv[0][i++] = c;
+    pv[0][i] = 0;
+    longueur_pv[0] = i;
+}
+
+void compteurs(long n, long tb, long beta, long premier) {
+    noeuds = n;
+    succes_tb = tb;
+    coupures_beta = beta;
+    coupures_premier_coup = premier;
+}
+
+std::string sortie_ligne_pv(int profondeur, int score, char marque) {
+    testing::internal::CaptureStdout();
+    affiche_ligne_pv(profondeur, score, marque);
+    return testing::internal::GetCapturedStdout();
+}
+
+struct CasScore {
+    int score;
+    const char* texte;
+};
+
+TEST(LignePv, ScoresEnCentipionsEtEnMat) {
+    demarre_une_fois();
+    const CasScore cas[] = {
+        {31, "score cp 31 "},          {-250, "score cp -250 "},      {29999, "score mate 1 "},
+        {29997, "score mate 2 "},      {2 - 30000, "score mate -1 "}, {4 - 30000, "score mate -2 "},
+        {29901, "score mate 50 "},     {29900, "score cp 29900 "},    {-29901, "score mate -50 "},
+    };
+    ligne_pv({E2E4});
+    compteurs(6000, 0, 0, 0);
+    for (const CasScore& c : cas) {
+        recule_horloge(2500);
+        EXPECT_EQ(sortie_ligne_pv(5, c.score, ':'),
+                  std::string("info ") + c.texte + "depth 5 nodes 6000 time 2000 pv e2e4\ninfo nps 3000\n")
+            << c.score;
+    }
+}
+
+TEST(LignePv, BornesEtLigneFinale) {
+    demarre_une_fois();
+    ligne_pv({E2E4, E7E5});
+    compteurs(6000, 0, 0, 0);
+    recule_horloge(3100);
+    EXPECT_EQ(sortie_ligne_pv(7, 40, '+'),
+              "info score cp 40 lowerbound depth 7 nodes 6000 time 3000 pv e2e4 e7e5\ninfo nps 2000\n");
+    recule_horloge(3100);
+    EXPECT_EQ(sortie_ligne_pv(7, -40, '-'),
+              "info score cp -40 upperbound depth 7 nodes 6000 time 3000 pv e2e4 e7e5\ninfo nps 2000\n");
+    recule_horloge(3100);
+    EXPECT_EQ(sortie_ligne_pv(7, 12, '>'), "info score cp 12 depth 7 nodes 6000 time 3000 pv e2e4 e7e5\ninfo nps 2000\n");
+}
+
+TEST(LignePv, RienPendantLaPremiereSecondeSaufLaLigneFinale) {
+    demarre_une_fois();
+    ligne_pv({E2E4});
+    compteurs(6000, 3, 10, 9);
+    recule_horloge(0);
+    EXPECT_EQ(sortie_ligne_pv(3, 10, ':'), "");
+    recule_horloge(0);
+    EXPECT_EQ(sortie_ligne_pv(3, 10, '>'), "info score cp 10 depth 3 nodes 6000 time 0 pv e2e4\n");
+}
+
+TEST(LignePv, LignePvVide) {
+    demarre_une_fois();
+    ligne_pv({});
+    compteurs(0, 0, 0, 0);
+    recule_horloge(0);
+    EXPECT_EQ(sortie_ligne_pv(0, 0, '>'), "info score cp 0 depth 0 nodes 0 time 0 pv\n");
+}
+
+TEST(LignePv, TbhitsEtCpuloadSeulementQuandIlsExistent) {
+    demarre_une_fois();
+    ligne_pv({E2E4});
+    struct {
+        long tb, beta, premier;
+        const char* nps;
+    } cas[] = {
+        {0, 0, 0, "info nps 5000\n"},
+        {7, 0, 0, "info nps 5000 tbhits 7\n"},
+        {0, 10, 9, "info nps 5000 cpuload 900\n"},
+        {7, 400, 350, "info nps 5000 tbhits 7 cpuload 875\n"},
+    };
+    for (const auto& c : cas) {
+        compteurs(10000, c.tb, c.beta, c.premier);
+        recule_horloge(2000);
+        const std::string s = sortie_ligne_pv(4, 5, ':');
+        EXPECT_EQ(s.substr(s.find('\n') + 1), c.nps);
+    }
+}
+
+TEST(CoupCourant, SeulementApresUneSeconde) {
+    demarre_une_fois();
+    recule_horloge(0);
+    testing::internal::CaptureStdout();
+    affiche_coup_courant(E2E4, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    recule_horloge(1500);
+    testing::internal::CaptureStdout();
+    affiche_coup_courant(fait_coup(E7, E8, PION, 0, DAME), 12);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "info currmovenumber 12 currmove e7e8q\n");
+}
+
+// ---------------------------------------------------------------------------
+// The log
+
+class Journal : public testing::Test {
+protected:
+    void SetUp() override {
+        demarre_une_fois();
+        fichier_journal = std::tmpfile();
+        journal_actif = 1;
+    }
+    void TearDown() override { ferme_journal(); }
+    std::string contenu() {
+        std::fflush(fichier_journal);
+        std::rewind(fichier_journal);
+        std::string s;
+        char tampon[512];
+        size_t n;
+        while ((n = std::fread(tampon, 1, sizeof tampon, fichier_journal)) > 0) s.append(tampon, n);
+        return s;
+    }
+};
+
+TEST_F(Journal, TraceDesLignesPv) {
+    ligne_pv({E2E4, E7E5});
+    compteurs(12345, 0, 0, 0);
+    testing::internal::CaptureStdout();
+    recule_horloge(0);
+    affiche_ligne_pv(5, 31, '>');
+    recule_horloge(2200);
+    affiche_ligne_pv(6, -120, '+');
+    recule_horloge(2200);
+    affiche_ligne_pv(12, 29995, ':');
+    recule_horloge(2200);
+    affiche_ligne_pv(12, -29996, '-');
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(contenu(),
+              " 5->     12345    0s  0.31 e2e4 e7e5\n"
+              " 6+     12345    2s -1.20 e2e4 e7e5\n"
+              "12:     12345    2s MAT03 e2e4 e7e5\n"
+              "12-     12345    2s -MAT02 e2e4 e7e5\n");
+}
+
+void compteurs_statistiques() {
+    noeuds = 200000;
+    noeuds_recherche = 50000;
+    noeuds_quiescence = 150000;
+    compteur_evaluations = 120000;
+    coupures_coup_nul = 300;
+    essais_coup_nul = 400;
+    extensions_echecs = 11;
+    extensions_recaptures = 12;
+    extensions_coup_unique = 13;
+    extensions_menace_mat = 14;
+    sondes_tb = 0;
+    succes_tb = 0;
+    appels_pions = 1000;
+    reprises_pions = 600;
+    succes_table_pions = 300;
+}
+
+TEST_F(Journal, BlocDeStatistiques) {
+    compteurs_statistiques();
+    recule_horloge(2100);
+    affiche_statistiques(29995);
+    EXPECT_EQ(contenu(),
+              "Mat en 3 coups\n"
+              "Nombre noeuds=200000 noeuds (50000/150000) (25%/75%) Nombre evaluations=120000\n"
+              "100000 Noeuds/Seconde\n"
+              "Statistique coup nul : 300/400 75%\n"
+              "Extensions :\n"
+              "Echecs : 11, Recaptures: 12, Coup unique : 13, Menace Mat : 14\n"
+              "Structure pion : 60% 30% 90%\n");
+}
+
+TEST_F(Journal, BlocSansDivisionParZero) {
+    compteurs_statistiques();
+    noeuds = noeuds_recherche = noeuds_quiescence = 0;
+    essais_coup_nul = coupures_coup_nul = 0;
+    appels_pions = 0;
+    sondes_tb = 8;
+    succes_tb = 2;
+    recule_horloge(0);
+    affiche_statistiques(29901);  // the info line shows a mate, the block does not
+    EXPECT_EQ(contenu(),
+              "Nombre noeuds=0 noeuds (0/0) (0%/0%) Nombre evaluations=120000\n"
+              "Statistique coup nul : 0/0 0%\n"
+              "Extensions :\n"
+              "Echecs : 11, Recaptures: 12, Coup unique : 13, Menace Mat : 14\n"
+              "Nombre evaluation finale : 2/8 (25%)\n"
+              "Structure pion : 0% 0% 0%\n");
+}
+
+TEST(JournalFichier, DebugOnOuvreEtOffFerme) {
+    demarre_une_fois();
+    ferme_journal();
+    ouvre_journal();
+    EXPECT_EQ(journal_actif, 1);
+    ASSERT_NE(fichier_journal, nullptr);
+    std::FILE* premier = fichier_journal;
+    ouvre_journal();  // a second "on" keeps the same stream
+    EXPECT_EQ(fichier_journal, premier);
+    ferme_journal();
+    EXPECT_EQ(journal_actif, 0);
+    EXPECT_EQ(fichier_journal, nullptr);
+    std::remove("Talvor.log");
+}
+
+// ---------------------------------------------------------------------------
+// Game end
+
+std::string annonce(int apres_coup, int score, int camp) {
+    testing::internal::CaptureStdout();
+    annonce_fin_partie(apres_coup, score, camp);
+    return testing::internal::GetCapturedStdout();
+}
+
+struct CasFin {
+    const char* nom;
+    const char* fen;
+    int apres_coup, score, camp;
+    const char* message;
+};
+
+TEST(FinDePartie, Messages) {
+    const CasFin cas[] = {
+        {"black is mated", "7k/6Q1/6K1/8/8/8/8/8 b - -", 0, 0, NOIR, "info string ===> 1-0 {White mates}\n"},
+        {"white is mated", "8/8/8/8/8/6k1/6q1/6K1 w - -", 1, -30000, BLANC, "info string ===> 0-1 {Black mates}\n"},
+        {"stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - -", 0, 0, NOIR, "info string ===> 1/2-1/2 {stalemate}\n"},
+        {"white's move mates", "7k/8/6K1/8/8/8/8/6Q1 w - -", 1, 29999, BLANC, "info string ===> 1-0 {White mates}\n"},
+        {"black's move mates", "6k1/8/8/8/8/8/5q2/7K b - -", 1, 29999, NOIR, "info string ===> 0-1 {Black mates}\n"},
+        {"king and knight against king", "8/8/4k3/8/8/3NK3/8/8 b - -", 1, 0, BLANC,
+         "info string ===> 1/2-1/2 {Insufficient material}\n"},
+        {"king against king and bishop", "8/8/4k3/8/8/3BK3/8/8 b - -", 1, 0, NOIR,
+         "info string ===> 1/2-1/2 {Insufficient material}\n"},
+        {"two knights still play", "8/8/4k3/8/8/2NNK3/8/8 b - -", 1, 0, BLANC, ""},
+        {"a pawn still plays", "8/8/4k3/8/8/4K3/4P3/8 b - -", 1, 0, BLANC, ""},
+        {"nothing at search start", "8/8/4k3/8/8/3NK3/8/8 b - -", 0, 0, BLANC, ""},
+    };
+    for (const CasFin& c : cas) {
+        SCOPED_TRACE(c.nom);
+        place_position(c.fen);
+        prepare_evaluation();
+        prepare_racine();
+        EXPECT_EQ(annonce(c.apres_coup, c.score, c.camp), c.message);
+    }
+}
+
+// Plays knight moves back and forth from the start position.
+void va_et_vient(int plis) {
+    const char* coups[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int i = 0; i < plis; i++) joue_coup_texte(&partie, coups[i % 4]);
+    programme_au_trait(&partie);
+    charge_position(&partie);
+    prepare_evaluation();
+    prepare_racine();
+}
+
+TEST(FinDePartie, NulleParRepetitionEtParLaRegleDesCinquanteCoups) {
+    struct {
+        int plis, nulle;
+        const char* message;
+    } cas[] = {
+        {4, 0, ""},    // the start position twice
+        {8, 3, "info string ===> 1/2-1/2 {Drawn by 3-fold repetition}\n"},
+        {12, 4, "info string ===> 1/2-1/2 {Drawn by 3-fold repetition}\n"},
+        {100, 26, "info string ===> 1/2-1/2 {Drawn by 3-fold repetition}\n"},  // 100 half-moves: not yet
+        {101, 1, "info string ===> 1/2-1/2 {Drawn by 50-move rule}\n"},
+        {104, 1, "info string ===> 1/2-1/2 {Drawn by 50-move rule}\n"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.plis);
+        place_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+        va_et_vient(c.plis);
+        EXPECT_EQ(test_nulle(), c.nulle);
+        EXPECT_EQ(annonce(1, 0, partie.courante.trait ^ 1), c.message);
+    }
+}
+
+TEST(FinDePartie, UnCoupIrreversibleRemetLeCompteAZero) {
+    place_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    for (const char* c : {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4", "g8f6", "g1f3", "f6g8", "f3g1"}) joue_coup_texte(&partie, c);
+    programme_au_trait(&partie);
+    charge_position(&partie);
+    EXPECT_EQ(test_nulle(), 0);
+}
+
+}  // namespace

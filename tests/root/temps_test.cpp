@@ -1,0 +1,220 @@
+// Time limits: the announced numbers in whole seconds, the millisecond caps that
+// keep a fast game from being lost on time, and the stop rules of a search.
+#include "search/racine.h"
+#include "search/recherche.h"
+#include "search/temps.h"
+#include "tests/root/outils_test.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct Horloge {
+    int T, I, M, mort_subite, controle, fixe, par_coup;
+};
+
+void regle_horloge(const Horloge& h) {
+    temps_restant = h.T;
+    increment = h.I;
+    coups_restants = h.M;
+    mort_subite = h.mort_subite;
+    coups_controle = h.controle;
+    temps_fixe = h.fixe;
+    temps_par_coup = h.par_coup;
+    // As "go" gives them: milliseconds beside the seconds.
+    temps_restant_ms = h.fixe && h.par_coup >= 1000000 ? -1 : std::int64_t(h.T) * 1000;
+    increment_ms = std::int64_t(h.I) * 1000;
+    temps_par_coup_ms = h.fixe && h.par_coup < 1000000 ? std::int64_t(h.par_coup) * 1000 : -1;
+}
+
+std::string limites_annoncees(const Horloge& h) {
+    regle_horloge(h);
+    testing::internal::CaptureStdout();
+    demarre_horloge();
+    calcule_temps_limite();
+    return testing::internal::GetCapturedStdout();
+}
+
+struct CasLimite {
+    const char* nom;
+    Horloge horloge;
+    int L, A;
+};
+
+// The worked examples of the time rules.
+const CasLimite cas_limites[] = {
+    {"300 s, no increment", {300, 0, 60, 1, 0, 0, 30}, 8, 40},
+    {"300 s + 2 s", {300, 2, 60, 1, 0, 0, 30}, 12, 150},
+    {"50 s + 2 s", {50, 2, 60, 1, 0, 0, 30}, 2, 25},
+    {"10 s + 2 s", {10, 2, 60, 1, 0, 0, 30}, 1, 5},
+    {"movestogo 1, 100 s", {100, 0, 1, 0, 1, 0, 30}, 80, 80},
+    {"movestogo 40, 300 s", {300, 0, 40, 0, 40, 0, 30}, 7, 35},
+    {"movetime 5 s", {300, 0, 60, 1, 0, 1, 5}, 5, 5},
+    {"depth or infinite", {0, 0, 60, 1, 0, 1, 1000000}, 1000000, 1000000},
+    {"a clock under one second", {0, 0, 60, 1, 0, 0, 30}, 1, 0},
+};
+
+TEST(LimitesDeTemps, AnnonceLesNombresDesExemples) {
+    for (const CasLimite& c : cas_limites) {
+        SCOPED_TRACE(c.nom);
+        const std::string sortie = limites_annoncees(c.horloge);
+        EXPECT_EQ(temps_limite, c.L);
+        EXPECT_EQ(temps_limite_absolu, c.A);
+        std::string attendu;
+        if (c.horloge.mort_subite == 0)
+            attendu = "info string Temps restant : " + std::to_string(c.horloge.T) +
+                      " secondes \ninfo string Ecart prévisionnel : 0 secondes\n";
+        attendu += "info string Temps restant : " + std::to_string(c.horloge.T) +
+                   " secondes Temps limite : " + std::to_string(c.L) +
+                   " secondes Temps limite absolu : " + std::to_string(c.A) + " secondes\n";
+        EXPECT_EQ(sortie, attendu);
+    }
+}
+
+TEST(LimitesDeTemps, MovetimeEnMillisecondesNeDevientPasZero) {
+    regle_horloge({0, 0, 60, 1, 0, 1, 0});  // "go movetime 300": 0 whole seconds, no clock
+    temps_par_coup_ms = 300;
+    temps_restant_ms = -1;
+    testing::internal::CaptureStdout();
+    calcule_temps_limite();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(limite_ms, 300);
+    EXPECT_EQ(limite_absolue_ms, 300);
+}
+
+TEST(LimitesDeTemps, UneRechercheEnProfondeurNAPasDeLimite) {
+    limites_annoncees({0, 0, 60, 1, 0, 1, 1000000});
+    EXPECT_EQ(limite_ms, 1000000000);
+    EXPECT_EQ(limite_absolue_ms, 1000000000);
+}
+
+// Plays a whole game against the clock where every move spends the worst case the
+// limits allow (the absolute limit, or the normal one when it is larger, plus a
+// poll's lateness and the interface's delay): the clock must never run out.
+struct Controle {
+    const char* nom;
+    std::int64_t base_ms, inc_ms;
+    int periode;  // moves per period, 0 for sudden death
+};
+
+const Controle controles[] = {
+    {"1s+0.01s", 1000, 10, 0},   {"2s+0.02s", 2000, 20, 0},     {"10s+0.1s", 10000, 100, 0},
+    {"60s+0.6s", 60000, 600, 0}, {"40 moves in 10 s", 10000, 0, 40}, {"5 moves in 1 s", 1000, 0, 5},
+};
+
+TEST(LimitesDeTemps, UnePartieEntiereNePerdJamaisAuTemps) {
+    constexpr std::int64_t retard_ms = 8;  // poll lateness and pipe delay per move
+    for (const Controle& c : controles) {
+        SCOPED_TRACE(c.nom);
+        std::int64_t horloge = c.base_ms;
+        for (int coup = 0; coup < 150; coup++) {
+            const int a_jouer = c.periode ? c.periode - coup % c.periode : 0;
+            regle_horloge({int(horloge / 1000), int(c.inc_ms / 1000), c.periode ? a_jouer : 60, c.periode ? 0 : 1,
+                           c.periode ? a_jouer : 0, 0, 30});
+            temps_restant_ms = horloge;
+            increment_ms = c.inc_ms;
+            testing::internal::CaptureStdout();
+            demarre_horloge();
+            calcule_temps_limite();
+            testing::internal::GetCapturedStdout();
+            const std::int64_t pire = std::max(limite_ms, limite_absolue_ms) + retard_ms;
+            ASSERT_GT(limite_ms, 0) << "move " << coup;
+            horloge -= pire;
+            ASSERT_GT(horloge, 0) << "lost on time at move " << coup + 1;
+            horloge += c.inc_ms;
+            if (c.periode && (coup + 1) % c.periode == 0) horloge += c.base_ms;
+        }
+    }
+}
+
+TEST(LimitesDeTemps, LeTempsEstPartageSurLesCoupsARejouer) {
+    // 40 moves in 10 s: one move may not eat the time of the 39 others.
+    regle_horloge({10, 0, 40, 0, 40, 0, 30});
+    testing::internal::CaptureStdout();
+    calcule_temps_limite();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(temps_limite, 1);  // announced as the rules compute it
+    EXPECT_LE(limite_ms, 10000 / 40);
+    EXPECT_LE(limite_absolue_ms, 2 * 10000 / 41);
+    // One move to the control: almost all of it, less the margin.
+    regle_horloge({10, 0, 1, 0, 1, 0, 30});
+    testing::internal::CaptureStdout();
+    calcule_temps_limite();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(temps_limite, 8);
+    EXPECT_EQ(limite_ms, 8000);
+    EXPECT_EQ(limite_absolue_ms, 8000);
+    EXPECT_LE(limite_absolue_ms, 10000 - marge_securite(10000));
+}
+
+// ---------------------------------------------------------------------------
+// Stop rules
+
+struct Scenario {
+    const char* nom;
+    std::int64_t ecoule_ms;
+    int mode, fixe, ponder, profondeur, premier, echec_bas, score, reference;
+    int attendu;
+};
+
+// L = 1000 ms, A = 6000 ms.
+const Scenario scenarios[] = {
+    {"before L", 900, 1, 0, 0, 5, 0, 0, 10, 10, 0},
+    {"ponder never stops", 100000, 1, 0, 1, 5, 0, 0, 10, 10, 0},
+    {"first iteration completes", 100000, 1, 0, 0, 1, 0, 0, 10, 10, 0},
+    {"fixed time stops at L", 1000, 0, 1, 0, 5, 0, 0, 10, 10, 1},
+    {"steady score, node poll, past L", 1500, 0, 0, 0, 5, 0, 0, 10, 10, 0},
+    {"steady score, before a root move, past L", 1500, 1, 0, 0, 5, 0, 0, 10, 10, 1},
+    {"steady score, past 2L", 2100, 0, 0, 0, 5, 0, 0, 10, 10, 1},
+    {"first root move, past L", 1100, 0, 0, 0, 5, 1, 0, 10, 10, 1},
+    {"score fell by 30, past L", 1500, 1, 0, 0, 5, 0, 0, -20, 10, 0},
+    {"score fell by 30, past 2L, root", 2100, 1, 0, 0, 5, 0, 0, -20, 10, 1},
+    {"score fell by 30, past 2L, node", 2100, 0, 0, 0, 5, 0, 0, -20, 10, 0},
+    {"fell by 100, past 2L", 2100, 1, 0, 0, 5, 0, 0, -90, 10, 0},
+    {"fell by 100, at 5L", 5000, 0, 0, 0, 5, 0, 0, -90, 10, 1},
+    {"failed low, past 2L", 3000, 1, 0, 0, 5, 1, 1, 10, 10, 0},
+    {"past A", 6100, 0, 0, 0, 5, 0, 1, -90, 10, 1},
+};
+
+TEST(ArretSurLeTemps, SuitLesReglesDArret) {
+    demarre_une_fois();
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.nom);
+        limite_ms = 1000;
+        limite_absolue_ms = 6000;
+        temps_fixe = s.fixe;
+        mode_ponder = s.ponder;
+        profondeur_max = s.profondeur;
+        premier_coup_racine = s.premier;
+        echec_bas_racine = s.echec_bas;
+        score_racine = s.score;
+        score_reference = s.reference;
+        recule_horloge(s.ecoule_ms);
+        EXPECT_EQ(temps_depasse(s.mode), s.attendu);
+    }
+    mode_ponder = 0;
+    premier_coup_racine = echec_bas_racine = 0;
+}
+
+TEST(DecompteDuTemps, CompteLesCoupsEtOuvreLaPeriodeSuivante) {
+    temps_restant = 100;
+    coups_restants = 2;
+    increment = 0;
+    coups_periode_suivante = 20;
+    temps_periode_suivante = 50;
+    coups_controle = 0;
+    temps_controle = 0;
+    decompte_temps(30);
+    EXPECT_EQ(temps_restant, 70);
+    EXPECT_EQ(coups_restants, 1);
+    decompte_temps(10);
+    EXPECT_EQ(coups_restants, 20);
+    EXPECT_EQ(temps_restant, 110);
+    EXPECT_EQ(coups_controle, 20);
+    increment = 3;
+    decompte_temps(5);
+    EXPECT_EQ(temps_restant, 108);
+}
+
+}  // namespace
