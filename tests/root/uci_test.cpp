@@ -23,6 +23,7 @@ using Horloge = std::chrono::steady_clock;
 class Talvor {
 public:
     explicit Talvor(const std::string& repertoire = "") {
+        signal(SIGPIPE, SIG_IGN);  // writing to an engine that has quit must not kill the test
         int entree[2], sortie[2];
         if (pipe(entree) != 0 || pipe(sortie) != 0) std::abort();
         pid_ = fork();
