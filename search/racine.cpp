@@ -313,10 +313,11 @@ int cherche_meilleur_coup() {
 
     Coup livre = 0;
     if (etat_bibliotheque >= 1 && etat_bibliotheque <= 4 && !recherche_infinie) livre = coup_bibliotheque(camp);
-    // 0 means no book is open and must stay so, or OwnBook could never open it.
+    // The counter also runs without a book: learning counts the searches out of book
+    // with it. (OwnBook therefore looks at the mapping, not at the counter.)
     if (livre)
         etat_bibliotheque = 1;
-    else if (etat_bibliotheque != 0)
+    else
         etat_bibliotheque++;
     if (livre) return reponse_immediate(livre, false);
     if (nombre_coups_racine == 1) return reponse_immediate(pile_coups[debut_coups[0]], true);

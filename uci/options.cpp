@@ -53,7 +53,8 @@ void fixe_hash(const char* valeur) {
 void fixe_livre(const char* valeur) {
     if (est_vrai(valeur)) {
         option_bibliotheque = 1;
-        if (etat_bibliotheque == 0) ouvre_bibliotheque();
+        // The counter runs even with no book open, so ask whether keys are mapped.
+        if (nb_cles_bibliotheque == 0) ouvre_bibliotheque();
     } else if (!std::strcmp(valeur, "false")) {
         option_bibliotheque = 0;
         ferme_bibliotheque();
