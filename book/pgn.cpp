@@ -288,6 +288,17 @@ int prend(LecteurPgn& l) {
 
 bool blanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// Characters that end a word of movetext: blanks and the PGN delimiters.
+struct FinsDeMot {
+    bool fin[257] = {};
+    FinsDeMot() {
+        for (const char* p = " \t\n\r\f\v{}();[]$"; *p; p++) fin[(unsigned char)*p] = true;
+        fin[256] = true;  // end of file, seen as -1
+    }
+};
+const FinsDeMot fins_de_mot;
+bool fin_de_mot(int c) { return fins_de_mot.fin[c < 0 ? 256 : c]; }
+
 void saute_ligne(LecteurPgn& l) {
     int c;
     do c = prend(l);
@@ -358,7 +369,12 @@ ResultatPgn resultat_texte(const std::string& t) {
     return RESULTAT_INCONNU;
 }
 
-bool est_fin_partie(const std::string& t) { return t == "*" || resultat_texte(t) != RESULTAT_INCONNU; }
+bool est_fin_partie(const std::string& t) {
+    // Most words are moves: only '*', '0', '1' and the UTF-8 one-half can start a result.
+    char c = t[0];
+    if (c != '*' && c != '0' && c != '1' && c != '\xC2') return false;
+    return t == "*" || resultat_texte(t) != RESULTAT_INCONNU;
+}
 
 void fixe_erreur(PartiePgn& p, const std::string& texte) {
     if (!p.lisible) return;
@@ -487,7 +503,7 @@ bool lit_partie_pgn(LecteurPgn& l, PartiePgn& p, int limite) {
             while (regarde(l) >= '0' && regarde(l) <= '9') prend(l);
         } else {
             mot.clear();
-            for (int d; (d = regarde(l)) != -1 && !blanc(d) && !std::strchr("{}();[]$", d);) mot += char(prend(l));
+            for (int d; !fin_de_mot(d = regarde(l));) mot += char(prend(l));
             if (mot.empty()) {
                 prend(l);  // a lone ']' or the like
                 continue;
