@@ -39,7 +39,7 @@ const char* caractere_case(int s) {
     const int couleur = piece < 0 ? 1 : 0;
     int type = piece < 0 ? -piece : piece;
     if (type > 6) type = 0;  // a corrupt cell shows as empty rather than reading past the table
-    const int sombre = ((s & 7) + (s >> 3)) % 2 == 0 ? 1 : 0;  // a1 dark, h1 light
+    const int sombre = (colonne(s) + rangee(s)) % 2 == 0 ? 1 : 0;  // a1 dark, h1 light
     return caracteres_diagramme[couleur][sombre][type];
 }
 
@@ -47,11 +47,11 @@ void ecrit_entete(std::FILE* f) {
     for (const char* ligne : entete_rtf) std::fputs(ligne, f);
 }
 
-// The record holds at most 512 plies; never walk past them.
+// The record holds at most TAILLE_PARTIE plies; never walk past them.
 int nombre_coups(const Echiquier* e) {
     const int n = e->nb_coups;
     if (n < 0) return 0;
-    return n > 512 ? 512 : n;
+    return n > TAILLE_PARTIE ? TAILLE_PARTIE : n;
 }
 
 void classe_ouverture(const Echiquier* e) {

@@ -6,9 +6,11 @@
 
 struct Echiquier;
 
-// Opens a report for appending; a new file first gets the RTF header.
-// Null when the file can be neither read nor created.
+// Opens a report to add an entry at its end, over the brace that closes the
+// document; a new file first gets the RTF header. Null when the file can be
+// neither opened for writing nor created.
 std::FILE* ouvre_rapport(const char* nom);
+// Closes the document again with its brace, and the file.
 void ferme_rapport(std::FILE* f);
 
 // Entry with the ten learning scores, after the engine's move `texte_coup`.
