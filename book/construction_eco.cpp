@@ -263,8 +263,8 @@ bool construit_eco(const char* chemin, const char* repertoire, bool utf8, BilanE
     std::FILE* fb = std::fopen((base + "/eco.bib").c_str(), "wb");
     std::FILE* ft = std::fopen((base + "/eco.txt").c_str(), "wb");
     bool ok = fb && ft;
-    if (ok) ok = std::fwrite(table.data(), sizeof(CodePosition), table.size(), fb) == table.size();
-    if (ok) ok = std::fwrite(texte.data(), 1, texte.size(), ft) == texte.size();
+    if (ok && !table.empty()) ok = std::fwrite(table.data(), sizeof(CodePosition), table.size(), fb) == table.size();
+    if (ok && !texte.empty()) ok = std::fwrite(texte.data(), 1, texte.size(), ft) == texte.size();
     if (fb && std::fclose(fb) != 0) ok = false;
     if (ft && std::fclose(ft) != 0) ok = false;
     return ok;

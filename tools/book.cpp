@@ -155,7 +155,7 @@ int montre(int argc, char** argv) {
     if (!fixe_repertoire_bibliotheque(argv[0])) return 1;
     ouvre_bibliotheque();
     if (etat_bibliotheque == 0) {
-        std::fprintf(stderr, "talvor-tools book show: no Talvor.bib in %s\n", argv[0]);
+        std::fprintf(stderr, "talvor-tools book show: no book in %s (Talvor.bib missing or empty)\n", argv[0]);
         return 1;
     }
     if (!position_demandee(argc - 1, argv + 1)) return 1;
