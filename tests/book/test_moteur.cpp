@@ -60,7 +60,8 @@ std::string joue(const std::string& dir, const std::string& commandes, const std
     ecrit_fichier(script, commandes);
     ecrit_fichier(script2, suite + "quit\n");
     std::ostringstream c;
-    c << "cd " << dir << " && (cat script.txt; sleep " << pause << "; cat suite.txt) | " << moteur()
+    // The timeout keeps a stuck engine from hanging the test run.
+    c << "cd " << dir << " && (cat script.txt; sleep " << pause << "; cat suite.txt) | timeout 60 " << moteur()
       << " 2>/dev/null";
     return sortie_commande(c.str());
 }
@@ -193,6 +194,27 @@ TEST(OutilLivre, BuildReportsSkippedGamesAndSummary) {
     EXPECT_EQ(statut, 2);
     sortie_commande(outil() + " book build --max-ply x " + dir + " f.pgn 2>/dev/null", &statut);
     EXPECT_EQ(statut, 2);
+}
+
+TEST(OutilEco, BuildsFromScidAndClassifies) {
+    const std::string liste = "/usr/share/scid/data/scid_fr.eco";
+    if (!existe(outil()) || !existe(liste)) GTEST_SKIP() << "talvor-tools or scid-data missing";
+    std::string dir = repertoire_temporaire("outileco");
+    int statut = -1;
+    std::string sortie = sortie_commande(outil() + " eco build " + liste + " " + dir, &statut);
+    EXPECT_EQ(statut, 0);
+    EXPECT_NE(sortie.find("unreadable  0\n"), std::string::npos) << sortie;
+    // Printed in UTF-8 for a terminal, stored in Latin-1 for the reports.
+    sortie = sortie_commande(outil() + " eco classify --dir " + dir + " 1.e4 c5 2.Nf3 d6 3.d4 cxd4 4.Nxd4 Nf6 5.Nc3 a6",
+                             &statut);
+    EXPECT_EQ(statut, 0);
+    EXPECT_EQ(sortie, "B90\nd\xc3\xa9" "fense sicilienne\nvariante Najdorf\n");
+    sortie = sortie_commande(outil() + " eco classify --dir " + dir +
+                                 " 'rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6'",
+                             &statut);
+    EXPECT_EQ(sortie.substr(0, 4), "B90\n");
+    sortie = sortie_commande(outil() + " eco classify --dir " + dir + " h4 h5 2>/dev/null", &statut);
+    EXPECT_EQ(statut, 1);
 }
 
 }  // namespace
