@@ -141,6 +141,7 @@ void ferme_rapport(std::FILE* f) {
 }
 
 void rapport_apprentissage(const Echiquier* e, std::FILE* f, const char* texte_coup) {
+    if (!texte_coup) texte_coup = "";
     debut_entree(e, f);
     const int n = nombre_coups(e);
     if (n % 2 == 0) {
@@ -161,6 +162,7 @@ void rapport_apprentissage(const Echiquier* e, std::FILE* f, const char* texte_c
 
 void rapport_position(const Echiquier* e, std::FILE* f, int reference, const char* texte_coup,
                       int score, int profondeur) {
+    if (!texte_coup) texte_coup = "";
     debut_entree(e, f);
     const int n = nombre_coups(e);
     if (n > 0) std::fputs(" ", f);
