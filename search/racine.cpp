@@ -201,9 +201,10 @@ static int reponse_immediate(Coup m, bool unique) {
     return 0;
 }
 
-// Polls often enough that a short limit is kept to within a few milliseconds.
+// Polls often enough that a short limit is kept to within a millisecond or two.
 static int periode_pour_limites() {
-    return std::max(limite_ms, limite_absolue_ms) < 5000 ? 5000 : 50000;
+    const std::int64_t plus_long = std::max(limite_ms, limite_absolue_ms);
+    return plus_long < 1000 ? 1000 : plus_long < 5000 ? 5000 : 50000;
 }
 
 static void nouvelle_passe() {
@@ -217,7 +218,7 @@ static void nouvelle_passe() {
 
 static int iterations(int camp) {
     const int limite = profondeur_max;
-    int alpha = -INFINI, beta = INFINI, passe = 0, dernier = 0;
+    int alpha = -INFINI, beta = INFINI, passe = 0;
     score_racine = score_reference = materiel_racine + position_racine;
     periode_scrutation = compte_scrutation = periode_pour_limites();
     profondeur_max = 1;
@@ -276,7 +277,6 @@ static int iterations(int camp) {
         }
 
         complete_pv(0, camp);
-        dernier = resultat;
         alpha = std::max(resultat - 40, -INFINI);
         beta = std::min(resultat + 40, INFINI);
         for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
@@ -290,8 +290,10 @@ static int iterations(int camp) {
     if (!mode_ponder) profondeur_max = limite;
     if (score_racine > SEUIL_MAT) {
         score_precedent = score_racine;
+        // The distance of the mate shown, not that of the last completed iteration,
+        // which may be no mate at all when the search was cut short.
         ecrit_interface("info string Detection de MAT : %d MAT%02d\n", score_racine,
-                        (INFINI - std::abs(dernier)) / 2);
+                        (INFINI - std::abs(score_racine)) / 2);
     }
     crochets.affiche_ligne_pv(profondeur_terminee, score_racine, '>');
     attend_fin_ponder();

@@ -32,9 +32,12 @@ std::int64_t debut_horloge_ms = 0;
 std::int64_t limite_ms = 0;
 std::int64_t limite_absolue_ms = 0;
 
-// Sudden death is planned as if this many moves remained: the horizon of the
-// T / 30 share below.
-constexpr std::int64_t HORIZON_MORT_SUBITE = 30;
+// Sudden death is planned as if this many moves remained.
+constexpr std::int64_t HORIZON_MORT_SUBITE = 40;
+// What a move costs beyond its search: the interface, the pipes, the last poll,
+// the root's preparation. Counted for every move of the horizon, or a long game
+// at a fast clock drains the clock by this much a move.
+constexpr std::int64_t SURCOUT_COUP_MS = 15;
 
 std::int64_t marge_securite(std::int64_t restant_ms) {
     // A fixed part for the pipe and the interface's own bookkeeping, and a share
@@ -85,8 +88,8 @@ static void limites_en_secondes(int& L, int& A) {
 }
 
 // The real clock in milliseconds: what this move may spend at most, normally
-// (plafond_L) and in the worst case (plafond_A). The clock is shared over the
-// moves still to play, so the last moves before a control keep their time.
+// (plafond_L) and in the worst case (plafond_A). The clock, with the increments
+// still to come, is shared over the moves to play, each less its overhead.
 static void plafonds_horloge(std::int64_t& plafond_L, std::int64_t& plafond_A) {
     std::int64_t restant = temps_restant_ms;
     std::int64_t inc = increment_ms;
@@ -97,9 +100,12 @@ static void plafonds_horloge(std::int64_t& plafond_L, std::int64_t& plafond_A) {
     }
     const std::int64_t disponible = std::max<std::int64_t>(restant - marge_securite(restant), 1);
     const std::int64_t M = mort_subite ? HORIZON_MORT_SUBITE : std::max(coups_restants, 1);
-    plafond_L = std::min(disponible / M + inc, disponible);
-    plafond_A = std::min(disponible * 2 / (M + 1) + inc, disponible);
-    plafond_A = std::max(plafond_A, plafond_L);
+    const std::int64_t budget = disponible + inc * (M - 1) - SURCOUT_COUP_MS * M;
+    const std::int64_t part = std::clamp<std::int64_t>(budget / M, 1, disponible);
+    plafond_L = part;
+    // A falling score may take longer, but never a quarter of the clock, except on
+    // the last move before the control.
+    plafond_A = M == 1 ? disponible : std::max(std::min(4 * part, disponible / 4), part);
 }
 
 void calcule_temps_limite() {

@@ -104,7 +104,7 @@ const Controle controles[] = {
 };
 
 TEST(LimitesDeTemps, UnePartieEntiereNePerdJamaisAuTemps) {
-    constexpr std::int64_t retard_ms = 8;  // poll lateness and pipe delay per move
+    constexpr std::int64_t retard_ms = 8;  // poll lateness, pipes and the interface, per move
     for (const Controle& c : controles) {
         SCOPED_TRACE(c.nom);
         std::int64_t horloge = c.base_ms;
