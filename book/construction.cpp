@@ -118,10 +118,11 @@ bool ferme_sortie(Sortie& s) {
 struct Runs {
     std::string prefixe;
     std::vector<std::string> noms;
+    int compteur = 0;  // names each file once
 };
 
 bool ecrit_run(Runs& r, const std::vector<Cumul>& t) {
-    std::string nom = r.prefixe + std::to_string(r.noms.size()) + ".tmp";
+    std::string nom = r.prefixe + std::to_string(r.compteur++) + ".tmp";
     std::FILE* f = std::fopen(nom.c_str(), "wb");
     if (!f) return false;
     r.noms.push_back(nom);
@@ -150,49 +151,72 @@ struct LecteurRun {
     }
 };
 
-// k-way merge of the runs and what is left in memory, straight into the output.
-bool fusionne_runs(Runs& r, std::vector<Cumul>& reste, Sortie& s, const OptionsConstruction& o,
-                   BilanConstruction& bilan) {
-    std::vector<LecteurRun> lecteurs(r.noms.size() + 1);
+// k-way merge of the run files and of `reste` (sorted and folded), folding equal keys,
+// into `ecrit`.
+template <class Ecrit>
+bool fusionne(const std::vector<std::string>& noms, std::vector<Cumul>& reste, std::size_t memoire, Ecrit&& ecrit) {
+    std::vector<LecteurRun> lecteurs(noms.size() + 1);
     // The buffer is no longer needed for input; give each run a share of the memory.
-    std::size_t par_run = std::max<std::size_t>(4096, o.memoire_octets / sizeof(Cumul) / (lecteurs.size() * 2));
-    for (std::size_t i = 0; i < r.noms.size(); i++) {
-        lecteurs[i].f = std::fopen(r.noms[i].c_str(), "rb");
-        if (!lecteurs[i].f) {
-            for (auto& l : lecteurs)
-                if (l.f) std::fclose(l.f);
-            return false;
-        }
+    std::size_t par_run = std::max<std::size_t>(4096, memoire / sizeof(Cumul) / (lecteurs.size() * 2));
+    bool ok = true;
+    for (std::size_t i = 0; i < noms.size() && ok; i++) {
+        lecteurs[i].f = std::fopen(noms[i].c_str(), "rb");
+        ok = lecteurs[i].f != nullptr;
         lecteurs[i].tampon.resize(par_run);
     }
     // What never left memory is merged as one more run.
-    LecteurRun& memoire = lecteurs.back();
-    memoire.tampon.swap(reste);
-    memoire.fin = memoire.tampon.size();
+    LecteurRun& memoire_vive = lecteurs.back();
+    memoire_vive.tampon.swap(reste);
+    memoire_vive.fin = memoire_vive.tampon.size();
 
     using Tete = std::pair<std::uint64_t, std::size_t>;
     std::priority_queue<Tete, std::vector<Tete>, std::greater<Tete>> tas;
     std::vector<Cumul> tete(lecteurs.size());
-    for (std::size_t i = 0; i < lecteurs.size(); i++)
+    for (std::size_t i = 0; i < lecteurs.size() && ok; i++)
         if (lecteurs[i].suivant(tete[i])) tas.push({tete[i].cle, i});
     bool en_cours = false;
     Cumul courant{};
-    while (!tas.empty()) {
+    while (ok && !tas.empty()) {
         std::size_t i = tas.top().second;
         tas.pop();
         if (en_cours && courant.cle == tete[i].cle) {
             ajoute(courant, tete[i]);
         } else {
-            if (en_cours) ecrit_position(s, courant, o, bilan);
+            if (en_cours) ok = ecrit(courant);
             courant = tete[i];
             en_cours = true;
         }
         if (lecteurs[i].suivant(tete[i])) tas.push({tete[i].cle, i});
     }
-    if (en_cours) ecrit_position(s, courant, o, bilan);
+    if (ok && en_cours) ok = ecrit(courant);
     for (auto& l : lecteurs)
         if (l.f) std::fclose(l.f);
-    return true;
+    reste.clear();
+    return ok;
+}
+
+// Too many runs would open too many files at the end: they are folded into one.
+bool regroupe_runs(Runs& r, std::size_t memoire) {
+    std::string nom = r.prefixe + std::to_string(r.compteur++) + ".tmp";
+    std::FILE* f = std::fopen(nom.c_str(), "wb");
+    if (!f) return false;
+    std::vector<Cumul> rien;
+    std::vector<Cumul> bloc;
+    bloc.reserve(65536);
+    auto vide = [&] {
+        bool bon = std::fwrite(bloc.data(), sizeof(Cumul), bloc.size(), f) == bloc.size();
+        bloc.clear();
+        return bon;
+    };
+    bool ok = fusionne(r.noms, rien, memoire, [&](const Cumul& c) {
+        bloc.push_back(c);
+        return bloc.size() < bloc.capacity() || vide();
+    });
+    ok = vide() && ok;
+    ok = std::fclose(f) == 0 && ok;
+    efface_runs(r);
+    r.noms.push_back(nom);
+    return ok;
 }
 
 // ---- reading the games ----
@@ -218,6 +242,7 @@ void place_libre(Construction& c) {
         if (!ecrit_run(c.runs, c.tampon)) c.erreur = true;
         c.bilan.fichiers_temporaires++;
         c.tampon.clear();
+        if (c.runs.noms.size() >= c.options.max_runs && !regroupe_runs(c.runs, c.options.memoire_octets)) c.erreur = true;
     }
 }
 
@@ -306,7 +331,10 @@ bool construit_livre(const char* repertoire, const std::vector<std::string>& fic
         trie_et_fusionne(c.tampon);
         if (c.runs.noms.empty()) {
             for (const Cumul& e : c.tampon) ecrit_position(s, e, options, bilan);
-        } else if (!fusionne_runs(c.runs, c.tampon, s, options, bilan)) {
+        } else if (!fusionne(c.runs.noms, c.tampon, options.memoire_octets, [&](const Cumul& e) {
+                       ecrit_position(s, e, options, bilan);
+                       return !s.erreur;
+                   })) {
             s.erreur = true;
         }
     } else {

@@ -13,6 +13,7 @@ struct OptionsConstruction {
     std::uint32_t min_parties = 1;     // positions reached by fewer games are left out
     int min_elo = 0;                   // skip a game unless both players are rated this or more
     std::size_t memoire_octets = std::size_t(512) << 20;  // the position buffer
+    std::size_t max_runs = 128;        // run files kept at once; more are merged into one
     bool progres = true;               // progress lines on standard error
 };
 

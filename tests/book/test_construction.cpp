@@ -139,9 +139,17 @@ TEST(Construction, SpillingToDiskGivesTheSameFiles) {
     EXPECT_EQ(b1.cles_ecrites, b2.cles_ecrites);
     EXPECT_EQ(lit_fichier(grand + "/Talvor.bib"), lit_fichier(petit + "/Talvor.bib"));
     EXPECT_EQ(lit_fichier(grand + "/Encyclopedie.bib"), lit_fichier(petit + "/Encyclopedie.bib"));
+    // Folding the runs together on the way changes nothing either.
+    std::string regroupe = dir + "/regroupe";
+    std::filesystem::create_directory(regroupe);
+    o.max_runs = 3;
+    construit(regroupe, pgn, o);
+    EXPECT_EQ(lit_fichier(grand + "/Talvor.bib"), lit_fichier(regroupe + "/Talvor.bib"));
+    EXPECT_EQ(lit_fichier(grand + "/Encyclopedie.bib"), lit_fichier(regroupe + "/Encyclopedie.bib"));
     // No run file is left behind.
-    for (auto& e : std::filesystem::directory_iterator(petit))
-        EXPECT_EQ(e.path().filename().string().find(".talvor"), std::string::npos) << e.path();
+    for (const auto& d : {petit, regroupe})
+        for (auto& e : std::filesystem::directory_iterator(d))
+            EXPECT_EQ(e.path().filename().string().find(".talvor"), std::string::npos) << e.path();
     // Random games rarely meet again after a few plies: most of the 12,000 positions are new.
     EXPECT_GT(b1.cles_ecrites, 10000u);
 }
