@@ -1,0 +1,141 @@
+#pragma once
+// A small bench for the search tests: tables built once, positions set up from
+// FEN text, and a fixed-depth root driver (full window, no clock) so the node
+// searches can be run without the engine's time management.
+#include "board/bitboards.h"
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/generation.h"
+#include "board/joue.h"
+#include "board/texte_coup.h"
+#include "eval/evaluation.h"
+#include "eval/pions.h"
+#include "search/crochets.h"
+#include "search/hash.h"
+#include "search/racine.h"
+#include "search/recherche.h"
+#include "search/selection.h"
+#include "search/selectivite.h"
+#include "search/temps.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace banc {
+
+inline void initialise() {
+    static bool fait = false;
+    if (fait) return;
+    fait = true;
+    init_tables();
+    init_numeros_diagonales();
+    init_pions_exterieurs();
+    init_cles();
+    alloue_hash(1 << 20);
+    efface_crochets();
+}
+
+// Clean search state: nothing remembered from an earlier test.
+inline void efface_etat() {
+    efface_hash();
+    efface_hash_pions();
+    efface_tueurs();
+    efface_historique();
+    efface_compteurs_recherche();
+    std::memset(coup_hash, 0, sizeof coup_hash);
+    std::memset(coup_courant, 0, sizeof coup_courant);
+    std::memset(valeur_capture, 0, sizeof valeur_capture);
+    std::memset(coup_nul_joue, 0, sizeof coup_nul_joue);
+    std::memset(drapeaux_extension, 0, sizeof drapeaux_extension);
+    std::memset(pv_precedente, 0, sizeof pv_precedente);
+    arret_recherche = 0;
+    suivi_pv = 0;
+    fenetre_ouverte = 1;
+    premier_coup_racine = 0;
+    // A ponder search never stops on the clock: the tests run without one.
+    mode_ponder = 1;
+    compte_scrutation = periode_scrutation = 50000;
+    option_iid = 1;
+    option_extension_singuliere = 0;
+    option_extension_roi = 0;
+    option_quiescence_limitee = 0;
+    for (auto& c : danger_roi_ply)
+        for (auto& d : c) d = INFINI;
+}
+
+// Sets the game record and the search position from a FEN line; side to move plays.
+inline void pose(const char* fen) {
+    initialise();
+    lit_epd(fen);
+    restaure_echiquier(&partie);
+    programme_au_trait(&partie);
+    charge_position(&partie);
+    marge_paresseuse = 200;
+    prepare_evaluation();
+    efface_etat();
+    debut_coups[0] = 0;
+}
+
+inline int trait() { return partie.courante.trait; }
+
+// Makes a node at `ply` look like the root as far as the per-ply state goes.
+inline void prepare_ply(int ply) {
+    for (int p = 1; p <= ply; p++) etat_ply[p] = etat_ply[0];
+    for (int p = 0; p <= ply + 1; p++) debut_coups[p] = 0;
+    profondeur_max = ply + 1;
+}
+
+inline std::string texte(Coup m) {
+    char t[16];
+    return texte_coup(m, t);
+}
+
+// The move of the position with this coordinate text, 0 if there is none.
+inline Coup coup_de(const std::string& t) {
+    const int camp = trait();
+    debut_coups[0] = 0;
+    const int fin = genere_coups(camp, 0);
+    for (int i = 0; i < fin; i++)
+        if (texte(pile_coups[i]) == t) return pile_coups[i];
+    return 0;
+}
+
+// Legal moves at ply 0 into the root list and its records.
+inline int prepare_liste_racine() {
+    const int camp = trait();
+    debut_coups[0] = 0;
+    const int fin = genere_coups(camp, 0);
+    int n = 0;
+    for (int i = 0; i < fin; i++) {
+        const Coup m = pile_coups[i];
+        joue_coup(camp, 0, m);
+        const bool legal = !case_attaquee(case_roi[camp], camp ^ 1);
+        dejoue_coup(camp, 0, m);
+        if (legal) pile_coups[n++] = m;
+    }
+    debut_coups[1] = n;
+    nombre_coups_racine = n;
+    for (int i = 0; i < n; i++) enregistrements_racine[i] = EnregistrementRacine{pile_coups[i], 0, 0, 0, 0};
+    return n;
+}
+
+// Iterations 1..profondeur with the full window; returns the last root score.
+inline int cherche_fixe(int profondeur) {
+    const int camp = trait();
+    prepare_liste_racine();
+    for (int d = 1; d <= profondeur; d++) {
+        profondeur_max = d;
+        for (int i = 0; i < nombre_coups_racine; i++) enregistrements_racine[i].fait = 0;
+        coup_nul_joue[0] = 0;
+        drapeaux_extension[0] = 0;
+        suivi_pv = 1;
+        premier_coup_racine = 1;
+        fenetre_ouverte = 0;
+        recherche(camp, 8 * d - 2, 0, -INFINI, INFINI, 0);
+        for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
+    }
+    return score_racine;
+}
+
+}  // namespace banc

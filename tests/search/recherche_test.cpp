@@ -1,0 +1,251 @@
+// One node of the search: mate and stalemate, repetitions, table cut-offs,
+// killers and history, null move and extensions.
+#include "banc.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int cherche_noeud(int ply, int profondeur, int alpha, int beta, int en_echec) {
+    banc::prepare_ply(ply);
+    return recherche(banc::trait(), profondeur, ply, alpha, beta, en_echec);
+}
+
+TEST(Recherche, CheckmateScoresByPly) {
+    banc::pose("7k/6Q1/6K1/8/8/8/8/8 b - -");
+    EXPECT_EQ(cherche_noeud(3, 8, -INFINI, INFINI, 1), 3 - 30000);
+    EXPECT_EQ(type_noeud[3], NOEUD_NORMAL);
+    EXPECT_EQ(longueur_pv[3], 3);
+}
+
+TEST(Recherche, StalemateIsADraw) {
+    banc::pose("7k/5Q2/6K1/8/8/8/8/8 b - -");
+    EXPECT_EQ(cherche_noeud(3, 8, -INFINI, INFINI, 0), 0);
+    EXPECT_EQ(type_noeud[3], NOEUD_PAT);
+    EXPECT_EQ(longueur_pv[3], 3);
+}
+
+TEST(Recherche, PastTheFiftyMoveLimitIsStillSearched) {
+    banc::pose("7k/6Q1/6K1/8/8/8/8/8 b - -");
+    debut_repetitions = indice_historique - 101;
+    EXPECT_EQ(test_repetition(), 2);
+    EXPECT_EQ(cherche_noeud(3, 8, -INFINI, INFINI, 1), 3 - 30000);
+}
+
+// Knights out and back: after the search's own reply the start position is there
+// again, as in the game history.
+TEST(Recherche, RepetitionAgainstTheGameHistory) {
+    banc::initialise();
+    init_echiquier(&partie, position_depart, 0);
+    for (const char* c : {"g1f3", "g8f6", "f3g1"}) joue_coup_texte(&partie, c);
+    programme_au_trait(&partie);
+    charge_position(&partie);
+    prepare_evaluation();
+    banc::efface_etat();
+    EXPECT_EQ(test_repetition(), 0);
+    const Coup retour = banc::coup_de("f6g8");
+    ASSERT_NE(retour, 0u);
+    banc::prepare_ply(1);
+    joue_coup(NOIR, 0, retour);
+    coup_courant[0] = retour;
+    EXPECT_EQ(test_repetition(), 1);
+    EXPECT_EQ(recherche(BLANC, 24, 1, -50, 50, 0), 0);
+    EXPECT_EQ(type_noeud[1], NOEUD_REPETITION);
+    EXPECT_EQ(longueur_pv[1], 1);
+    dejoue_coup(NOIR, 0, retour);
+}
+
+TEST(Recherche, RepetitionInsideTheSearchLine) {
+    banc::pose("4k3/8/8/8/8/8/8/R3K3 w - -");
+    const char* ligne[] = {"a1a2", "e8d8", "a2a1", "d8e8"};
+    int ply = 0;
+    banc::prepare_ply(4);
+    for (const char* t : ligne) {
+        debut_coups[ply] = 0;
+        const int fin = genere_coups(ply & 1, ply);
+        Coup m = 0;
+        for (int i = 0; i < fin; i++)
+            if (banc::texte(pile_coups[i]) == t) m = pile_coups[i];
+        ASSERT_NE(m, 0u) << t;
+        joue_coup(ply & 1, ply, m);
+        ply++;
+    }
+    EXPECT_EQ(test_repetition(), 1);
+}
+
+TEST(Recherche, LowerBoundAtBetaCutsWithoutMoves) {
+    banc::pose("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    const Coup m = banc::coup_de("f1b5");
+    banc::prepare_ply(1);
+    stocke_hash(BLANC, 0, 10, 500, m, 80, 1, 0);
+    noeuds_recherche = 0;
+    EXPECT_EQ(recherche(BLANC, 40, 1, -100, 100, 0), 500);
+    EXPECT_EQ(type_noeud[1], NOEUD_TABLE);
+    EXPECT_EQ(pv[1][0], m);
+    EXPECT_EQ(noeuds_recherche, 1);
+}
+
+TEST(Recherche, ShallowEntryDoesNotCut) {
+    banc::pose("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    const Coup m = banc::coup_de("f1b5");
+    banc::prepare_ply(1);
+    stocke_hash(BLANC, 0, 10, 500, m, 8, 1, 0);
+    noeuds_recherche = 0;
+    recherche(BLANC, 16, 1, -100, 100, 0);
+    EXPECT_GT(noeuds_recherche, 1);
+}
+
+TEST(Historique, SaturatesInsteadOfWrapping) {
+    banc::pose("4k3/8/8/8/8/8/8/R3K3 w - -");
+    const Coup m = banc::coup_de("a1a7");
+    int32_t& h = historique[BLANC][A1 + 64 * A7];
+    h = 2147483000;
+    met_a_jour_historique(BLANC, 1, 2, 200, m);
+    EXPECT_EQ(h, 2147483647);
+    met_a_jour_historique(BLANC, 1, 2, 200, m);
+    EXPECT_EQ(h, 2147483647);
+}
+
+TEST(Historique, CapturesTeachNoHistoryNorKillers) {
+    banc::pose("4k3/8/8/8/8/8/8/r3K2R w - -");
+    const Coup prise_tour = fait_coup(H1, A1, TOUR, TOUR);
+    met_a_jour_historique(BLANC, 1, 2, 40, prise_tour);
+    EXPECT_EQ(coup_tueur_1[2], 0u);
+    EXPECT_EQ(coup_tueur_2[2], 0u);
+    EXPECT_EQ(historique[BLANC][H1 + 64 * A1], 0);
+}
+
+TEST(Tueurs, TheMoreFrequentLeads) {
+    banc::pose("4k3/8/8/8/8/8/8/R3K3 w - -");
+    const Coup a = banc::coup_de("a1a7");
+    const Coup b = banc::coup_de("a1b1");
+    met_a_jour_historique(BLANC, 1, 5, 8, a);  // a: killer 1 after the swap
+    EXPECT_EQ(coup_tueur_1[5], a);
+    met_a_jour_historique(BLANC, 1, 5, 8, b);  // b enters as killer 2, count 1
+    EXPECT_EQ(coup_tueur_1[5], a);
+    EXPECT_EQ(coup_tueur_2[5], b);
+    met_a_jour_historique(BLANC, 1, 5, 8, b);  // b counts 2 > 1: they swap
+    EXPECT_EQ(coup_tueur_1[5], b);
+    EXPECT_EQ(coup_tueur_2[5], a);
+    EXPECT_EQ(score_tueur_1[5], 2);
+    // History grows by depth squared, in eighths of a ply.
+    EXPECT_EQ(historique[BLANC][A1 + 64 * B1], 2 * 64);
+}
+
+// The null move: when it is not tried.
+struct CasCoupNul {
+    const char* nom;
+    int en_echec;
+    int nul_avant;
+    int resultat_hash;
+    int profondeur;
+    bool essaye;
+};
+
+TEST(CoupNul, Conditions) {
+    // White has a rook and a knight (800 in pieces), Black a lone king: the side to
+    // move has plenty of material and is far ahead of beta.
+    const CasCoupNul cas[] = {
+        {"ordinary", 0, 0, HASH_ABSENT, 40, true},
+        {"in check", 1, 0, HASH_ABSENT, 40, false},
+        {"after a null move", 0, 1, HASH_ABSENT, 40, false},
+        {"table says it fails", 0, 0, HASH_SANS_NUL, 40, false},
+    };
+    for (const auto& c : cas) {
+        banc::pose("4k3/8/8/8/8/8/8/R3K1N1 w - -");
+        banc::prepare_ply(2);
+        coup_nul_joue[1] = c.nul_avant;
+        NoeudSelectif n{BLANC, c.profondeur, 2, -50, -50, 50, c.en_echec, c.resultat_hash, 0, 0};
+        int score = 0;
+        essaie_coup_nul(n, &score);
+        // The null move's own subtree may try more of them.
+        EXPECT_EQ(essais_coup_nul > 0, c.essaye) << c.nom;
+    }
+    // A lone rook (500 in pieces) does not risk it deep down, but does near the leaves.
+    for (int profondeur : {64, 56}) {
+        banc::pose("4k3/8/8/8/8/8/7P/R3K3 w - -");
+        banc::prepare_ply(2);
+        NoeudSelectif n{BLANC, profondeur, 2, -50, -50, 50, 0, HASH_ABSENT, 0, 0};
+        int score = 0;
+        essaie_coup_nul(n, &score);
+        EXPECT_EQ(essais_coup_nul > 0, profondeur < 64) << profondeur;
+    }
+}
+
+TEST(CoupNul, CutOffEndsTheNode) {
+    banc::pose("4k3/8/8/8/8/8/8/R3K1N1 w - -");
+    banc::prepare_ply(2);
+    NoeudSelectif n{BLANC, 40, 2, -50, -50, 50, 0, HASH_ABSENT, 0, 0};
+    int score = 0;
+    EXPECT_EQ(essaie_coup_nul(n, &score), 1);
+    EXPECT_GE(score, 50);
+    EXPECT_EQ(type_noeud[2], NOEUD_COUP_NUL);
+    EXPECT_EQ(longueur_pv[2], 2);
+    EXPECT_GE(coupures_coup_nul, 1);
+    EXPECT_EQ(coup_nul_joue[2], 0);
+}
+
+// Extensions of one move, with the move made on the board.
+struct CasExtension {
+    const char* nom;
+    const char* fen;
+    const char* coup;
+    int ply;
+    int iteration;
+    const char* coup_precedent;  // the capture that led here, for the recapture rule
+    int menace;
+    int attendu;
+};
+
+TEST(Extensions, TableOfRules) {
+    const CasExtension cas[] = {
+        {"quiet move", "4k3/8/8/8/8/8/8/R3K3 w - -", "a1a2", 2, 4, nullptr, 0, 0},
+        {"check", "4k3/8/8/8/8/8/8/R3K3 w - -", "a1a8", 2, 4, nullptr, 0, 8},
+        {"check beyond twice the iteration", "4k3/8/8/8/8/8/8/R3K3 w - -", "a1a8", 9, 4, nullptr, 0, 4},
+        {"pawn to the seventh", "4k3/8/1P6/8/8/8/8/4K3 w - -", "b6b7", 2, 4, nullptr, 0, 6},
+        {"pawn capturing onto the seventh", "4k3/2r5/1P6/8/8/8/8/4K3 w - -", "b6c7", 2, 4, nullptr, 0, 6},
+        {"black pawn to the second", "4k3/8/8/8/8/1p6/8/4K3 b - -", "b3b2", 2, 4, nullptr, 0, 6},
+        {"mate threat", "4k3/8/8/8/8/8/8/R3K3 w - -", "a1a2", 2, 4, nullptr, 1, 6},
+        {"recapture", "4k3/8/8/3r4/8/8/8/3RK3 w - -", "d1d5", 2, 4, "d5", 0, 6},
+        {"checking recapture, capped", "3k4/8/8/3r4/8/8/8/3RK3 w - -", "d1d5", 2, 4, "d5", 0, 8},
+    };
+    for (const auto& c : cas) {
+        banc::pose(c.fen);
+        const int camp = banc::trait();
+        Coup m = banc::coup_de(c.coup);
+        ASSERT_NE(m, 0u) << c.nom;
+        banc::prepare_ply(c.ply);
+        profondeur_max = c.iteration;
+        if (c.coup_precedent) {
+            // The opponent just took a rook on that square.
+            const int s = (c.coup_precedent[0] - 'a') + 8 * (c.coup_precedent[1] - '1');
+            coup_courant[c.ply - 1] = fait_coup(A8, s, TOUR, TOUR);
+            valeur_capture[c.ply - 1] = 5;
+        }
+        drapeaux_extension[c.ply] = 0;
+        valeur_capture[c.ply] = prise(m) ? (prise(m) == TOUR ? 5 : 1) : 0;
+        joue_coup(camp, c.ply, m);
+        if (case_attaquee(case_roi[camp ^ 1], camp)) m |= BIT_ECHEC;
+        NoeudSelectif n{camp, 40, c.ply, -50, -50, 50, 0, HASH_ABSENT, c.menace, 0};
+        EXPECT_EQ(extension(n, m), c.attendu) << c.nom;
+        dejoue_coup(camp, c.ply, m & MASQUE_COUP);
+    }
+}
+
+TEST(Extensions, SingleReply) {
+    // The black rook checks along the first rank; g1 is covered, g2 and h2 are the
+    // king's own pawns: the rook's block on b1 is the one legal move.
+    banc::pose("1R6/8/8/8/8/k7/6PP/r6K w - -");
+    banc::prepare_ply(2);
+    demarre_selection(2, PHASE_CALMES);
+    const Coup m = selection_coup_echec(BLANC, 2, 0);
+    ASSERT_NE(m, 0u);
+    EXPECT_EQ(selection_coup_echec(BLANC, 2, 1), 0u);
+    NoeudSelectif n{BLANC, 40, 2, -50, -50, 50, 1, HASH_ABSENT, 0, 0};
+    joue_coup(BLANC, 2, m);
+    EXPECT_EQ(extension(n, m), 6);
+    dejoue_coup(BLANC, 2, m);
+    EXPECT_EQ(extensions_coup_unique, 1);
+}
+
+}  // namespace

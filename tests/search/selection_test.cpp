@@ -1,0 +1,189 @@
+// The move pickers: the order of their phases, moves handed out once, evasions
+// legal, and the quiescence picker's threshold.
+#include "banc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int PLY = 2;
+
+std::vector<std::string> tous_les_coups(int camp) {
+    std::vector<std::string> coups;
+    Coup m;
+    for (int i = 0; (m = selection_coup(camp, PLY, i)) != 0; i++) coups.push_back(banc::texte(m));
+    return coups;
+}
+
+// White: Ke1, Rh1, Nc3. Black: Ke8, pawns e6 and d5, knight a4.
+// Captures: Nxa4 wins a knight, Nxd5 loses the knight for a pawn.
+const char* POSITION_PHASES = "4k3/8/4p3/3p4/n7/2N5/8/4K2R w - -";
+
+TEST(SelectionCoup, PhasesInOrder) {
+    banc::pose(POSITION_PHASES);
+    banc::prepare_ply(PLY);
+    coup_hash[PLY] = banc::coup_de("h1h7");
+    pv_precedente[PLY] = banc::coup_de("e1f2");
+    suivi_pv = 1;
+    coup_tueur_1[PLY] = banc::coup_de("c3e4");
+    coup_tueur_2[PLY] = banc::coup_de("c3b5");
+    historique[BLANC][H1 + 64 * H4] = 100;
+    historique[BLANC][H1 + 64 * H2] = 50;
+    demarre_selection(PLY, PHASE_HASH);
+    const std::vector<std::string> attendu = {
+        "h1h7",                                  // hash move
+        "e1f2",                                  // previous principal variation
+        "c3a4",                                  // the capture that wins
+        "c3e4", "c3b5",                          // killers
+        "h1h4", "h1h2", "c3d5", "c3e2",          // four best by history; ties in list order
+        "c3a2", "c3d1", "c3b1", "h1h8", "h1h6",  // the rest in generation order
+        "h1h5", "h1h3", "h1g1", "h1f1", "e1e2", "e1d2", "e1f1", "e1d1",
+    };
+    EXPECT_EQ(tous_les_coups(BLANC), attendu);
+}
+
+TEST(SelectionCoup, PvMoveEqualToHashMoveComesOnce) {
+    banc::pose(POSITION_PHASES);
+    banc::prepare_ply(PLY);
+    coup_hash[PLY] = banc::coup_de("c3a4");
+    // The line of the previous iteration carries the check flag of the search.
+    pv_precedente[PLY] = banc::coup_de("c3a4") | BIT_ECHEC;
+    suivi_pv = 1;
+    demarre_selection(PLY, PHASE_HASH);
+    const auto coups = tous_les_coups(BLANC);
+    ASSERT_FALSE(coups.empty());
+    EXPECT_EQ(coups[0], "c3a4");
+    EXPECT_EQ(std::count(coups.begin(), coups.end(), "c3a4"), 1);
+    EXPECT_EQ(coups.size(), 22u);
+}
+
+TEST(SelectionCoup, UnplayableHashMoveAndKillersAreSkipped) {
+    banc::pose(POSITION_PHASES);
+    banc::prepare_ply(PLY);
+    coup_hash[PLY] = fait_coup(D2, D4, PION);           // no pawn on d2
+    coup_tueur_1[PLY] = fait_coup(F1, C4, FOU);         // no bishop
+    coup_tueur_2[PLY] = fait_coup(H1, H8, TOUR, DAME);  // h8 holds no queen
+    demarre_selection(PLY, PHASE_HASH);
+    const auto coups = tous_les_coups(BLANC);
+    ASSERT_FALSE(coups.empty());
+    EXPECT_EQ(coups[0], "c3a4");
+    EXPECT_EQ(coups.size(), 22u);
+}
+
+// Every move once, whatever the hash move and killers: checked against the published
+// perft counts (legal moves at depth 1) of the shared suite.
+struct PositionPerft {
+    std::string fen;
+    int d1;
+};
+
+std::vector<PositionPerft> suite_perft() {
+    std::vector<PositionPerft> r;
+    std::ifstream f("/work/shared/testdata/perft.epd");
+    std::string ligne;
+    while (std::getline(f, ligne)) {
+        const auto p = ligne.find(";D1 ");
+        if (p == std::string::npos) continue;
+        r.push_back({ligne.substr(0, p), std::atoi(ligne.c_str() + p + 4)});
+    }
+    return r;
+}
+
+int legaux_parmi_tendus(int camp, int ply, bool en_echec) {
+    int legaux = 0;
+    Coup m;
+    for (int i = 0; (m = en_echec ? selection_coup_echec(camp, ply, i) : selection_coup(camp, ply, i)) != 0; i++) {
+        joue_coup(camp, ply, m);
+        if (!case_attaquee(case_roi[camp], camp ^ 1)) legaux++;
+        dejoue_coup(camp, ply, m);
+    }
+    return legaux;
+}
+
+TEST(SelectionCoup, EveryMoveOnceOnThePerftSuite) {
+    const auto suite = suite_perft();
+    if (suite.empty()) GTEST_SKIP() << "shared perft suite not found";
+    int en_echec = 0;
+    for (const auto& p : suite) {
+        banc::pose(p.fen.c_str());
+        banc::prepare_ply(PLY);
+        const int camp = banc::trait();
+        const bool echec = case_attaquee(case_roi[camp], camp ^ 1);
+        if (echec) {
+            en_echec++;
+            demarre_selection(PLY, PHASE_CALMES);
+            // Only legal evasions come out, so all of them count.
+            int n = 0;
+            while (selection_coup_echec(camp, PLY, n) != 0) n++;
+            EXPECT_EQ(n, p.d1) << p.fen;
+            EXPECT_EQ(nombre_evasions(PLY), p.d1) << p.fen;
+            demarre_selection(PLY, PHASE_CALMES);
+            EXPECT_EQ(legaux_parmi_tendus(camp, PLY, true), p.d1) << p.fen;
+            continue;
+        }
+        // Ordering memory pointing at real moves of the position: they must not come twice.
+        debut_coups[0] = 0;
+        const int fin = genere_coups(camp, 0);
+        // Killers are quiet moves by construction (only those are remembered).
+        auto calme = [](Coup c) { return (c & MASQUE_PRISE_OU_PROMOTION) == 0; };
+        if (fin > 0) coup_hash[PLY] = pile_coups[fin / 2];
+        if (fin > 2 && calme(pile_coups[fin - 1])) coup_tueur_1[PLY] = pile_coups[fin - 1];
+        if (fin > 3 && calme(pile_coups[fin - 2])) coup_tueur_2[PLY] = pile_coups[fin - 2];
+        if (fin > 4) pv_precedente[PLY] = pile_coups[1];
+        suivi_pv = 1;
+        banc::prepare_ply(PLY);
+        demarre_selection(PLY, PHASE_HASH);
+        std::vector<Coup> vus;
+        Coup m;
+        for (int i = 0; (m = selection_coup(camp, PLY, i)) != 0; i++) vus.push_back(m);
+        std::vector<Coup> tries = vus;
+        std::sort(tries.begin(), tries.end());
+        EXPECT_EQ(std::adjacent_find(tries.begin(), tries.end()), tries.end()) << "a move came twice: " << p.fen;
+        EXPECT_EQ(int(vus.size()), fin) << p.fen;
+        demarre_selection(PLY, PHASE_HASH);
+        EXPECT_EQ(legaux_parmi_tendus(camp, PLY, false), p.d1) << p.fen;
+    }
+    EXPECT_GT(en_echec, 0) << "the suite should hold positions in check";
+}
+
+TEST(SelectionCoupEchec, KingCannotStepIntoAttack) {
+    // Double check by the rook on a1 and the bishop on b4. d1 and f1 stay on the rook's
+    // rank, d2 on the bishop's diagonal; the king can only take the knight or go to f2.
+    banc::pose("4k3/8/8/8/1b6/8/4n3/r3K3 w - -");
+    banc::prepare_ply(PLY);
+    demarre_selection(PLY, PHASE_CALMES);
+    std::vector<std::string> coups;
+    Coup m;
+    for (int i = 0; (m = selection_coup_echec(BLANC, PLY, i)) != 0; i++) coups.push_back(banc::texte(m));
+    // The winning capture first, by its exchange value.
+    EXPECT_EQ(coups, (std::vector<std::string>{"e1e2", "e1f2"}));
+    EXPECT_EQ(nombre_evasions(PLY), 2);
+}
+
+TEST(SelectionQuiescence, ThresholdDropsSmallCaptures) {
+    // The queen can take an undefended knight (300) or an undefended rook (500).
+    banc::pose("4k3/8/n7/5r2/8/3Q4/8/4K3 w - -");
+    banc::prepare_ply(PLY);
+    demarre_selection(PLY, PHASE_CAPTURES);
+    EXPECT_EQ(banc::texte(selection_coup_quiescence(BLANC, PLY, 350, 0)), "d3f5");
+    EXPECT_EQ(selection_coup_quiescence(BLANC, PLY, 350, 1), 0u);
+    // Without a threshold both stay, the rook first.
+    demarre_selection(PLY, PHASE_CAPTURES);
+    EXPECT_EQ(banc::texte(selection_coup_quiescence(BLANC, PLY, 0, 0)), "d3f5");
+    EXPECT_EQ(banc::texte(selection_coup_quiescence(BLANC, PLY, 0, 1)), "d3a6");
+}
+
+TEST(SelectionQuiescence, LosingCapturesAreDropped) {
+    // Queen takes a pawn defended by a pawn: never tried in quiescence.
+    banc::pose("4k3/8/2p5/3p4/8/8/8/3QK3 w - -");
+    banc::prepare_ply(PLY);
+    demarre_selection(PLY, PHASE_CAPTURES);
+    EXPECT_EQ(selection_coup_quiescence(BLANC, PLY, -1000, 0), 0u);
+}
+
+}  // namespace
