@@ -49,6 +49,15 @@ float lit_flottant(const unsigned char* p) {
     return f;
 }
 
+// Seeks beyond 2 GB too: big books have more than 50 million records.
+bool cherche_octet(std::FILE* f, std::uint64_t position) {
+#if defined(_WIN32)
+    return _fseeki64(f, static_cast<long long>(position), SEEK_SET) == 0;
+#else
+    return fseeko(f, static_cast<off_t>(position), SEEK_SET) == 0;
+#endif
+}
+
 // Full path of a book file; false when it does not fit the path buffer.
 bool chemin_livre(char (&chemin)[TAILLE_CHEMIN_LIVRE], const char* repertoire, const char* nom) {
     int n = std::snprintf(chemin, sizeof chemin, "%s/%s", repertoire, nom);
@@ -87,12 +96,22 @@ bool fixe_repertoire_bibliotheque(const char* repertoire) {
     return true;
 }
 
+namespace {
+
+void libere_cles() {
+    if (vue_cles.donnees) libere_projection(vue_cles);
+    vue_cles = FichierProjete{};
+    nb_cles_bibliotheque = 0;
+}
+
+}  // namespace
+
 void ouvre_bibliotheque() {
     etat_bibliotheque = 0;
     charge_classification();
+    libere_cles();  // opened twice: the old mapping goes
     char chemin[TAILLE_CHEMIN_LIVRE];
     if (!chemin_livre(chemin, repertoire_bibliotheque, NOM_CLES)) return;
-    if (vue_cles.donnees) libere_projection(vue_cles);
     vue_cles = projette_fichier(chemin);
     if (!vue_cles.donnees) return;
     nb_cles_bibliotheque = vue_cles.taille / 8;
@@ -100,9 +119,7 @@ void ouvre_bibliotheque() {
 }
 
 void ferme_bibliotheque() {
-    if (vue_cles.donnees) libere_projection(vue_cles);
-    vue_cles = FichierProjete{};
-    nb_cles_bibliotheque = 0;
+    libere_cles();
     libere_classification();
     etat_bibliotheque = 0;
 }
@@ -129,7 +146,7 @@ bool lit_statistiques(std::size_t indice, StatistiquesPosition& st) {
     std::FILE* f = std::fopen(chemin, "rb");
     if (!f) return false;
     unsigned char octets[TAILLE_ENREGISTREMENT];
-    bool lu = fseeko(f, off_t(indice) * TAILLE_ENREGISTREMENT, SEEK_SET) == 0 &&
+    bool lu = cherche_octet(f, std::uint64_t(indice) * TAILLE_ENREGISTREMENT) &&
               std::fread(octets, 1, sizeof octets, f) == sizeof octets;
     std::fclose(f);
     if (!lu) return false;
@@ -202,7 +219,6 @@ void ecrit_statistiques_bibliotheque(const StatistiquesPosition& st) {
     formate_statistiques(ligne, sizeof ligne, st);
     ecrit_interface("%s", ligne);
 }
-
 
 int cherche_candidats(int camp, CandidatLivre* candidats, int max_candidats, std::uint64_t& total) {
     int n = 0;
