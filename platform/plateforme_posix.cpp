@@ -58,9 +58,10 @@ int entree_disponible() {
     for (;;) {
         // An end of input already met is still the end: the reader must see it again.
         if (std::feof(stdin)) return 1;
-        if (!octets_en_tampon()) {
+        // A stream without a descriptor (in memory) never blocks: read on.
+        if (!octets_en_tampon() && fileno(stdin) >= 0) {
             pollfd p{};
-            p.fd = 0;
+            p.fd = fileno(stdin);
             p.events = POLLIN;
             if (poll(&p, 1, 0) <= 0) return 0;
             // POLLERR/POLLNVAL: the input is gone; report it so the reader meets the end.

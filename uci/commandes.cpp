@@ -250,6 +250,12 @@ int convertit_entier(const char* texte) {
     return static_cast<int>(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
 }
 
+void reinitialise_interpreteur() {
+    debut_differees = fin_differees = 0;
+    derniere_position[0] = 0;
+    suite_de_partie = 0;
+}
+
 void prepare_recherche(char* ligne) {
     mode_ponder = 0;
     profondeur_max = 64;

@@ -15,6 +15,9 @@ extern int suite_de_partie;
 
 void traite_commande();
 
+// Back to the state of a fresh process: no kept commands, no previous "position".
+void reinitialise_interpreteur();
+
 // Everything "go" does before its search: the limits of its line (the rest of the
 // line after "go"; cut into pieces in place), the search position loaded from the
 // game record, and the tables cleared when the game does not go on.

@@ -16,6 +16,7 @@
 #include "uci/go.h"
 
 int fin_programme = 0;
+void (*sortie_programme)(int statut) = std::exit;
 
 void initialise_programme() {
     prepare_processus();
@@ -47,4 +48,7 @@ void boucle_principale() {
     termine_programme();
 }
 
-void termine_programme() { std::exit(0); }
+void termine_programme() {
+    sortie_programme(0);
+    std::exit(0);
+}

@@ -14,3 +14,7 @@ void boucle_principale();
 // The end of the process through "quit" or the end of the input: status 0, nothing
 // released by hand (the runtime flushes and closes the open streams, the log among them).
 [[noreturn]] void termine_programme();
+
+// How termine_programme ends the process: std::exit by default. A harness that runs
+// many inputs in one process (fuzzing) puts its own here; it must not return.
+extern void (*sortie_programme)(int statut);
