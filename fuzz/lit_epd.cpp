@@ -1,0 +1,41 @@
+// lit_epd on arbitrary text, then everything a "go" does with what it read: the search
+// position loaded and every pseudo-legal move made and unmade.
+#include <cstring>
+#include <vector>
+
+#include "board/bitboards.h"
+#include "board/generation.h"
+#include "board/joue.h"
+#include "fuzz/harnais.h"
+
+namespace {
+void explore_position() {
+    restaure_echiquier(&partie);
+    programme_au_trait(&partie);
+    charge_position(&partie);
+    int camp = partie.courante.trait;
+    int fin = genere_coups(camp, 0);
+    for (int i = debut_coups[0]; i < fin; i++) {
+        Coup m = pile_coups[i];
+        std::uint64_t cle = cle_position;
+        joue_coup(camp, 0, m);
+        if (!case_attaquee(case_roi[camp], camp ^ 1)) {
+            int fin2 = genere_coups(camp ^ 1, 1);
+            (void)fin2;
+        }
+        dejoue_coup(camp, 0, m);
+        if (cle != cle_position) __builtin_trap();  // make/unmake must give the position back
+    }
+    ecrit_fen(&partie);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
+    static bool pret = (harnais::etat_initial(), true);
+    (void)pret;
+    std::vector<char> ligne(donnees, donnees + taille);
+    ligne.push_back(0);
+    lit_epd(ligne.data());
+    explore_position();
+    return 0;
+}

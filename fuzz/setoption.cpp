@@ -1,0 +1,29 @@
+// "setoption" with every option name and an arbitrary value word, through the
+// interpreter; then "uci" announces the options and "isready" must still be served.
+#include <string>
+
+#include "fuzz/harnais.h"
+
+namespace {
+const char* const noms[] = {
+    "Ponder",        "Hash",          "NalimovCache",  "NalimovPath",   "LogFile",
+    "OwnBook",       "BookDirectory", "ClearHash",     "Multipv",       "TBCompresse",
+    "TBQuiescence",  "InternalIterativeDeepening",     "SingularExtension",
+    "KingSafetyExtension",            "Tournament",    "Apprentissage", "Futility",
+    "PawnStorming",  "LimitedQuiescence",              "Unknown",
+};
+constexpr int NB_NOMS = sizeof noms / sizeof noms[0];
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
+    if (taille < 1 || taille > 4096) return 0;
+    std::string nom = noms[donnees[0] % NB_NOMS];
+    std::string valeur(reinterpret_cast<const char*>(donnees + 1), taille - 1);
+    // Table sizes cost what they say: keep them small.
+    if (nom == "Hash" && convertit_entier(valeur.c_str()) > 8) return 0;
+    harnais::etat_initial();
+    std::string entree = "setoption name " + nom + " value " + valeur + "\nuci\nisready\n";
+    harnais::entree_standard(reinterpret_cast<const std::uint8_t*>(entree.data()), entree.size());
+    harnais::interprete();
+    return 0;
+}
