@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 const char AIDE[] =
     "Usage: talvor-tools book build [OPTIONS] OUTDIR GAMES.pgn...\n"
     "       talvor-tools book show DIR [FEN | MOVES...]\n"
+    "       talvor-tools book random COUNT OUT.pgn [--seed N] [--min-ply N]\n"
     "\n"
     "build  Reads the games (\"-\" is standard input) and writes OUTDIR/Talvor.bib (the\n"
     "       sorted 64-bit keys of every position reached, little-endian) and\n"
@@ -90,6 +92,8 @@ int construit(int argc, char** argv) {
         }
     }
     if (!sortie || fichiers.empty()) return erreur_usage("an output directory and at least one PGN file are needed");
+    std::error_code erreur;  // a missing output directory is made; a failure shows when writing
+    std::filesystem::create_directories(sortie, erreur);
     o.progres = !muet;
     BilanConstruction b;
     bool ok = construit_livre(sortie, fichiers, o, b, muet ? nullptr : stderr);

@@ -1,6 +1,7 @@
 // talvor-tools eco: build the opening classification files, and name a position.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "board/bitboards.h"
@@ -60,6 +61,8 @@ int construit(int argc, char** argv) {
         else return erreur_usage("too many arguments");
     }
     if (n != 2) return erreur_usage("an opening list and an output directory are needed");
+    std::error_code erreur;  // a missing output directory is made; a failure shows when writing
+    std::filesystem::create_directories(noms[1], erreur);
     BilanEco b;
     bool ok = construit_eco(noms[0], noms[1], utf8, b, stderr);
     std::printf("entries     %zu\n", b.entrees);
