@@ -22,12 +22,6 @@ void installe_position(const std::int32_t cases[64], int camp, int en_passant, i
 
 bool en_echec(int camp) { return case_attaquee(case_roi[camp], camp ^ 1); }
 
-}  // namespace
-
-void pgn_joue(Coup m);
-
-namespace {
-
 int type_lettre(char c) {
     const char* p = std::strchr("PNBRQK", c);
     return c && p ? int(p - "PNBRQK") + 1 : 0;
@@ -73,8 +67,13 @@ bool pgn_position_fen(const char* fen) {
         if (*p == 'q' && cases[E8] == -ROI && cases[A8] == -TOUR) roque_noir |= DROIT_GRAND_ROQUE;
     }
     while (*p == ' ') p++;
-    // An en passant square only where a double step can just have passed.
-    if (est_colonne(p[0]) && (p[1] == (camp == BLANC ? '6' : '3'))) ep = (p[0] - 'a') + 8 * (p[1] - '1');
+    // An en passant square only where a double step can just have passed: the pawn
+    // beyond it, the square and the one behind it empty. Anything else would let a
+    // capture take a pawn that is not there.
+    if (est_colonne(p[0]) && (p[1] == (camp == BLANC ? '6' : '3'))) {
+        int e = (p[0] - 'a') + 8 * (p[1] - '1'), avant = camp == BLANC ? -8 : 8;
+        if (cases[e + avant] == (camp == BLANC ? -PION : PION) && cases[e] == 0 && cases[e - avant] == 0) ep = e;
+    }
     int rois[2] = {0, 0};
     for (int s = 0; s < 64; s++) {
         if (cases[s] == ROI) rois[0]++;

@@ -109,9 +109,13 @@ TEST(Pgn, FenThatIsNoPositionIsRefused) {
     // Castling letters without their king and rook grant nothing.
     ASSERT_TRUE(pgn_position_fen("4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1"));
     EXPECT_EQ(coordonnees(pgn_resout_san("O-O")), "");
-    // An en passant field is taken as given.
+    // An en passant field is taken when a double step can just have been played.
     ASSERT_TRUE(pgn_position_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"));
     EXPECT_EQ(coordonnees(pgn_resout_san("exd6")), "e5d6");
+    ASSERT_TRUE(pgn_position_fen("4k3/8/8/3NP3/8/8/8/4K3 w - d6 0 1"));  // no pawn on d5
+    EXPECT_EQ(coordonnees(pgn_resout_san("exd6")), "");
+    ASSERT_TRUE(pgn_position_fen("4k3/3r4/8/3pP3/8/8/8/4K3 w - d6 0 1"));  // d7 occupied
+    EXPECT_EQ(coordonnees(pgn_resout_san("exd6")), "");
 }
 
 TEST(Pgn, SanWrittenIsReadBack) {
