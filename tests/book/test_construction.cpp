@@ -4,6 +4,9 @@
 #include <cstring>
 #include <map>
 
+#include "board/cles.h"
+#include "board/echiquier.h"
+#include "board/texte_coup.h"
 #include "book/bibliotheque.h"
 #include "book/construction.h"
 #include "book/pgn.h"
@@ -201,6 +204,42 @@ TEST(Construction, BuiltBookAnswersTheLookup) {
     EXPECT_EQ(st.parties, 4u);
     EXPECT_EQ(st.cle, pgn_cle());
     ferme_bibliotheque();
+}
+
+}  // namespace
+
+namespace {
+
+// The builder plays games with make-move; the engine reaches its root through the game
+// record of "position". Both roads must give the same key, or the book would go unused.
+TEST(Construction, KeysMatchTheGameRecordRoad) {
+    prepare_tables();
+    std::string dir = repertoire_temporaire("cles");
+    std::FILE* f = std::fopen((dir + "/h.pgn").c_str(), "wb");
+    ASSERT_TRUE(f);
+    ecrit_parties_au_hasard(f, 150, 11, 80);
+    std::fclose(f);
+    LecteurPgn l;
+    ASSERT_TRUE(ouvre_pgn(l, (dir + "/h.pgn").c_str()));
+    PartiePgn p;
+    int parties = 0;
+    long comparees = 0;
+    while (lit_partie_pgn(l, p, 400)) {
+        ASSERT_TRUE(p.lisible) << p.erreur;
+        init_echiquier(&partie, position_depart, 0);
+        for (std::size_t i = 0; i < p.coups.size() && i < 200; i++) {
+            Coup m = p.coups[i];
+            joue_coup_partie(&partie, depart(m), arrivee(m), promotion(m) ? " pnbrqk"[promotion(m)] : ' ');
+            programme_au_trait(&partie);
+            charge_position(&partie);
+            ASSERT_EQ(cle_complete(0, partie.courante.trait), p.cles[i]) << "game " << parties + 1 << " ply " << i + 1;
+            comparees++;
+        }
+        parties++;
+    }
+    ferme_pgn(l);
+    EXPECT_EQ(parties, 150);
+    EXPECT_GT(comparees, 150 * 80);
 }
 
 }  // namespace
