@@ -136,6 +136,28 @@ TEST_F(MoteurApprentissage, FirstTenSearchesOutOfBookThroughUci) {
     EXPECT_EQ(texte.find(valeur, p), p + premiere.size() + 4) << texte;  // after the engine's 4-letter move
 }
 
+TEST_F(MoteurApprentissage, BookMoveIsNotWatchedAndTheNextSearchIsTheFirst) {
+    // The book of the book tests: after 1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6 it knows 5.O-O.
+    const std::string outil = std::string(TALVOR_BINARY_DIR) + "/talvor-tools";
+    if (access(outil.c_str(), X_OK) != 0) GTEST_SKIP() << "talvor-tools is not built";
+    const std::string pgn = std::string(TALVOR_SOURCE_DIR) + "/tests/book/donnees/livre.pgn";
+    ASSERT_EQ(std::system((outil + " book build --quiet . " + pgn + " > /dev/null 2>&1").c_str()), 0);
+    const std::string ouverture = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6";
+    const std::string sortie = joue("uci\nsetoption name BookDirectory value " + repertoire.chemin().string() +
+                                    "\nsetoption name OwnBook value true\nsetoption name Apprentissage value true\n" +
+                                    ouverture + "\ngo depth 2\n" + ouverture + " e1g1 b7b5\ngo depth 2\n" +
+                                    ouverture + " e1g1 b7b5 a4b3 d7d6\ngo depth 2\nquit\n");
+    const auto r = apprentissage_par_recherche(sortie);
+    ASSERT_EQ(r.size(), 3u) << sortie;
+    EXPECT_NE(sortie.find("bestmove e1g1"), std::string::npos) << sortie;
+    EXPECT_TRUE(r[0].empty()) << sortie;
+    ASSERT_EQ(r[1].size(), 1u) << sortie;  // no reference yet: never a fall here
+    EXPECT_EQ(r[1][0].rfind("info string Apprentissage : 0 valeur=", 0), 0u);
+    ASSERT_GE(r[2].size(), 1u) << sortie;
+    EXPECT_EQ(r[2][0].rfind("info string Apprentissage : 1 valeur=", 0), 0u);
+    EXPECT_FALSE(repertoire.contient("apprentissage.txt"));
+}
+
 TEST_F(MoteurApprentissage, OptionOffPrintsAndWritesNothing) {
     const std::string sortie = joue("uci\nsetoption name Apprentissage value true\n"
                                     "setoption name Apprentissage value false\nposition startpos\n" +
