@@ -248,4 +248,35 @@ TEST(Extensions, SingleReply) {
     EXPECT_EQ(extensions_coup_unique, 1);
 }
 
+// Passing would let Black mate on the back rank: every move of the node is
+// extended and its table entry carries the threat.
+TEST(CoupNul, MateThreatExtendsAndIsRemembered) {
+    banc::pose("4r1k1/5ppp/8/8/8/8/5PPP/2B3K1 w - -");
+    banc::prepare_ply(2);
+    option_iid = 0;
+    recherche(BLANC, 40, 2, -300, -100, 0);
+    EXPECT_GT(extensions_menace_mat, 0);
+    int note = 0;
+    std::uint32_t coup = 0;
+    int menace = 0;
+    sonde_hash(BLANC, -100, 0, 2, note, coup, menace);
+    EXPECT_NE(menace, 0);
+}
+
+TEST(Quiescence, LimitedStopsSixPliesBelowTheHorizon) {
+    // White can take a rook; limited, the node six plies down only stands pat.
+    banc::pose("4k3/8/8/5r2/8/3Q4/8/4K3 w - -");
+    banc::prepare_ply(8);
+    ply_horizon = 2;
+    option_quiescence_limitee = 1;
+    const int pat = evaluation(BLANC, -INFINI, INFINI, 8);
+    noeuds_quiescence = 0;
+    EXPECT_EQ(quiescence(BLANC, 8, -INFINI, INFINI), pat);
+    EXPECT_EQ(noeuds_quiescence, 1);
+    option_quiescence_limitee = 0;
+    noeuds_quiescence = 0;
+    EXPECT_GT(quiescence(BLANC, 8, -INFINI, INFINI), pat);
+    EXPECT_GT(noeuds_quiescence, 1);
+}
+
 }  // namespace
