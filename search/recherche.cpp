@@ -101,6 +101,83 @@ inline Coup prochain_coup(int camp, int ply, int index, int en_echec) {
     return selection_coup(camp, ply, index);
 }
 
+// Transposition table: fills the hash move and the mate-threat flag, narrows the
+// window. Returns 1 when the entry settles the node, its score in *score.
+inline int consulte_table(NoeudSelectif& n, int& alpha, int& beta, int* score) {
+    const int ply = n.ply;
+    int h = 0;
+    std::uint32_t coup_table = 0;
+    int menace = 0;
+    n.resultat_hash = sonde_hash(n.camp, beta, n.profondeur, ply, h, coup_table, menace);
+    coup_hash[ply] = coup_table;
+    n.menace_mat = menace != 0;
+    int coupe = n.resultat_hash == HASH_EXACT;
+    if (n.resultat_hash == HASH_BORNE_INF && h >= alpha) alpha = h;
+    if (n.resultat_hash == HASH_BORNE_SUP && h <= beta) beta = h;
+    if (alpha >= beta) coupe = 1;
+    if (!coupe) return 0;
+    longueur_pv[ply] = ply;
+    type_noeud[ply] = NOEUD_TABLE;
+    pv[ply][0] = coup_hash[ply];
+    *score = h;
+    return 1;
+}
+
+// Root move `rang` is about to be searched: 1 to skip it (done in this pass),
+// 2 when the clock says stop, else 0.
+inline int debut_coup_racine(int rang) {
+    EnregistrementRacine& r = enregistrements_racine[rang];
+    if (r.fait) return 1;
+    r.fait = 1;
+    r.noeuds_coup = 0;
+    if (temps_depasse(1)) {
+        arret_recherche = 1;
+        return 2;
+    }
+    return 0;
+}
+
+// A new best root move: it goes to the front of the list, and the interface hears of it.
+inline void nouveau_meilleur_racine(int rang, int camp, int v, int alpha_initial, int beta) {
+    score_racine = v;
+    place_en_tete_racine(rang);
+    enregistrements_racine[0].fait = 1;
+    enregistrements_racine[0].changements++;
+    complete_pv(0, camp);
+    const char marque = v <= alpha_initial ? '-' : v >= beta ? '+' : ':';
+    if (crochets.affiche_ligne_pv) crochets.affiche_ligne_pv(profondeur_max, v, marque);
+}
+
+// The child of move m (already made): the first legal move gets the whole window,
+// the others a null window first and the whole window only when they beat alpha.
+// Returns 1 when the root's clock stopped the search before a re-search.
+inline int cherche_coup(int camp, int nd, int ply, int legaux, int alpha, int beta, int echec, int* v) {
+    if (legaux == 1) {
+        *v = cherche_enfant(camp, nd, ply, alpha, beta, echec);
+        return 0;
+    }
+    *v = cherche_enfant(camp, nd, ply, alpha, alpha + 1, echec);
+    if (*v > alpha && *v < beta) {
+        if (ply == 0 && temps_depasse(1)) {
+            arret_recherche = 1;
+            return 1;
+        }
+        *v = cherche_enfant(camp, nd, ply, alpha, beta, echec);
+    }
+    return 0;
+}
+
+// A node without a legal move: mated when in check, else stalemate.
+inline int sans_coup_legal(int ply, int en_echec) {
+    longueur_pv[ply] = ply;
+    if (en_echec) {
+        type_noeud[ply] = NOEUD_NORMAL;
+        return ply - MAT;
+    }
+    type_noeud[ply] = NOEUD_PAT;
+    return 0;
+}
+
 }  // namespace
 
 int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_echec) {
@@ -113,45 +190,16 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
         return beta;
     }
     drapeaux_extension[ply + 1] = 0;
-
-    NoeudSelectif n;
-    n.camp = camp;
-    n.profondeur = profondeur;
-    n.ply = ply;
-    n.alpha_initial = alpha;
-    n.en_echec = en_echec;
-    n.menace_mat = 0;
-    n.coup_singulier = 0;
-    n.resultat_hash = HASH_ABSENT;
+    NoeudSelectif n{camp, profondeur, ply, alpha, alpha, beta, en_echec, HASH_ABSENT, 0, 0};
 
     if (ply > 0 && test_repetition() == 1) {
         termine_ligne(ply, NOEUD_REPETITION);
         return 0;
     }
-    int score_tb;
-    if (sonde_finale(camp, ply, &score_tb)) return score_tb;
-
+    int score;
+    if (sonde_finale(camp, ply, &score)) return score;
     coup_hash[ply] = 0;
-    int meilleur = -INFINI;
-
-    if (ply > 0) {
-        int h = 0;
-        std::uint32_t coup_table = 0;
-        int menace = 0;
-        n.resultat_hash = sonde_hash(camp, beta, profondeur, ply, h, coup_table, menace);
-        coup_hash[ply] = coup_table;
-        n.menace_mat = menace != 0;
-        int coupe = n.resultat_hash == HASH_EXACT;
-        if (n.resultat_hash == HASH_BORNE_INF && h >= alpha) alpha = h;
-        if (n.resultat_hash == HASH_BORNE_SUP && h <= beta) beta = h;
-        if (alpha >= beta) coupe = 1;
-        if (coupe) {
-            longueur_pv[ply] = ply;
-            type_noeud[ply] = NOEUD_TABLE;
-            pv[ply][0] = coup_hash[ply];
-            return h;
-        }
-    }
+    if (ply > 0 && consulte_table(n, alpha, beta, &score)) return score;
     n.alpha = alpha;
     n.beta = beta;
 
@@ -159,42 +207,32 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
     if (arret_recherche) return 0;
 
     danger_roi_ply[camp][ply] = INFINI;
-    int score_nul;
-    if (essaie_coup_nul(n, &score_nul)) return score_nul;
+    if (essaie_coup_nul(n, &score)) return score;
     if (approfondissement_interne(n)) return 0;
     teste_singulier(n);
     if (arret_recherche) return 0;
 
-    if (ply == 0)
-        demarre_selection(ply, PHASE_RACINE);
-    else
-        demarre_selection(ply, en_echec ? PHASE_CALMES : PHASE_HASH);
-
+    demarre_selection(ply, ply == 0 ? PHASE_RACINE : en_echec ? PHASE_CALMES : PHASE_HASH);
+    int meilleur = -INFINI;
+    Coup meilleur_coup = 0;
     int index = 0;
     int coups_cherches = 0;  // skipped root moves count as searched
     int legaux = 0;
     int coupure = 0;
-    Coup meilleur_coup = 0;
     Coup m;
     while ((m = prochain_coup(camp, ply, index, en_echec)) != 0) {
         const int rang = index++;
-        long noeuds_avant = 0;
+        const long noeuds_avant = noeuds;
         if (ply == 0) {
-            if (enregistrements_racine[rang].fait) {
-                coups_cherches++;
-                continue;
-            }
-            enregistrements_racine[rang].fait = 1;
-            noeuds_avant = noeuds;
-            enregistrements_racine[rang].noeuds_coup = 0;
-            if (temps_depasse(1)) {
-                arret_recherche = 1;
-                return 0;
-            }
+            const int r = debut_coup_racine(rang);
+            coups_cherches += r == 1;
+            if (r == 1) continue;
+            if (r == 2) return 0;
         }
         valeur_capture[ply] = classe_capture[std::abs(plateau[arrivee(m)])];
         promotion_jouee[ply] = promotion(m);
         joue_coup(camp, ply, m);
+        // Evasions come legal from their picker; anything else is tested here.
         if (!en_echec && case_attaquee(case_roi[camp], camp ^ 1)) {
             dejoue_coup(camp, ply, m);
             continue;
@@ -209,24 +247,12 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
         }
         if (case_attaquee(case_roi[camp ^ 1], camp)) m |= BIT_ECHEC;
         coup_courant[ply] = m;
-        const int echec = (m & BIT_ECHEC) != 0;
         const int nd = profondeur - UN_PLY + extension(n, m);
 
         int v;
-        if (legaux == 1) {
-            v = cherche_enfant(camp, nd, ply, alpha, beta, echec);
-        } else {
-            v = cherche_enfant(camp, nd, ply, alpha, alpha + 1, echec);
-            if (v > alpha && v < beta) {
-                if (ply == 0 && temps_depasse(1)) {
-                    arret_recherche = 1;
-                    dejoue_coup(camp, ply, m & MASQUE_COUP);
-                    return 0;
-                }
-                v = cherche_enfant(camp, nd, ply, alpha, beta, echec);
-            }
-        }
+        const int arret = cherche_coup(camp, nd, ply, legaux, alpha, beta, (m & BIT_ECHEC) != 0, &v);
         dejoue_coup(camp, ply, m & MASQUE_COUP);
+        if (arret) return 0;
         if (ply == 0) enregistrements_racine[rang].noeuds_coup = std::uint32_t(noeuds - noeuds_avant);
         if (arret_recherche) return 0;
 
@@ -234,16 +260,9 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
             remonte_pv(ply);
             meilleur_coup = m;
             meilleur = v;
-            if (ply == 0) {
-                score_racine = v;
-                place_en_tete_racine(rang);
-                enregistrements_racine[0].fait = 1;
-                enregistrements_racine[0].changements++;
-                complete_pv(0, camp);
-                const char marque = v <= n.alpha_initial ? '-' : v >= beta ? '+' : ':';
-                if (crochets.affiche_ligne_pv) crochets.affiche_ligne_pv(profondeur_max, v, marque);
-            }
+            if (ply == 0) nouveau_meilleur_racine(rang, camp, v, n.alpha_initial, beta);
         }
+        // A first root move below the window: the root widens it at once.
         if (ply == 0 && meilleur <= n.alpha_initial && !fenetre_ouverte) return meilleur;
         if (meilleur > alpha) alpha = meilleur;
         if (meilleur >= beta) {
@@ -259,15 +278,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
     if (ply > 0 && coups_cherches)
         stocke_hash(camp, n.alpha_initial, beta, meilleur, meilleur_coup & MASQUE_COUP, profondeur, ply,
                     n.menace_mat);
-    if (coups_cherches == 0) {
-        longueur_pv[ply] = ply;
-        if (en_echec) {
-            type_noeud[ply] = NOEUD_NORMAL;
-            return ply - MAT;
-        }
-        type_noeud[ply] = NOEUD_PAT;
-        return 0;
-    }
+    if (coups_cherches == 0) return sans_coup_legal(ply, en_echec);
     return meilleur;
 }
 
