@@ -284,7 +284,10 @@ static int iterations(int camp) {
         profondeur_terminee = d;
         profondeur_max = d + 1;
         score_racine = score_reference = resultat;
-        if (resultat > SEUIL_MAT && resultat > score_precedent) break;  // a better mate than known
+        // A better mate than known ends the search; but at depth 1 only the checking root
+        // moves reach a node that probes the tablebases (the quiet ones go to the quiescence
+        // search), so a tablebase mate found there may not be the shortest: wait for depth 2.
+        if (resultat > SEUIL_MAT && resultat > score_precedent && (d >= 2 || succes_tb == 0)) break;
     }
 
     if (!mode_ponder) profondeur_max = limite;
