@@ -216,9 +216,61 @@ static void nouvelle_passe() {
     echec_bas_racine = 0;
 }
 
+// The aspiration window of the iteration and its re-search pass (0, 1 or 2).
+struct Fenetre {
+    int alpha, beta, passe;
+};
+
+// Fail high: the same depth again, higher. Only the fail-high move (the search has
+// put it first) and the moves not yet searched in this pass are searched again.
+static void reprend_au_dessus(Fenetre& f, int resultat, int d) {
+    ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
+    suivi_pv = 1;
+    coup_nul_joue[0] = 0;
+    fenetre_ouverte = 1;
+    enregistrements_racine[0].fait = 0;
+    if (f.passe == 0) {
+        f.alpha = f.beta - 1;
+        f.beta = std::min(resultat + 200, INFINI);
+    } else {
+        f.alpha = -INFINI;
+        f.beta = INFINI;
+    }
+    f.passe++;
+}
+
+// Fail low: every move again, lower, and more time for it (the clock knows).
+static void reprend_en_dessous(Fenetre& f, int resultat, int d) {
+    premier_coup_racine = 1;
+    suivi_pv = 1;
+    echec_bas_racine = 1;
+    coup_nul_joue[0] = 0;
+    for (int i = 0; i < nombre_coups_racine; i++) enregistrements_racine[i].fait = 0;
+    ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
+    if (f.passe == 0) {
+        f.beta = f.alpha + 1;
+        f.alpha = std::max(resultat - 200, -INFINI);
+    } else {
+        f.alpha = -INFINI;
+        f.beta = INFINI;
+    }
+    f.passe++;
+}
+
+static void iteration_acceptee(Fenetre& f, int resultat, int d, int camp) {
+    complete_pv(0, camp);
+    f.alpha = std::max(resultat - 40, -INFINI);
+    f.beta = std::min(resultat + 40, INFINI);
+    f.passe = 0;
+    for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
+    profondeur_terminee = d;
+    profondeur_max = d + 1;
+    score_racine = score_reference = resultat;
+}
+
 static int iterations(int camp) {
     const int limite = profondeur_max;
-    int alpha = -INFINI, beta = INFINI, passe = 0;
+    Fenetre f = {-INFINI, INFINI, 0};
     score_racine = score_reference = materiel_racine + position_racine;
     periode_scrutation = compte_scrutation = periode_pour_limites();
     profondeur_max = 1;
@@ -234,60 +286,24 @@ static int iterations(int camp) {
 
     while (!arret_recherche && profondeur_max <= std::min(limite, 63)) {
         const int d = profondeur_max;
-        if (passe == 0) nouvelle_passe();
+        if (f.passe == 0) nouvelle_passe();
         ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
-        recherche(camp, 8 * d - 2, 0, alpha, beta, 0);
-        const int resultat = score_racine;
+        recherche(camp, 8 * d - 2, 0, f.alpha, f.beta, 0);
+        const int resultat = score_racine;  // the best root move's, not the returned bound
         trie_racine();
         complete_pv(0, camp);
         if (arret_recherche) break;  // an unfinished iteration is not accepted
-
-        if (resultat >= beta && passe < 2) {
-            ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
-            suivi_pv = 1;
-            coup_nul_joue[0] = 0;
-            fenetre_ouverte = 1;
-            enregistrements_racine[0].fait = 0;  // the fail-high move, now first
-            if (passe == 0) {
-                alpha = beta - 1;
-                beta = std::min(resultat + 200, INFINI);
-            } else {
-                alpha = -INFINI;
-                beta = INFINI;
-            }
-            passe++;
-            continue;
+        if (resultat >= f.beta && f.passe < 2) {
+            reprend_au_dessus(f, resultat, d);
+        } else if (resultat <= f.alpha && f.passe < 2) {
+            reprend_en_dessous(f, resultat, d);
+        } else {
+            iteration_acceptee(f, resultat, d, camp);
+            // A better mate than known ends the search; but at depth 1 only the checking root
+            // moves reach a node that probes the tablebases (the quiet ones go to the quiescence
+            // search), so a tablebase mate found there may not be the shortest: wait for depth 2.
+            if (resultat > SEUIL_MAT && resultat > score_precedent && (d >= 2 || succes_tb == 0)) break;
         }
-        if (resultat <= alpha && passe < 2) {
-            premier_coup_racine = 1;
-            suivi_pv = 1;
-            echec_bas_racine = 1;
-            coup_nul_joue[0] = 0;
-            for (int i = 0; i < nombre_coups_racine; i++) enregistrements_racine[i].fait = 0;
-            ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
-            if (passe == 0) {
-                beta = alpha + 1;
-                alpha = std::max(resultat - 200, -INFINI);
-            } else {
-                alpha = -INFINI;
-                beta = INFINI;
-            }
-            passe++;
-            continue;
-        }
-
-        complete_pv(0, camp);
-        alpha = std::max(resultat - 40, -INFINI);
-        beta = std::min(resultat + 40, INFINI);
-        for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
-        passe = 0;
-        profondeur_terminee = d;
-        profondeur_max = d + 1;
-        score_racine = score_reference = resultat;
-        // A better mate than known ends the search; but at depth 1 only the checking root
-        // moves reach a node that probes the tablebases (the quiet ones go to the quiescence
-        // search), so a tablebase mate found there may not be the shortest: wait for depth 2.
-        if (resultat > SEUIL_MAT && resultat > score_precedent && (d >= 2 || succes_tb == 0)) break;
     }
 
     if (!mode_ponder) profondeur_max = limite;

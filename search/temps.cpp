@@ -36,8 +36,15 @@ std::int64_t limite_absolue_ms = 0;
 constexpr std::int64_t HORIZON_MORT_SUBITE = 40;
 // What a move costs beyond its search: the interface, the pipes, the last poll,
 // the root's preparation. Counted for every move of the horizon, or a long game
-// at a fast clock drains the clock by this much a move.
-constexpr std::int64_t SURCOUT_COUP_MS = 15;
+// at a fast clock drains the clock by this much a move. At least SURCOUT_MIN_MS;
+// more when the clocks that "go" brings show that moves cost more (a busy machine).
+constexpr std::int64_t SURCOUT_MIN_MS = 15;
+std::int64_t surcout_coup_ms = SURCOUT_MIN_MS;
+
+// The previous move as our clock saw it, to compare with the next "go".
+static std::int64_t precedent_restant_ms = -1;
+static std::int64_t precedent_increment_ms = 0;
+static std::int64_t precedent_duree_ms = 0;
 
 std::int64_t marge_securite(std::int64_t restant_ms) {
     // A fixed part for the pipe and the interface's own bookkeeping, and a share
@@ -100,7 +107,7 @@ static void plafonds_horloge(std::int64_t& plafond_L, std::int64_t& plafond_A) {
     }
     const std::int64_t disponible = std::max<std::int64_t>(restant - marge_securite(restant), 1);
     const std::int64_t M = mort_subite ? HORIZON_MORT_SUBITE : std::max(coups_restants, 1);
-    const std::int64_t budget = disponible + inc * (M - 1) - SURCOUT_COUP_MS * M;
+    const std::int64_t budget = disponible + inc * (M - 1) - surcout_coup_ms * M;
     const std::int64_t part = std::clamp<std::int64_t>(budget / M, 1, disponible);
     plafond_L = part;
     // A falling score may take longer, but never a quarter of the clock, except on
@@ -108,7 +115,26 @@ static void plafonds_horloge(std::int64_t& plafond_L, std::int64_t& plafond_A) {
     plafond_A = M == 1 ? disponible : std::max(std::min(4 * part, disponible / 4), part);
 }
 
+// The interface's clock fell by more than our search took: the difference is
+// what a move really costs around the search. A clock that rose (a new game, a
+// new control period) or fell absurdly far says nothing.
+static void mesure_surcout() {
+    if (temps_restant_ms < 0 || precedent_restant_ms < 0) return;
+    const std::int64_t ecart =
+        precedent_restant_ms + precedent_increment_ms - precedent_duree_ms - temps_restant_ms;
+    precedent_restant_ms = -1;
+    if (ecart < 0 || ecart > 2000) return;
+    surcout_coup_ms = std::max(SURCOUT_MIN_MS, (3 * surcout_coup_ms + ecart + 3) / 4);
+}
+
+void note_fin_coup(int ponder) {
+    precedent_restant_ms = ponder ? -1 : temps_restant_ms;
+    precedent_increment_ms = increment_ms;
+    precedent_duree_ms = temps_ecoule_ms();
+}
+
 void calcule_temps_limite() {
+    mesure_surcout();
     int L, A;
     limites_en_secondes(L, A);
     temps_limite = L;

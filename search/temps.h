@@ -39,6 +39,11 @@ extern std::int64_t limite_absolue_ms; // A in ms, capped by the real clock
 
 // Kept back from the real clock for the interface's overhead (ms).
 std::int64_t marge_securite(std::int64_t restant_ms);
+// What one move costs beyond its search (ms), learnt from the clocks of "go".
+extern std::int64_t surcout_coup_ms;
+// After the answer: notes the clock and the search's duration, so that the next
+// "go" shows what the move really cost. ponder: the search began before our clock.
+void note_fin_coup(int ponder);
 
 void demarre_horloge();
 int temps_ecoule();                    // whole seconds since the search start

@@ -36,6 +36,7 @@ static void classe_ouverture() {
 
 void cherche_et_joue() {
     recherche_en_cours = 1;
+    const int ponder = mode_ponder;
     const int camp = partie.courante.trait;
     charge_position(&partie);
     const int score = cherche_meilleur_coup();
@@ -57,6 +58,7 @@ void cherche_et_joue() {
             ecrit_interface("bestmove %s ponder %s\n", meilleur, texte_coup(suite, reponse));
         else
             ecrit_interface("bestmove %s\n", meilleur);
+        note_fin_coup(ponder);
     }
     prepare_evaluation();
     annonce_fin_partie(1, score, camp);

@@ -148,6 +148,34 @@ TEST(LimitesDeTemps, LeTempsEstPartageSurLesCoupsARejouer) {
     EXPECT_LE(limite_absolue_ms, 10000 - marge_securite(10000));
 }
 
+// The clock of the next "go" shows what a move cost beyond the search itself.
+TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
+    const std::int64_t depart = surcout_coup_ms;
+    auto coup = [](std::int64_t restant_ms) {
+        regle_horloge({int(restant_ms / 1000), 0, 60, 1, 0, 0, 30});
+        temps_restant_ms = restant_ms;
+        increment_ms = 20;
+        testing::internal::CaptureStdout();
+        demarre_horloge();
+        calcule_temps_limite();
+        testing::internal::GetCapturedStdout();
+        note_fin_coup(0);  // answered at once
+        return limite_ms;
+    };
+    surcout_coup_ms = 15;
+    const std::int64_t avant = coup(2000);
+    coup(2000 + 20 - 100);  // the interface saw 100 ms go by
+    EXPECT_EQ(surcout_coup_ms, (3 * 15 + 100 + 3) / 4);
+    EXPECT_LT(coup(2000), avant);  // the same clock now buys a shorter search
+    const std::int64_t appris = surcout_coup_ms;
+    coup(60000);  // a new game or a new period: the clock rose, nothing learnt
+    EXPECT_EQ(surcout_coup_ms, appris);
+    for (int i = 0; i < 30; i++) coup(2000 + 19 * i);  // moves that cost nothing more
+    EXPECT_EQ(surcout_coup_ms, 15);
+    surcout_coup_ms = depart;
+    note_fin_coup(1);
+}
+
 // ---------------------------------------------------------------------------
 // Stop rules
 
