@@ -237,24 +237,6 @@ void init_numeros_diagonales() {
     }
 }
 
-bool case_attaquee(int s, int c) {
-    Bitboard fous, tours;
-    if (c == BLANC) {
-        if (attaques_cavalier[s] & cavaliers_blancs) return true;
-        fous = fous_blancs | dames_blanches;
-        tours = tours_blanches | dames_blanches;
-    } else {
-        if (attaques_cavalier[s] & cavaliers_noirs) return true;
-        fous = fous_noirs | dames_noires;
-        tours = tours_noires | dames_noires;
-    }
-    // The empty-board tests skip the occupancy lookups when no slider is on a line through s.
-    if ((attaques_fou_vide[s] & fous) && (attaques_fou(s) & fous)) return true;
-    if ((attaques_tour_vide[s] & tours) && (attaques_tour(s) & tours)) return true;
-    if (masque_case[case_roi[c]] & attaques_roi[s]) return true;
-    return c == BLANC ? (attaquants_pion_blanc[s] & pions_blancs) != 0 : (attaquants_pion_noir[s] & pions_noirs) != 0;
-}
-
 Bitboard attaquants(int s) {
     return (attaques_tour(s) & tours_dames) | (attaques_fou(s) & fous_dames) |
            ((masque_case[case_roi[0]] | masque_case[case_roi[1]]) & attaques_roi[s]) |

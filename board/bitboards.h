@@ -81,7 +81,22 @@ inline Bitboard attaques_fou(int s) { return vue_a8h1(s) | vue_a1h8(s); }
 inline Bitboard attaques_tour(int s) { return vue_rangee(s) | vue_colonne(s); }
 inline Bitboard attaques_dame(int s) { return attaques_fou(s) | attaques_tour(s); }
 
-// Is square s attacked by a piece of colour c? Looks at the pieces only.
-bool case_attaquee(int s, int c);
+// Is square s attacked by a piece of colour c? Looks at the pieces only, the cheap
+// tests first; the empty-board tests skip the occupancy lookups when no slider of c
+// stands on a line through s.
+template <int c>
+inline bool case_attaquee_par(int s) {
+    const Bitboard cavaliers = c == BLANC ? cavaliers_blancs : cavaliers_noirs;
+    const Bitboard dames = c == BLANC ? dames_blanches : dames_noires;
+    const Bitboard fous = (c == BLANC ? fous_blancs : fous_noirs) | dames;
+    const Bitboard tours = (c == BLANC ? tours_blanches : tours_noires) | dames;
+    if (attaques_cavalier[s] & cavaliers) return true;
+    if ((attaques_fou_vide[s] & fous) && (attaques_fou(s) & fous)) return true;
+    if ((attaques_tour_vide[s] & tours) && (attaques_tour(s) & tours)) return true;
+    if (masque_case[case_roi[c]] & attaques_roi[s]) return true;
+    return c == BLANC ? (attaquants_pion_blanc[s] & pions_blancs) != 0 : (attaquants_pion_noir[s] & pions_noirs) != 0;
+}
+
+inline bool case_attaquee(int s, int c) { return c == BLANC ? case_attaquee_par<BLANC>(s) : case_attaquee_par<NOIR>(s); }
 // Squares of all pieces, of both colours, that attack s (first blockers only).
 Bitboard attaquants(int s);

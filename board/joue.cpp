@@ -13,9 +13,21 @@ namespace {
 
 constexpr int unites_piece[7] = {0, 0, 3, 3, 5, 10, 0};
 
-std::int32_t* const materiel[2] = {&materiel_blanc, &materiel_noir};
-std::int32_t* const nb_pions[2] = {&nb_pions_blancs, &nb_pions_noirs};
-std::int32_t* const unites[2] = {&unites_blanc, &unites_noir};
+// The globals of one colour, resolved at compile time: make and unmake are
+// instantiated once per side so that no colour test or indirection is left in them.
+template <int c>
+struct Camp {
+    static constexpr int signe = c == BLANC ? 1 : -1;
+    static constexpr int coin_a = c == BLANC ? A1 : A8;
+    static constexpr int coin_h = c == BLANC ? H1 : H8;
+    static constexpr int case_roi_depart = c == BLANC ? E1 : E8;
+    static std::int32_t& materiel() { return c == BLANC ? materiel_blanc : materiel_noir; }
+    static std::int32_t& nb_pions() { return c == BLANC ? nb_pions_blancs : nb_pions_noirs; }
+    static std::int32_t& unites() { return c == BLANC ? unites_blanc : unites_noir; }
+    static Bitboard& pions() { return c == BLANC ? pions_blancs : pions_noirs; }
+    static Bitboard& tours() { return c == BLANC ? tours_blanches : tours_noires; }
+    static std::uint8_t& roque(EtatPly& e) { return c == BLANC ? e.roque_blanc : e.roque_noir; }
+};
 
 inline void pose_tournees(int s) {
     occupation_90 |= masque_90[s];
@@ -29,91 +41,88 @@ inline void enleve_tournees(int s) {
     occupation_a1h8 &= inverse_a1h8[s];
 }
 
-// Slider sets shared by both colours, toggled or cleared with the piece's own set.
-inline void bascule_lignes(int type, Bitboard b) {
-    if (type == FOU || type == DAME) fous_dames ^= b;
-    if (type == TOUR || type == DAME) tours_dames ^= b;
-}
-
-// The castling rook: from-square and to-square for the king's to-square.
+// The castling rook's from-square and to-square, for the king's to-square.
 inline void tour_du_roque(int roi_arrivee, int& de, int& vers) {
     bool petit = colonne(roi_arrivee) == 6;
     de = roi_arrivee + (petit ? 1 : -2);
     vers = roi_arrivee + (petit ? -1 : 1);
 }
 
-inline bool est_roque(int c, int f, int t) {
-    return c == BLANC ? f == E1 && (t == G1 || t == C1) : f == E8 && (t == G8 || t == C8);
+template <int c>
+inline bool est_roque(int f, int t) {
+    return f == Camp<c>::case_roi_depart && (t == f + 2 || t == f - 2);
 }
 
-// The rook's half of castling, in make (pose) or unmake order; both are toggles but
-// the rotated boards and plateau must go the right way.
-inline void deplace_tour_roque(int c, int de, int vers) {
+// The rook's half of castling (unmake calls it with the squares swapped).
+template <int c>
+inline void deplace_tour_roque(int de, int vers) {
     Bitboard b = masque_case[de] | masque_case[vers];
     enleve_tournees(de);
     pose_tournees(vers);
     occupation[c] ^= b;
-    *ensemble_pieces[c][TOUR] ^= b;
+    Camp<c>::tours() ^= b;
     tours_dames ^= b;
     plateau[de] = 0;
-    plateau[vers] = std::int8_t(c == BLANC ? TOUR : -TOUR);
+    plateau[vers] = std::int8_t(Camp<c>::signe * TOUR);
 }
 
-inline void prend(int c, int ply, int t, int pris) {
-    int e = c ^ 1, signe_e = c == BLANC ? -1 : 1;
-    EtatPly& suivant = etat_ply[ply + 1];
+// c takes the enemy piece of type `pris` on t (on the square behind t for en passant).
+template <int c>
+inline void prend(EtatPly& suivant, int t, int pris) {
+    constexpr int e = c ^ 1;
+    using Ennemi = Camp<e>;
     occupation[e] &= masque_inverse[t];
     if (pris == PION) {
         int q = t;
-        if (plateau[t] == 0) {  // en passant: the pawn beside the mover's start square
-            q = c == BLANC ? t - 8 : t + 8;
+        if (plateau[t] == 0) {  // en passant: the pawn stands behind the to-square
+            q = t - 8 * Camp<c>::signe;
             occupation[e] &= masque_inverse[q];
             enleve_tournees(q);
             plateau[q] = 0;
         }
-        *ensemble_pieces[e][PION] &= masque_inverse[q];
-        *materiel[e] -= 100;
-        *nb_pions[e] -= 1;
-        cle_position ^= cle_piece[signe_e][q];
+        Ennemi::pions() &= masque_inverse[q];
+        Ennemi::materiel() -= 100;
+        Ennemi::nb_pions() -= 1;
+        cle_position ^= cle_piece[Ennemi::signe][q];
         cle_pions ^= cle_pion[e][q];
         return;
     }
     *ensemble_pieces[e][pris] &= masque_inverse[t];
     if (pris == FOU || pris == DAME) fous_dames &= masque_inverse[t];
     if (pris == TOUR || pris == DAME) tours_dames &= masque_inverse[t];
-    *materiel[e] -= valeur_piece[pris];
-    *unites[e] -= unites_piece[pris];
-    cle_position ^= cle_piece[signe_e * pris][t];
+    Ennemi::materiel() -= valeur_piece[pris];
+    Ennemi::unites() -= unites_piece[pris];
+    cle_position ^= cle_piece[Ennemi::signe * pris][t];
     if (pris == TOUR) {  // a rook taken on its corner takes its castling right along
-        std::uint8_t& roque = e == BLANC ? suivant.roque_blanc : suivant.roque_noir;
-        int coin = e == BLANC ? A1 : A8;
-        if (t == coin) roque &= 5;
-        if (t == coin + 7) roque &= 6;
+        if (t == Ennemi::coin_a) Ennemi::roque(suivant) &= 5;
+        if (t == Ennemi::coin_h) Ennemi::roque(suivant) &= 6;
     }
 }
 
-inline void rend(int c, int ply, int t, int pris) {
-    int e = c ^ 1, signe_e = c == BLANC ? -1 : 1;
+template <int c>
+inline void rend(int ply, int t, int pris) {
+    constexpr int e = c ^ 1;
+    using Ennemi = Camp<e>;
     int q = t;
-    if (pris == PION && t == etat_ply[ply].en_passant) q = c == BLANC ? t - 8 : t + 8;
+    if (pris == PION && t == etat_ply[ply].en_passant) q = t - 8 * Camp<c>::signe;
     occupation[e] |= masque_case[q];
     pose_tournees(q);
     *ensemble_pieces[e][pris] |= masque_case[q];
-    plateau[q] = std::int8_t(signe_e * pris);
-    *materiel[e] += valeur_piece[pris];
+    plateau[q] = std::int8_t(Ennemi::signe * pris);
+    Ennemi::materiel() += valeur_piece[pris];
     if (pris == PION) {
-        *nb_pions[e] += 1;
+        Ennemi::nb_pions() += 1;
     } else {
         if (pris == FOU || pris == DAME) fous_dames |= masque_case[t];
         if (pris == TOUR || pris == DAME) tours_dames |= masque_case[t];
-        *unites[e] += unites_piece[pris];
+        Ennemi::unites() += unites_piece[pris];
     }
 }
 
-}  // namespace
-
-void joue_coup(int c, int ply, Coup m) {
-    const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m), signe = c == BLANC ? 1 : -1;
+template <int c>
+void joue(int ply, Coup m) {
+    using Moi = Camp<c>;
+    const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
     EtatPly& suivant = etat_ply[ply + 1];
     suivant = etat_ply[ply];
     cle_sauvee[ply] = cle_position;
@@ -124,49 +133,51 @@ void joue_coup(int c, int ply, Coup m) {
     const Bitboard ft = masque_case[f] | masque_case[t];
     plateau[f] = 0;
     occupation[c] ^= ft;
-    if (pris) prend(c, ply, t, pris);
+    if (pris) prend<c>(suivant, t, pris);
 
-    const int code = signe * type;
+    const int code = Moi::signe * type;
     *ensemble_pieces[c][type] ^= ft;
     plateau[t] = std::int8_t(code);
     cle_position ^= cle_piece[code][f] ^ cle_piece[code][t];
-    std::uint8_t& roque = c == BLANC ? suivant.roque_blanc : suivant.roque_noir;
     switch (type) {
     case PION:
         cle_pions ^= cle_pion[c][f] ^ cle_pion[c][t];
-        if (t - f == 16 * signe) en_passant = (f + t) / 2;
+        if (t - f == 16 * Moi::signe) en_passant = (f + t) / 2;
         if (int promu = promotion(m)) {
-            *ensemble_pieces[c][PION] &= masque_inverse[t];
-            *materiel[c] += valeur_piece[promu] - 100;
-            *nb_pions[c] -= 1;
-            *unites[c] += unites_piece[promu];
-            cle_position ^= cle_piece[code][t] ^ cle_piece[signe * promu][t];
+            Moi::pions() &= masque_inverse[t];
+            Moi::materiel() += valeur_piece[promu] - 100;
+            Moi::nb_pions() -= 1;
+            Moi::unites() += unites_piece[promu];
+            cle_position ^= cle_piece[code][t] ^ cle_piece[Moi::signe * promu][t];
             cle_pions ^= cle_pion[c][t];
             *ensemble_pieces[c][promu] |= masque_case[t];
             if (promu == FOU || promu == DAME) fous_dames |= masque_case[t];
             if (promu == TOUR || promu == DAME) tours_dames |= masque_case[t];
-            plateau[t] = std::int8_t(signe * promu);
+            plateau[t] = std::int8_t(Moi::signe * promu);
         }
+        break;
+    case FOU:
+        fous_dames ^= ft;
         break;
     case TOUR:
         tours_dames ^= ft;
-        if (f == (c == BLANC ? A1 : A8)) roque &= 5;
-        if (f == (c == BLANC ? H1 : H8)) roque &= 6;
+        if (f == Moi::coin_a) Moi::roque(suivant) &= 5;
+        if (f == Moi::coin_h) Moi::roque(suivant) &= 6;
         break;
-    case FOU:
     case DAME:
-        bascule_lignes(type, ft);
+        fous_dames ^= ft;
+        tours_dames ^= ft;
         break;
     case ROI:
         case_roi[c] = std::int8_t(t);
-        if (est_roque(c, f, t)) {
+        if (est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);
-            deplace_tour_roque(c, de, vers);
-            cle_position ^= cle_piece[signe * TOUR][de] ^ cle_piece[signe * TOUR][vers];
-            roque = A_ROQUE;
+            deplace_tour_roque<c>(de, vers);
+            cle_position ^= cle_piece[Moi::signe * TOUR][de] ^ cle_piece[Moi::signe * TOUR][vers];
+            Moi::roque(suivant) = A_ROQUE;
         } else {
-            roque = 0;
+            Moi::roque(suivant) = 0;  // also clears a has-castled mark
         }
         break;
     default:
@@ -177,8 +188,10 @@ void joue_coup(int c, int ply, Coup m) {
     if (unsigned(indice_historique) < unsigned(TAILLE_PARTIE)) partie.cles[indice_historique] = cle_position;
 }
 
-void dejoue_coup(int c, int ply, Coup m) {
-    const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m), signe = c == BLANC ? 1 : -1;
+template <int c>
+void dejoue(int ply, Coup m) {
+    using Moi = Camp<c>;
+    const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
     cle_position = cle_sauvee[ply];
     cle_pions = cle_pions_sauvee[ply];
     indice_historique--;
@@ -189,32 +202,55 @@ void dejoue_coup(int c, int ply, Coup m) {
     occupation[c] ^= ft;
 
     *ensemble_pieces[c][type] ^= ft;
-    plateau[f] = std::int8_t(signe * type);
+    plateau[f] = std::int8_t(Moi::signe * type);
     switch (type) {
     case PION:
         if (int promu = promotion(m)) {
-            *ensemble_pieces[c][PION] &= masque_inverse[t];
-            *materiel[c] -= valeur_piece[promu] - 100;
-            *nb_pions[c] += 1;
-            *unites[c] -= unites_piece[promu];
+            Moi::pions() &= masque_inverse[t];
+            Moi::materiel() -= valeur_piece[promu] - 100;
+            Moi::nb_pions() += 1;
+            Moi::unites() -= unites_piece[promu];
             *ensemble_pieces[c][promu] &= masque_inverse[t];
             if (promu == FOU || promu == DAME) fous_dames &= masque_inverse[t];
             if (promu == TOUR || promu == DAME) tours_dames &= masque_inverse[t];
         }
         break;
-    case CAVALIER:
+    case FOU:
+        fous_dames ^= ft;
+        break;
+    case TOUR:
+        tours_dames ^= ft;
+        break;
+    case DAME:
+        fous_dames ^= ft;
+        tours_dames ^= ft;
         break;
     case ROI:
         case_roi[c] = std::int8_t(f);
-        if (est_roque(c, f, t)) {
+        if (est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);
-            deplace_tour_roque(c, vers, de);
+            deplace_tour_roque<c>(vers, de);
         }
         break;
     default:
-        bascule_lignes(type, ft);
         break;
     }
-    if (pris) rend(c, ply, t, pris);
+    if (pris) rend<c>(ply, t, pris);
+}
+
+}  // namespace
+
+void joue_coup(int c, int ply, Coup m) {
+    if (c == BLANC)
+        joue<BLANC>(ply, m);
+    else
+        joue<NOIR>(ply, m);
+}
+
+void dejoue_coup(int c, int ply, Coup m) {
+    if (c == BLANC)
+        dejoue<BLANC>(ply, m);
+    else
+        dejoue<NOIR>(ply, m);
 }
