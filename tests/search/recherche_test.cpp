@@ -279,4 +279,50 @@ TEST(Quiescence, LimitedStopsSixPliesBelowTheHorizon) {
     EXPECT_GT(noeuds_quiescence, 1);
 }
 
+// Entries of the singular-move memory in use (it persists across searches).
+long entrees_singulieres() {
+    long n = 0;
+    for (const auto& e : table_singuliers) n += e.cle != 0;
+    return n;
+}
+
+TEST(Singulier, OnlyWithTheOption) {
+    // Queens and rooks on both sides: not an endgame, where the test never runs.
+    const char* fen = "r2qk2r/ppp2ppp/2n5/3p4/3P4/2N5/PPP2PPP/R2QK2R w KQkq -";
+    banc::pose(fen);
+    banc::prepare_ply(1);
+    const long avant = entrees_singulieres();
+    recherche(BLANC, 48, 1, -30, 30, 0);
+    EXPECT_EQ(entrees_singulieres(), avant);
+    EXPECT_EQ(extensions_singulieres, 0);
+
+    banc::pose(fen);
+    banc::prepare_ply(1);
+    option_extension_singuliere = 1;
+    recherche(BLANC, 48, 1, -30, 30, 0);
+    EXPECT_GT(entrees_singulieres(), avant);
+    option_extension_singuliere = 0;
+}
+
+// Only Rxd4 keeps White near +400; the test names the node's hash move, never another.
+TEST(Singulier, TheHashMoveOrNothing) {
+    const char* fen = "4k3/8/8/8/3q4/8/8/3RK3 w - -";
+    banc::pose(fen);
+    banc::prepare_ply(2);
+    const Coup prise_dame = banc::coup_de("d1d4");
+    coup_hash[2] = prise_dame;
+    EXPECT_EQ(coup_singulier(400, BLANC, 48, 2), prise_dame);
+    EXPECT_EQ(coup_hash[2], prise_dame);
+
+    banc::pose(fen);
+    banc::prepare_ply(2);
+    coup_hash[2] = 0;  // the same single move passes, but there is no hash move to name
+    EXPECT_EQ(coup_singulier(400, BLANC, 48, 2), 0u);
+
+    banc::pose(fen);
+    banc::prepare_ply(2);
+    coup_hash[2] = prise_dame;
+    EXPECT_EQ(coup_singulier(-1000, BLANC, 48, 2), 0u);  // everything passes: nothing singular
+}
+
 }  // namespace
