@@ -1,0 +1,243 @@
+// Make and unmake: every piece of derived state against a rebuild from the board, over
+// random games, and the rules of castling rights, en passant and promotion.
+#include "commun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Everything make and unmake keep, captured for comparison.
+struct Etat {
+    std::int8_t plateau_[64];
+    Bitboard ensembles[17];
+    std::int8_t rois[2];
+    std::uint64_t cle;
+    std::uint32_t cle_p;
+    std::int32_t compteurs[6];
+    int historique;
+
+    static Etat capture() {
+        Etat e;
+        std::memcpy(e.plateau_, plateau, sizeof plateau);
+        const Bitboard b[17] = {occupation[0],  occupation[1],   pions_blancs,    cavaliers_blancs, fous_blancs,
+                                tours_blanches, dames_blanches,  pions_noirs,     cavaliers_noirs,  fous_noirs,
+                                tours_noires,   dames_noires,    tours_dames,     fous_dames,       occupation_90,
+                                occupation_a8h1, occupation_a1h8};
+        std::memcpy(e.ensembles, b, sizeof b);
+        e.rois[0] = case_roi[0];
+        e.rois[1] = case_roi[1];
+        e.cle = cle_position;
+        e.cle_p = cle_pions;
+        const std::int32_t c[6] = {materiel_blanc, materiel_noir, nb_pions_blancs,
+                                   nb_pions_noirs, unites_blanc,  unites_noir};
+        std::memcpy(e.compteurs, c, sizeof c);
+        e.historique = indice_historique;
+        return e;
+    }
+    bool operator==(const Etat& o) const {
+        return !std::memcmp(plateau_, o.plateau_, sizeof plateau_) &&
+               !std::memcmp(ensembles, o.ensembles, sizeof ensembles) && rois[0] == o.rois[0] &&
+               rois[1] == o.rois[1] && cle == o.cle && cle_p == o.cle_p &&
+               !std::memcmp(compteurs, o.compteurs, sizeof compteurs) && historique == o.historique;
+    }
+};
+
+// The pawn counts and units that the evaluation's root preparation sets.
+void compte_unites() {
+    static const int unites[7] = {0, 0, 3, 3, 5, 10, 0};
+    nb_pions_blancs = nb_pions_noirs = unites_blanc = unites_noir = 0;
+    for (int s = 0; s < 64; s++) {
+        int p = plateau[s];
+        if (p == PION) nb_pions_blancs++;
+        if (p == -PION) nb_pions_noirs++;
+        if (p > 0) unites_blanc += unites[p];
+        if (p < 0) unites_noir += unites[-p];
+    }
+}
+
+// The state rebuilt from the board alone: recalcule_position plus the counters.
+Etat reconstruit() {
+    const Etat avant = Etat::capture();
+    recalcule_position();
+    compte_unites();
+    Etat e = Etat::capture();
+    e.historique = avant.historique;
+    return e;
+}
+
+int prepare(const char* fen) {
+    int camp = installe_fen(fen);
+    compte_unites();
+    return camp;
+}
+
+TEST(JoueDejoue, PartiesAleatoiresContreLaReconstruction) {
+    const char* departs[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "rnbqkb1r/pp1p1ppp/4pn2/2pP4/8/8/PPP1PPPP/RNBQKBNR w KQkq c6",
+    };
+    std::mt19937 alea(7);
+    long coups_verifies = 0, coups_joues = 0;
+    for (int partie_no = 0; partie_no < 60; partie_no++) {
+        int camp = prepare(departs[partie_no % 5]);
+        const Etat racine = Etat::capture();
+        std::vector<Coup> ligne;
+        for (int ply = 0; ply < 60; ply++) {
+            const Etat ici = Etat::capture();
+            const EtatPly etat_ici = etat_ply[ply];
+            const int fin = genere_coups(camp, ply);
+            std::vector<Coup> legaux;
+            for (int i = debut_coups[ply]; i < fin; i++) {
+                const Coup m = pile_coups[i];
+                joue_coup(camp, ply, m);
+                const Etat apres = Etat::capture();
+                ASSERT_EQ(partie.cles[indice_historique], cle_position);
+                ASSERT_TRUE(apres == reconstruit()) << "make, game " << partie_no << " ply " << ply << " move " << m;
+                if (!case_attaquee(case_roi[camp], camp ^ 1)) legaux.push_back(m);
+                dejoue_coup(camp, ply, m);
+                ASSERT_TRUE(Etat::capture() == ici) << "unmake, game " << partie_no << " ply " << ply << " move " << m;
+                ASSERT_EQ(std::memcmp(&etat_ply[ply], &etat_ici, sizeof etat_ici), 0);
+                coups_verifies++;
+            }
+            if (legaux.empty()) break;
+            const Coup m = legaux[alea() % legaux.size()];
+            joue_coup(camp, ply, m);
+            ligne.push_back(m);
+            coups_joues++;
+            camp ^= 1;
+        }
+        for (int ply = int(ligne.size()) - 1; ply >= 0; ply--) {
+            camp ^= 1;
+            dejoue_coup(camp, ply, ligne[ply]);
+        }
+        ASSERT_TRUE(Etat::capture() == racine) << "game " << partie_no;
+    }
+    EXPECT_GT(coups_joues, 2000);
+    EXPECT_GT(coups_verifies, 50000);
+}
+
+TEST(JoueDejoue, CaseEnPassantDuDoublePas) {
+    prepare("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    joue_coup(BLANC, 0, fait_coup(E2, E4, PION));
+    EXPECT_EQ(etat_ply[1].en_passant, E3);
+    EXPECT_EQ(etat_ply[1].roque_blanc, 3);
+    EXPECT_EQ(etat_ply[1].roque_noir, 3);
+    EXPECT_EQ(partie.cles[indice_historique], cle_position);
+    EXPECT_EQ(indice_historique, 1);
+    dejoue_coup(BLANC, 0, fait_coup(E2, E4, PION));
+    EXPECT_EQ(indice_historique, 0);
+    joue_coup(BLANC, 0, fait_coup(E2, E3, PION));
+    EXPECT_EQ(etat_ply[1].en_passant, AUCUNE_CASE);
+}
+
+TEST(JoueDejoue, PriseEnPassant) {
+    prepare("4k3/8/8/3pP3/8/8/8/4K3 w - d6");
+    ASSERT_EQ(etat_ply[0].en_passant, D6);
+    const Etat avant = Etat::capture();
+    const Coup m = fait_coup(E5, D6, PION, PION);
+    joue_coup(BLANC, 0, m);
+    EXPECT_EQ(plateau[D5], 0);
+    EXPECT_EQ(plateau[D6], PION);
+    EXPECT_EQ(pions_noirs, 0ull);
+    EXPECT_EQ(materiel_noir, 0);
+    dejoue_coup(BLANC, 0, m);
+    EXPECT_EQ(plateau[D5], -PION);
+    EXPECT_EQ(plateau[D6], 0);
+    EXPECT_TRUE(Etat::capture() == avant);
+}
+
+struct CasRoque {
+    const char* fen;
+    int camp;
+    Coup coup;
+    int roque_blanc_apres, roque_noir_apres;
+    int tour_de, tour_vers;  // the rook that moves along, or -1
+};
+
+class Roques : public ::testing::TestWithParam<CasRoque> {};
+
+TEST_P(Roques, DroitsEtTour) {
+    const CasRoque& c = GetParam();
+    prepare(c.fen);
+    const Etat avant = Etat::capture();
+    joue_coup(c.camp, 0, c.coup);
+    EXPECT_EQ(etat_ply[1].roque_blanc, c.roque_blanc_apres) << c.fen;
+    EXPECT_EQ(etat_ply[1].roque_noir, c.roque_noir_apres) << c.fen;
+    if (c.tour_de >= 0) {
+        EXPECT_EQ(plateau[c.tour_de], 0);
+        EXPECT_EQ(plateau[c.tour_vers], c.camp == BLANC ? TOUR : -TOUR);
+        EXPECT_EQ(case_roi[c.camp], arrivee(c.coup));
+    }
+    EXPECT_TRUE(Etat::capture() == reconstruit());
+    dejoue_coup(c.camp, 0, c.coup);
+    EXPECT_TRUE(Etat::capture() == avant);
+}
+
+const char* const COINS = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cas, Roques,
+    ::testing::Values(CasRoque{COINS, BLANC, PETIT_ROQUE_BLANC, 4, 3, H1, F1},
+                      CasRoque{COINS, BLANC, GRAND_ROQUE_BLANC, 4, 3, A1, D1},
+                      CasRoque{COINS, NOIR, PETIT_ROQUE_NOIR, 3, 4, H8, F8},
+                      CasRoque{COINS, NOIR, GRAND_ROQUE_NOIR, 3, 4, A8, D8},
+                      // The same code castles without rights: make trusts the move.
+                      CasRoque{"r3k2r/8/8/8/8/8/8/R3K2R w - -", BLANC, PETIT_ROQUE_BLANC, 4, 0, H1, F1},
+                      CasRoque{COINS, BLANC, fait_coup(A1, B1, TOUR), 1, 3, -1, -1},
+                      CasRoque{COINS, BLANC, fait_coup(H1, H8, TOUR, TOUR), 2, 2, -1, -1},
+                      CasRoque{COINS, NOIR, fait_coup(A8, A1, TOUR, TOUR), 1, 1, -1, -1},
+                      CasRoque{COINS, BLANC, fait_coup(E1, D1, ROI), 0, 3, -1, -1},
+                      CasRoque{COINS, BLANC, fait_coup(E1, F2, ROI), 0, 3, -1, -1}));
+
+TEST(JoueDejoue, LaMarqueDuRoqueSurvitAuxToursPasAuRoi) {
+    prepare("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    joue_coup(BLANC, 0, PETIT_ROQUE_BLANC);
+    joue_coup(NOIR, 1, fait_coup(A8, B8, TOUR));
+    joue_coup(BLANC, 2, fait_coup(F1, F2, TOUR));
+    EXPECT_EQ(etat_ply[3].roque_blanc, 4);
+    EXPECT_EQ(etat_ply[3].roque_noir, 1);
+    joue_coup(NOIR, 3, fait_coup(E8, E7, ROI));
+    joue_coup(BLANC, 4, fait_coup(G1, H1, ROI));
+    EXPECT_EQ(etat_ply[5].roque_blanc, 0);
+    EXPECT_EQ(etat_ply[5].roque_noir, 0);
+}
+
+TEST(JoueDejoue, Promotions) {
+    prepare("3rk3/4P3/8/8/8/8/8/4K3 w - -");
+    const Etat avant = Etat::capture();
+    const int mb = materiel_blanc, mn = materiel_noir, ub = unites_blanc, un = unites_noir, pb = nb_pions_blancs;
+
+    // A push to e8 needs the black king elsewhere.
+    const Coup dame = fait_coup(E7, E8, PION, 0, DAME);
+    prepare("3r4/4P3/8/8/8/8/k7/4K3 w - -");
+    const int mb2 = materiel_blanc, ub2 = unites_blanc, pb2 = nb_pions_blancs;
+    joue_coup(BLANC, 0, dame);
+    EXPECT_EQ(materiel_blanc - mb2, 800);
+    EXPECT_EQ(nb_pions_blancs - pb2, -1);
+    EXPECT_EQ(unites_blanc - ub2, 10);
+    EXPECT_EQ(plateau[E8], DAME);
+    EXPECT_TRUE(Etat::capture() == reconstruit());
+    dejoue_coup(BLANC, 0, dame);
+
+    prepare("3rk3/4P3/8/8/8/8/8/4K3 w - -");
+    ASSERT_TRUE(Etat::capture() == avant);
+    Coup cavalier = fait_coup(E7, D8, PION, TOUR, CAVALIER);
+    joue_coup(BLANC, 0, cavalier);
+    EXPECT_EQ(materiel_blanc - mb, 200);
+    EXPECT_EQ(materiel_noir - mn, -500);
+    EXPECT_EQ(unites_blanc - ub, 3);
+    EXPECT_EQ(unites_noir - un, -5);
+    EXPECT_EQ(nb_pions_blancs - pb, -1);
+    EXPECT_TRUE(Etat::capture() == reconstruit());
+    dejoue_coup(BLANC, 0, cavalier);
+    EXPECT_TRUE(Etat::capture() == avant);
+}
+
+}  // namespace
