@@ -1,0 +1,194 @@
+// The game record and the text of whole positions: lit_epd on good and malformed
+// lines, ecrit_fen, and the record operations.
+#include "commun.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+const char* const DEPART = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq";
+
+// Reads a line into partie.initiale and makes it current; returns the FEN written back.
+std::string relit(const char* ligne) {
+    initialise_plateau();
+    init_echiquier(&partie, position_depart, BLANC);
+    lit_epd(ligne);
+    restaure_echiquier(&partie);
+    return ecrit_fen(&partie);
+}
+
+TEST(Echiquier, InitialisationEtTrait) {
+    initialise_plateau();
+    init_echiquier(&partie, position_depart, BLANC);
+    EXPECT_EQ(partie.courante.cases[A1], TOUR);
+    EXPECT_EQ(partie.courante.cases[E8], -ROI);
+    cle_plateau(position_depart);
+    EXPECT_EQ(partie.cles[0], cle_position);
+    EXPECT_EQ(partie.camp_programme, 1);
+    programme_au_trait(&partie);
+    EXPECT_EQ(partie.camp_programme, 0);
+    fixe_trait(&partie, NOIR);
+    EXPECT_EQ(partie.courante.trait, NOIR);
+    EXPECT_EQ(partie.camp_programme, 0);
+    charge_position(&partie);
+    EXPECT_EQ(camp_programme, 0);
+    EXPECT_EQ(camp_adverse, 1);
+}
+
+TEST(Echiquier, ChargePositionApresDesCoups) {
+    initialise_plateau();
+    init_echiquier(&partie, position_depart, BLANC);
+    // Three plies played into the record by hand, each with its key.
+    const int coups[3][2] = {{G1, F3}, {G8, F6}, {F3, G1}};
+    for (const auto& c : coups) {
+        partie.courante.cases[c[1]] = partie.courante.cases[c[0]];
+        partie.courante.cases[c[0]] = 0;
+        partie.courante.trait ^= 1;
+        partie.nb_coups++;
+        cle_plateau(partie.courante.cases);
+        partie.cles[partie.nb_coups] = cle_position;
+    }
+    const std::uint64_t cle = partie.cles[3];
+    charge_position(&partie);
+    EXPECT_EQ(indice_historique, 3);
+    EXPECT_EQ(partie.cles[3], cle);
+    EXPECT_EQ(cle_position, cle);
+}
+
+TEST(LitEpd, ChampsDUneLigneCorrecte) {
+    relit("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    EXPECT_EQ(partie.initiale.trait, NOIR);
+    EXPECT_EQ(partie.initiale.roque_blanc, 3);
+    EXPECT_EQ(partie.initiale.roque_noir, 3);
+    EXPECT_EQ(partie.initiale.en_passant, E3);
+    EXPECT_EQ(partie.initiale.cases[E4], PION);
+    EXPECT_EQ(partie.courante.en_passant, E3);
+    EXPECT_EQ(partie.nb_coups, 0);
+    EXPECT_EQ(partie.camp_programme, BLANC);
+
+    relit("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w KQkq - 0 1");
+    EXPECT_EQ(partie.initiale.roque_blanc, 0);  // the white king is on f1, not e1
+    EXPECT_EQ(partie.initiale.roque_noir, 3);
+}
+
+struct CasLigne {
+    const char* ligne;
+    const char* fen;  // as ecrit_fen writes the result
+    int en_passant;
+};
+
+class Lignes : public ::testing::TestWithParam<CasLigne> {};
+
+TEST_P(Lignes, SeLitCommeAttendu) {
+    const CasLigne& c = GetParam();
+    EXPECT_EQ(relit(c.ligne), c.fen) << c.ligne;
+    EXPECT_EQ(partie.initiale.en_passant, c.en_passant) << c.ligne;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Correctes, Lignes,
+    ::testing::Values(
+        CasLigne{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", DEPART, 64},
+        CasLigne{"rnbqkbnr;pppppppp;8;8;8;8;PPPPPPPP;RNBQKBNR W KQkq -", DEPART, 64},
+        CasLigne{"  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", DEPART, 64},
+        CasLigne{"r3k2r/8/8/8/8/8/8/R3K2R w - -", "r3k2r/8/8/8/8/8/8/R3K2R w --", 64},
+        CasLigne{"r3k2r/8/8/8/8/8/8/R3K2R b kq -", "r3k2r/8/8/8/8/8/8/R3K2R b -kq", 64},
+        CasLigne{"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", "r3k2r/8/8/8/8/8/8/R3K2R w Kq", 64},
+        CasLigne{"r3k2r/8/8/8/8/8/8/R3K2R w KQkq(comment", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq", 64},
+        CasLigne{"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "4k3/8/8/3pP3/8/8/8/4K3 w --", D6},
+        CasLigne{"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "4k3/8/8/8/3Pp3/8/8/4K3 b --", D3},
+        // Letters whose king or rook is not in place grant nothing.
+        CasLigne{"r3k3/8/8/8/8/8/8/4K2R w KQkq -", "r3k3/8/8/8/8/8/8/4K2R w Kq", 64},
+        CasLigne{"4k2r/8/8/8/8/8/8/R4K2 w KQkq -", "4k2r/8/8/8/8/8/8/R4K2 w -k", 64}));
+
+// Malformed lines: nothing is written outside the 64 cells, nothing read past the line,
+// and what cannot be searched from (no king, the side not to move in check, too many
+// pieces, pawns on the edge ranks) leaves the start position.
+INSTANTIATE_TEST_SUITE_P(
+    Malformees, Lignes,
+    ::testing::Values(
+        CasLigne{"", DEPART, 64},
+        CasLigne{"rnbqkbnr/pppppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", DEPART, 64},  // cells past h
+        CasLigne{"rnbqkbnr/ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+                 "rnbqkbnr/ppp5/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 64},  // missing cells are empty
+        CasLigne{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w --",
+                 64},  // no side field: White, no rights
+        CasLigne{"rnbqkbnr/ppxpcppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+                 "rnbqkbnr/pppppp2/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 64},  // stray letters are skipped
+        CasLigne{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w  KQkq -",
+                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w --", 64},  // two blanks: no castling field
+        CasLigne{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w --",
+                 64},  // ends right after the side
+        CasLigne{"rnbqkbnr/pppp", DEPART, 64},  // ends early, no white king
+        CasLigne{"99999999/8/8/8/8/8/8/8 w", DEPART, 64},
+        CasLigne{"8/8/8/8/8/8/8/8 w - -", DEPART, 64},
+        CasLigne{"4k3/8/8/8/8/8/8/4K2K w - -", DEPART, 64},          // two white kings
+        CasLigne{"4k3/4R3/8/8/8/8/8/4K3 w - -", DEPART, 64},         // Black, not to move, in check
+        CasLigne{"4k3/4R3/8/8/8/8/8/4K3 b - -", "4k3/4R3/8/8/8/8/8/4K3 b --", 64},
+        CasLigne{"P3k3/8/8/8/8/8/8/4K3 w - -", DEPART, 64},          // pawn on the last rank
+        CasLigne{"QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/8/8/8/K6k b - -", DEPART, 64},
+        CasLigne{"4k3/8/8/3pP3/8/8/8/4K3 w - z9", "4k3/8/8/3pP3/8/8/8/4K3 w --", 64},
+        CasLigne{"4k3/8/8/3pP3/8/8/8/4K3 w - e3", "4k3/8/8/3pP3/8/8/8/4K3 w --", 64},  // wrong rank
+        CasLigne{"4k3/8/8/4P3/8/8/8/4K3 w - d6", "4k3/8/8/4P3/8/8/8/4K3 w --", 64},    // no pawn passed
+        CasLigne{"4k3/8/8/3pP3/8/8/8/4K3 w - d", "4k3/8/8/3pP3/8/8/8/4K3 w --", 64},
+        CasLigne{"4k3/8/8/8/8/8/8/4K3 w KQkq-", "4k3/8/8/8/8/8/8/4K3 w --", 64}));
+
+TEST(LitEpd, LignesTresLonguesEtPointeurNul) {
+    std::string longue(10000, '8');
+    EXPECT_EQ(relit(longue.c_str()), DEPART);
+    std::string fen_puis_dechets = std::string("4k3/8/8/8/8/8/8/4K3 b - - ") + std::string(10000, 'x');
+    EXPECT_EQ(relit(fen_puis_dechets.c_str()), "4k3/8/8/8/8/8/8/4K3 b --");
+    std::string barres(10000, '/');
+    EXPECT_EQ(relit(barres.c_str()), DEPART);
+    std::string pieces = "4k3/8/8/8/8/8/8/4K3" + std::string(10000, 'Q') + " w - -";
+    EXPECT_EQ(relit(pieces.c_str()), "4k3/8/8/8/8/8/8/4K3 w --");
+    EXPECT_EQ(relit(nullptr), DEPART);
+}
+
+// Each line is copied so that its terminating zero is the last byte before a page that
+// cannot be read: reading one byte past the line stops the test with a fault.
+TEST(LitEpd, NeLitJamaisAuDelaDeLaLigne) {
+    const long page = sysconf(_SC_PAGESIZE);
+    char* zone = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(zone, MAP_FAILED);
+    ASSERT_EQ(mprotect(zone + page, page, PROT_NONE), 0);
+    const char* lignes[] = {"", "w", "b", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
+                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K",
+                            "4k3/8/8/3pP3/8/8/8/4K3 w - ", "4k3/8/8/3pP3/8/8/8/4K3 w - d", "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+                            "4k3/8/8/8/8/8/8/4K3 b KQkq", "4k3/8/8/8/8/8/8/4K3 W KQkq "};
+    // The record around initiale keeps its contents: nothing is written beside the cells.
+    for (const char* ligne : lignes) {
+        const std::size_t n = std::strlen(ligne) + 1;
+        char* copie = zone + page - n;
+        std::memcpy(copie, ligne, n);
+        initialise_plateau();
+        init_echiquier(&partie, position_depart, BLANC);
+        partie.courante.cases[63] = 77;
+        partie.coups[0] = 0xABCDEF;
+        lit_epd(copie);
+        EXPECT_EQ(partie.courante.cases[63], 77) << ligne;
+        EXPECT_EQ(partie.coups[0], 0xABCDEFu) << ligne;
+        for (int s = 0; s < 64; s++) ASSERT_LE(std::abs(partie.initiale.cases[s]), ROI) << ligne;
+    }
+    munmap(zone, 2 * page);
+}
+
+TEST(EcritFen, PositionDeDepartEtDroits) {
+    initialise_plateau();
+    init_echiquier(&partie, position_depart, BLANC);
+    EXPECT_STREQ(ecrit_fen(&partie), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+    partie.courante.roque_blanc = 0;
+    EXPECT_STREQ(ecrit_fen(&partie), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -kq");
+    partie.courante.roque_noir = 0;
+    partie.courante.trait = NOIR;
+    EXPECT_STREQ(ecrit_fen(&partie), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b --");
+    partie.courante.roque_blanc = 1;
+    EXPECT_STREQ(ecrit_fen(&partie), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b K-");
+}
+
+}  // namespace
