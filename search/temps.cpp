@@ -40,6 +40,9 @@ constexpr std::int64_t HORIZON_MORT_SUBITE = 40;
 // more when the clocks that "go" brings show that moves cost more (a busy machine).
 constexpr std::int64_t SURCOUT_MIN_MS = 15;
 std::int64_t surcout_coup_ms = SURCOUT_MIN_MS;
+// The running average of the measured cost; the estimate keeps half again on top,
+// for the moves that cost more than the average.
+static std::int64_t surcout_moyen_ms = 10;
 
 // The previous move as our clock saw it, to compare with the next "go".
 static std::int64_t precedent_restant_ms = -1;
@@ -49,7 +52,7 @@ static std::int64_t precedent_duree_ms = 0;
 std::int64_t marge_securite(std::int64_t restant_ms) {
     // A fixed part for the pipe and the interface's own bookkeeping, and a share
     // of the clock for a machine that is busy elsewhere.
-    return std::min<std::int64_t>(30 + restant_ms / 40, 500);
+    return std::min<std::int64_t>(50 + restant_ms / 20, 1000);
 }
 
 void demarre_horloge() {
@@ -110,9 +113,8 @@ static void plafonds_horloge(std::int64_t& plafond_L, std::int64_t& plafond_A) {
     const std::int64_t budget = disponible + inc * (M - 1) - surcout_coup_ms * M;
     const std::int64_t part = std::clamp<std::int64_t>(budget / M, 1, disponible);
     plafond_L = part;
-    // A falling score may take longer, but never a quarter of the clock, except on
-    // the last move before the control.
-    plafond_A = M == 1 ? disponible : std::max(std::min(4 * part, disponible / 4), part);
+    // A falling score may take longer, but never a quarter of the clock.
+    plafond_A = std::max(std::min(4 * part, disponible / 4), part);
 }
 
 // The interface's clock fell by more than our search took: the difference is
@@ -124,7 +126,8 @@ static void mesure_surcout() {
         precedent_restant_ms + precedent_increment_ms - precedent_duree_ms - temps_restant_ms;
     precedent_restant_ms = -1;
     if (ecart < 0 || ecart > 2000) return;
-    surcout_coup_ms = std::max(SURCOUT_MIN_MS, (3 * surcout_coup_ms + ecart + 3) / 4);
+    surcout_moyen_ms = (3 * surcout_moyen_ms + ecart + 3) / 4;
+    surcout_coup_ms = std::max(SURCOUT_MIN_MS, surcout_moyen_ms * 3 / 2);
 }
 
 void note_fin_coup(int ponder) {

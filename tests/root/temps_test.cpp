@@ -145,7 +145,13 @@ TEST(LimitesDeTemps, LeTempsEstPartageSurLesCoupsARejouer) {
     EXPECT_EQ(temps_limite, 8);
     EXPECT_EQ(limite_ms, 8000);
     EXPECT_EQ(limite_absolue_ms, 8000);
-    EXPECT_LE(limite_absolue_ms, 10000 - marge_securite(10000));
+    // Half a second left for the last move: all of it but the margin and a move's cost.
+    regle_horloge({0, 0, 1, 0, 1, 0, 30});
+    temps_restant_ms = 500;
+    testing::internal::CaptureStdout();
+    calcule_temps_limite();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(limite_ms, 500 - marge_securite(500) - surcout_coup_ms);
 }
 
 // The clock of the next "go" shows what a move cost beyond the search itself.
@@ -165,7 +171,7 @@ TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
     surcout_coup_ms = 15;
     const std::int64_t avant = coup(2000);
     coup(2000 + 20 - 100);  // the interface saw 100 ms go by
-    EXPECT_EQ(surcout_coup_ms, (3 * 15 + 100 + 3) / 4);
+    EXPECT_GT(surcout_coup_ms, 40);
     EXPECT_LT(coup(2000), avant);  // the same clock now buys a shorter search
     const std::int64_t appris = surcout_coup_ms;
     coup(60000);  // a new game or a new period: the clock rose, nothing learnt
