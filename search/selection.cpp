@@ -20,26 +20,24 @@ const int valeur_echange[7] = {0, 100, 300, 300, 500, 900, INFINI};
 
 namespace {
 
-// Stable bubble sort of the list [debut, fin) with its scores, best first.
-// Equal scores keep generation order, which is part of the move order.
+// Stable sort of the list [debut, fin) with its scores, best first. Equal scores
+// keep generation order, which is part of the move order. A stable order is
+// unique, so this insertion sort gives exactly the bubble sort's result, with
+// fewer moves of the data.
 void trie_liste(int debut, int fin) {
     Coup* coups = pile_coups + debut;
     int* scores = scores_coups;
     const int n = fin - debut;
-    for (int haut = n - 1; haut > 0; haut--) {
-        bool echange = false;
-        for (int i = 0; i < haut; i++) {
-            if (scores[i] < scores[i + 1]) {
-                const int s = scores[i];
-                scores[i] = scores[i + 1];
-                scores[i + 1] = s;
-                const Coup c = coups[i];
-                coups[i] = coups[i + 1];
-                coups[i + 1] = c;
-                echange = true;
-            }
+    for (int i = 1; i < n; i++) {
+        const int s = scores[i];
+        const Coup c = coups[i];
+        int j = i;
+        for (; j > 0 && scores[j - 1] < s; j--) {
+            scores[j] = scores[j - 1];
+            coups[j] = coups[j - 1];
         }
-        if (!echange) break;
+        scores[j] = s;
+        coups[j] = c;
     }
 }
 
@@ -203,21 +201,46 @@ Coup selection_coup(int camp, int ply, int index) {
     return 0;
 }
 
+namespace {
+
+// Squares where a move other than the king's can answer the check: the checker's
+// square and those between it and the king. Nothing for a double check.
+Bitboard parades_echec(int camp) {
+    const int roi = case_roi[camp];
+    const Bitboard echecs = attaquants(roi) & occupation[camp ^ 1];
+    if (echecs == 0) return ~Bitboard(0);  // not in check after all: test every move
+    if (echecs & (echecs - 1)) return 0;
+    const int c = premiere_case(echecs);
+    return masque_case[c] | (direction[roi][c] ? entre[roi][c] : 0);
+}
+
+// Legality of m for camp, which is in check. A move of another piece that neither
+// takes the checker nor blocks its line leaves the check standing, so it needs no
+// make and unmake; en passant can take a checking pawn off another square.
+bool evasion_legale(int camp, int ply, Coup m, Bitboard parades) {
+    const bool en_passant = piece(m) == PION && prise(m) && plateau[arrivee(m)] == 0;
+    if (piece(m) != ROI && !en_passant && !(parades & masque_case[arrivee(m)])) return false;
+    joue_coup(camp, ply, m);
+    const bool legal = !case_attaquee(case_roi[camp], camp ^ 1);
+    dejoue_coup(camp, ply, m);
+    return legal;
+}
+
+}  // namespace
+
 Coup selection_coup_echec(int camp, int ply, int index) {
     EtatSelection& e = etat_selection[ply];
     if (e.phase == PHASE_CALMES) {
         e.phase = PHASE_RESTE;
         const int debut = debut_coups[ply];
         const int fin = borne_liste(debut, genere_coups(camp, ply));
+        const Bitboard parades = parades_echec(camp);
         int illegaux = 0;
         for (int i = debut; i < fin; i++) {
             const Coup m = pile_coups[i];
             const int cible = std::abs(plateau[arrivee(m)]);
-            joue_coup(camp, ply, m);
-            const bool illegal = case_attaquee(case_roi[camp], camp ^ 1);
-            dejoue_coup(camp, ply, m);
             int s;
-            if (illegal) {
+            if (!evasion_legale(camp, ply, m, parades)) {
                 s = -INFINI;
                 illegaux++;
             } else if (promotion(m)) {

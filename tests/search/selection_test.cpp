@@ -151,6 +151,57 @@ TEST(SelectionCoup, EveryMoveOnceOnThePerftSuite) {
     EXPECT_GT(en_echec, 0) << "the suite should hold positions in check";
 }
 
+// Every position in check met four plies deep from the perft suite: the evasion
+// picker lists exactly the legal moves that making each move finds.
+int compare_evasions(int camp, int ply, int reste, int* noeuds_en_echec) {
+    int erreurs = 0;
+    if (case_attaquee(case_roi[camp], camp ^ 1)) {
+        (*noeuds_en_echec)++;
+        debut_coups[ply + 1] = debut_coups[ply];
+        const int fin = genere_coups(camp, ply);
+        std::vector<Coup> legaux;
+        for (int i = debut_coups[ply]; i < fin; i++) {
+            const Coup m = pile_coups[i];
+            joue_coup(camp, ply, m);
+            if (!case_attaquee(case_roi[camp], camp ^ 1)) legaux.push_back(m);
+            dejoue_coup(camp, ply, m);
+        }
+        demarre_selection(ply, PHASE_CALMES);
+        std::vector<Coup> evasions;
+        Coup m;
+        for (int i = 0; (m = selection_coup_echec(camp, ply, i)) != 0; i++) evasions.push_back(m);
+        std::sort(legaux.begin(), legaux.end());
+        std::sort(evasions.begin(), evasions.end());
+        if (legaux != evasions) erreurs++;
+    }
+    if (reste == 0) return erreurs;
+    debut_coups[ply + 1] = debut_coups[ply];
+    const int fin = genere_coups(camp, ply);
+    for (int i = debut_coups[ply]; i < fin; i++) {
+        const Coup m = pile_coups[i];
+        joue_coup(camp, ply, m);
+        if (!case_attaquee(case_roi[camp], camp ^ 1)) {
+            debut_coups[ply + 1] = fin;
+            erreurs += compare_evasions(camp ^ 1, ply + 1, reste - 1, noeuds_en_echec);
+        }
+        dejoue_coup(camp, ply, m);
+    }
+    return erreurs;
+}
+
+TEST(SelectionCoupEchec, EvasionsAreExactlyTheLegalMoves) {
+    const auto suite = suite_perft();
+    if (suite.empty()) GTEST_SKIP() << "shared perft suite not found";
+    int en_echec = 0;
+    for (std::size_t k = 0; k < suite.size(); k += 8) {
+        banc::pose(suite[k].fen.c_str());
+        for (int p = 1; p < 6; p++) etat_ply[p] = etat_ply[0];
+        EXPECT_EQ(compare_evasions(banc::trait(), 0, 3, &en_echec), 0) << suite[k].fen;
+    }
+    EXPECT_GT(en_echec, 100);
+    std::printf("positions in check compared: %d\n", en_echec);
+}
+
 TEST(SelectionCoupEchec, KingCannotStepIntoAttack) {
     // Double check by the rook on a1 and the bishop on b4. d1 and f1 stay on the rook's
     // rank, d2 on the bishop's diagonal; the king can only take the knight or go to f2.
