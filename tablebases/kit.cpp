@@ -9,11 +9,14 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -209,12 +212,18 @@ int identifiant_signature(std::uint32_t signature) {
     return identifiants[rang_code[premier_camp(signature)]][rang_code[second_camp(signature)]];
 }
 
-// The tables of one compression scheme in a directory; returns how many.
-int releve_tables(const std::filesystem::path& dossier, int schema, bool chargee[]) {
+// The usable tables of one compression scheme in a directory.
+struct Releve {
+    bool chargee[NB_SIGNATURES + 1] = {};
+    std::vector<std::string> fichiers;  // their file names
+    int nombre = 0;
+};
+
+Releve releve_tables(const std::filesystem::path& dossier, int schema) {
+    Releve releve;
     const std::string suffixe = ".gtb.cp" + std::to_string(schema);
     std::error_code erreur;
     std::filesystem::directory_iterator it(dossier, erreur), fin;
-    int n = 0;
     for (; !erreur && it != fin; it.increment(erreur)) {
         const std::string nom = it->path().filename().string();
         if (nom.size() <= suffixe.size() || nom.compare(nom.size() - suffixe.size(), suffixe.size(), suffixe) != 0)
@@ -222,28 +231,59 @@ int releve_tables(const std::filesystem::path& dossier, int schema, bool chargee
         std::uint32_t signature = 0;
         if (!signature_du_nom(nom.substr(0, nom.size() - suffixe.size()), signature)) continue;
         const int id = identifiant_signature(signature);
-        if (id == 0 || chargee[id] || !fichier_coherent(it->path().string())) continue;
-        chargee[id] = true;
-        n++;
+        if (id == 0 || releve.chargee[id] || !fichier_coherent(it->path().string())) continue;
+        releve.chargee[id] = true;
+        releve.fichiers.push_back(nom);
+        releve.nombre++;
     }
-    return n;
+    return releve;
 }
 
 // The scheme with the most usable tables in a directory (the library reads one
 // scheme at a time); on a tie the later scheme, the library's recommended one.
-int meilleur_schema(const std::filesystem::path& dossier, bool chargee[], int& nb_tables) {
+int meilleur_schema(const std::filesystem::path& dossier, Releve& retenu) {
     int schema_retenu = 0;
-    nb_tables = 0;
+    retenu = Releve();
     for (int schema = tb_CP4; schema >= tb_CP1; schema--) {
-        bool essai[NB_SIGNATURES + 1] = {};
-        const int n = releve_tables(dossier, schema, essai);
-        if (n > nb_tables) {
-            nb_tables = n;
+        Releve releve = releve_tables(dossier, schema);
+        if (releve.nombre > retenu.nombre) {
+            retenu = std::move(releve);
             schema_retenu = schema;
-            std::memcpy(chargee, essai, sizeof essai);
         }
     }
     return schema_retenu;
+}
+
+// The library opens every file of a name it knows in the folder it is given,
+// and a damaged one can bring it down at once. So it is given a private folder
+// of links to the files that passed the checks, removed on the next set-up and
+// at exit.
+std::filesystem::path dossier_prive;
+
+void efface_dossier_prive() {
+    std::error_code erreur;
+    if (!dossier_prive.empty()) std::filesystem::remove_all(dossier_prive, erreur);
+    dossier_prive.clear();
+}
+
+bool prepare_dossier_prive(const std::filesystem::path& source, const Releve& releve) {
+    static bool nettoyage_prevu = false;
+    if (!nettoyage_prevu) nettoyage_prevu = std::atexit(efface_dossier_prive) == 0;
+    std::error_code erreur;
+    const std::filesystem::path temporaire = std::filesystem::temp_directory_path(erreur);
+    if (erreur) return false;
+    std::random_device alea;
+    for (int essai = 0; essai < 8 && dossier_prive.empty(); essai++) {
+        const std::filesystem::path d = temporaire / ("talvor-tables-" + std::to_string(alea()));
+        if (std::filesystem::create_directory(d, erreur)) dossier_prive = d;
+    }
+    if (dossier_prive.empty()) return false;
+    const std::filesystem::path origine = std::filesystem::absolute(source, erreur);
+    for (const std::string& f : releve.fichiers) {
+        std::filesystem::create_symlink(origine / f, dossier_prive / f, erreur);
+        if (erreur) return false;
+    }
+    return dossier_prive.string().size() < tb_MAXPATHLEN - 32;
 }
 
 void ferme_bibliotheque() {
@@ -253,6 +293,7 @@ void ferme_bibliotheque() {
         bibliotheque_ouverte = false;
     }
     if (chemins_bibliotheque) chemins_bibliotheque = tbpaths_done(chemins_bibliotheque);
+    efface_dossier_prive();
 }
 
 void demarre_cache_bibliotheque() {
@@ -276,17 +317,22 @@ int tb_initialise(const char* chemin) {
 
     // The directory itself, or else the best of the gtbN folders of Debian's layout.
     std::filesystem::path dossier(chemin);
-    bool chargee[NB_SIGNATURES + 1] = {};
-    int nb_tables = 0;
-    int schema = meilleur_schema(dossier, chargee, nb_tables);
-    for (int n = tb_CP4; nb_tables == 0 && n >= tb_CP1; n--) {
+    Releve releve;
+    int schema = meilleur_schema(dossier, releve);
+    for (int n = tb_CP4; releve.nombre == 0 && n >= tb_CP1; n--) {
         dossier = std::filesystem::path(chemin) / ("gtb" + std::to_string(n));
-        schema = meilleur_schema(dossier, chargee, nb_tables);
+        schema = meilleur_schema(dossier, releve);
     }
-    if (nb_tables == 0) return 0;
+    if (releve.nombre == 0 || !prepare_dossier_prive(dossier, releve)) {
+        efface_dossier_prive();
+        return 0;
+    }
 
-    chemins_bibliotheque = tbpaths_add(tbpaths_init(), dossier.string().c_str());
-    if (!chemins_bibliotheque) return 0;
+    chemins_bibliotheque = tbpaths_add(tbpaths_init(), dossier_prive.string().c_str());
+    if (!chemins_bibliotheque) {
+        efface_dossier_prive();
+        return 0;
+    }
     tb_init(0, schema, chemins_bibliotheque);
     bibliotheque_ouverte = true;
     demarre_cache_bibliotheque();
@@ -297,8 +343,8 @@ int tb_initialise(const char* chemin) {
 
     int maximum = 0;
     for (int id = 1; id <= NB_SIGNATURES; id++) {
-        table_chargee[id] = chargee[id];
-        if (chargee[id] && pieces_signature(signatures[id - 1]) > maximum) maximum = pieces_signature(signatures[id - 1]);
+        table_chargee[id] = releve.chargee[id];
+        if (releve.chargee[id] && pieces_signature(signatures[id - 1]) > maximum) maximum = pieces_signature(signatures[id - 1]);
     }
     return maximum;
 }

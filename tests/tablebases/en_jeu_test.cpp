@@ -123,6 +123,8 @@ TEST(TablesEnJeu, GoOnAMatingEndgameReportsTheMateDistance) {
             if (l.rfind("info score ", 0) == 0) derniere = l;
         EXPECT_NE(std::string::npos, derniere.find(c.mat)) << c.fen << " wants " << c.mat << ", got " << derniere;
     }
+    moteur.envoie("quit\n");
+    EXPECT_EQ(0, moteur.attend_fin(5000));
 }
 
 // Searches of at least a second, so that the "info nps" line is written.
@@ -144,7 +146,7 @@ TEST(TablesEnJeu, TablebaseHitsAreReportedAndLogged) {
         for (const std::string& l : lignes) nps_tbhits |= l.rfind("info nps ", 0) == 0 && l.find(" tbhits ") != l.npos;
         EXPECT_TRUE(nps_tbhits);
         moteur.envoie("quit\n");
-        moteur.attend_fin(5000);
+        EXPECT_EQ(0, moteur.attend_fin(5000));
     }
     EXPECT_NE(std::string::npos, repertoire.journal().find("Nombre evaluation finale : ")) << repertoire.journal();
 }
@@ -166,7 +168,7 @@ TEST(TablesEnJeu, WithoutNalimovPathNothingIsProbed) {
         ASSERT_FALSE(lignes.empty());
         EXPECT_FALSE(contient(lignes, "tbhits"));
         moteur.envoie("quit\n");
-        moteur.attend_fin(5000);
+        EXPECT_EQ(0, moteur.attend_fin(5000));
     }
     const std::string journal = repertoire.journal();
     EXPECT_NE(std::string::npos, journal.find("Nombre noeuds")) << journal;
