@@ -284,9 +284,11 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
 
 int test_repetition() {
     if (indice_historique - debut_repetitions > 100) return 2;
-    // Same side to move: every second entry, back to the last irreversible move.
-    for (int i = indice_historique - 2; i >= debut_repetitions; i -= 2)
-        if (partie.cles[i] == cle_position) return 1;
+    // Same side to move: every second entry, back to the last irreversible move
+    // (and never outside the record, whatever the indices say).
+    const int plus_ancien = debut_repetitions > 0 ? debut_repetitions : 0;
+    for (int i = indice_historique - 2; i >= plus_ancien; i -= 2)
+        if (i < TAILLE_PARTIE && partie.cles[i] == cle_position) return 1;
     return 0;
 }
 
