@@ -158,6 +158,23 @@ TEST_F(MoteurApprentissage, BookMoveIsNotWatchedAndTheNextSearchIsTheFirst) {
     EXPECT_FALSE(repertoire.contient("apprentissage.txt"));
 }
 
+TEST_F(MoteurApprentissage, BookOpensAfterSearchesWithoutOne) {
+    // The counter has run on without a book; switching OwnBook on must still open it.
+    const std::string outil = std::string(TALVOR_BINARY_DIR) + "/talvor-tools";
+    if (access(outil.c_str(), X_OK) != 0) GTEST_SKIP() << "talvor-tools is not built";
+    const std::string pgn = std::string(TALVOR_SOURCE_DIR) + "/tests/book/donnees/livre.pgn";
+    ASSERT_EQ(std::system((outil + " book build --quiet . " + pgn + " > /dev/null 2>&1").c_str()), 0);
+    const std::string sortie = joue("uci\nsetoption name BookDirectory value " + repertoire.chemin().string() +
+                                    "\nposition startpos moves a2a3\n" + partie_de(3) +
+                                    "setoption name OwnBook value true\n"
+                                    "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6\n"
+                                    "go depth 2\nquit\n");
+    EXPECT_EQ(occurrences(sortie, "bestmove "), 4) << sortie;
+    EXPECT_TRUE(sortie.ends_with("info string e1g1 [100.0%] : N=1 100.0% (1,0,0) Elo=2400 Elo Perf=3100\n"
+                                 "bestmove e1g1\n"))
+        << sortie;
+}
+
 TEST_F(MoteurApprentissage, OptionOffPrintsAndWritesNothing) {
     const std::string sortie = joue("uci\nsetoption name Apprentissage value true\n"
                                     "setoption name Apprentissage value false\nposition startpos\n" +
