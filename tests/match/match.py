@@ -176,6 +176,7 @@ def joue_partie(talvor, adversaire, arbitre, ouverture, talvor_blanc, controle, 
     moteurs = [talvor, adversaire] if talvor_blanc else [adversaire, talvor]
     coups = []
     positions = {}
+    historique = [[], []]  # per side: (clock before the move, time spent), for a forfeit's report
     for m in moteurs:
         m.envoie("ucinewgame")
         m.envoie("isready")
@@ -216,9 +217,11 @@ def joue_partie(talvor, adversaire, arbitre, ouverture, talvor_blanc, controle, 
         if reponse is None:
             quoi = "crash" if not m.vivant() else "hang"
             return coups, perte, f"{m.nom}: no bestmove ({quoi})", m.nom, "crash"
+        historique[trait].append((horloge[trait], ecoule))
         horloge[trait] -= ecoule
         if horloge[trait] < 0:
-            return coups, perte, f"{m.nom} lost on time ({ecoule} ms spent)", m.nom, "temps"
+            traces = " ".join(f"{h}/{e}" for h, e in historique[trait][-8:])
+            return coups, perte, f"{m.nom} lost on time ({ecoule} ms spent; clock/spent: {traces})", m.nom, "temps"
         horloge[trait] += inc
         # Moves-to-go controls repeat: each period of moves brings the base time again.
         if periode and (len(coups) // 2 + 1) % periode == 0:
@@ -295,7 +298,7 @@ def main():
             return 2
 
     nom_adversaire = args.opponent + (f" (UCI_Elo {args.elo})" if args.elo else "")
-    options_adversaire = [("Hash", args.hash)]
+    options_adversaire = [("Hash", args.hash), ("Threads", 1)]  # one thread, as Talvor
     if args.opponent == "stockfish":
         # Its default overhead of 10 ms is too little on a loaded machine.
         options_adversaire.append(("Move Overhead", 100))

@@ -43,7 +43,7 @@ def main():
     for texte in args.engine:
         chemin, _, p = texte.partition("@")
         m = Moteur([chemin], os.path.basename(chemin))
-        m.initialise([("Hash", args.hash)])
+        m.initialise([("Hash", args.hash), ("Threads", 1)])  # one thread each: the same machine for all
         moteurs.append(m)
         profondeurs.append(int(p) if p else args.depth)
     noeuds = [0] * len(moteurs)
