@@ -45,7 +45,7 @@ def main():
     moteurs = []
     for chemin in args.engine:
         m = Moteur([chemin], os.path.basename(chemin))
-        if not m.initialise([("Hash", args.hash)]):
+        if not m.initialise([("Hash", args.hash), ("Threads", 1)]):  # one thread each
             print(f"{chemin} did not start", file=sys.stderr)
             return 2
         moteurs.append(m)
