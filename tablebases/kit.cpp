@@ -465,8 +465,9 @@ int tb_lit_valeur(int table, int camp, std::uint32_t indice) {
     if (!tb_probe_hard(unsigned(camp), p.en_passant, tb_NOCASTLE, p.cases[0], p.cases[1], p.pieces[0],
                        p.pieces[1], &info, &plies))
         return TB_INCONNU;
+    // Every answer of the library is kept, "no such position" as well; a failed
+    // read is not, so that the next probe tries again.
     const int valeur = valeur_gaviota(camp, info, plies);
-    if (cache_valeurs && valeur != TB_INCONNU)
-        cache_valeurs[place] = cle << 16 | std::uint16_t(static_cast<std::int16_t>(valeur));
+    if (cache_valeurs) cache_valeurs[place] = cle << 16 | std::uint16_t(static_cast<std::int16_t>(valeur));
     return valeur;
 }

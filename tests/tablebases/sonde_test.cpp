@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -191,6 +192,26 @@ TEST_F(SondeTables, KitValuesAreOnTheKitScale) {
     const FonctionIndexTb f = tb_fonction_index(t, 1);
     EXPECT_EQ(-32766, tb_lit_valeur(t, 1, f(mat.blanche, mat.noire, 128, 0)));
     EXPECT_EQ(32766, tb_lit_valeur(t, 0, f(mat_en_1.blanche, mat_en_1.noire, 128, 0)));
+}
+
+// The index keeps an en-passant square in two bits (which pawn just made its
+// double step). With no pawn to take it, the value must not change.
+TEST_F(SondeTables, AnEnPassantSquareNobodyCanTakeChangesNothing) {
+    const PositionTb p = lit_position_tb("8/8/8/k7/4P3/8/8/4K3 b - - 0 1");
+    const int t = tb_indice_table(p.comptes);
+    ASSERT_GT(t, 0);
+    const FonctionIndexTb f = tb_fonction_index(t, 1);
+    const std::uint32_t sans = f(p.blanche, p.noire, 128, 0);
+    const std::uint32_t avec = f(p.blanche, p.noire, 20, 0);  // e3, behind the pawn on e4
+    EXPECT_NE(sans, avec);
+    EXPECT_EQ(sans, avec & 0x3FFFFFFFu);
+    EXPECT_NE(TB_INCONNU, tb_lit_valeur(t, 1, sans));
+    EXPECT_EQ(tb_lit_valeur(t, 1, sans), tb_lit_valeur(t, 1, avec));
+    // A square with no pawn of the right side behind it is ignored.
+    EXPECT_EQ(sans, f(p.blanche, p.noire, 21, 0));
+    EXPECT_EQ(sans, f(p.blanche, p.noire, 44, 0));
+    int score = 0;
+    EXPECT_EQ(1, sonde_table(p.comptes, p.blanche, p.noire, 1, 20, &score));
 }
 
 }  // namespace
