@@ -18,6 +18,8 @@
 #include "search/selectivite.h"
 #include "search/temps.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,6 +71,10 @@ inline void pose(const char* fen) {
     initialise();
     lit_epd(fen);
     restaure_echiquier(&partie);
+    // The board keeps the start position for a line it cannot play: make that loud.
+    const std::string placement = std::string(fen).substr(0, std::string(fen).find(' '));
+    const std::string lu = ecrit_fen(&partie);
+    EXPECT_EQ(lu.substr(0, lu.find(' ')), placement) << "position not taken: " << fen;
     programme_au_trait(&partie);
     charge_position(&partie);
     marge_paresseuse = 200;

@@ -325,4 +325,19 @@ TEST(Singulier, TheHashMoveOrNothing) {
     EXPECT_EQ(coup_singulier(-1000, BLANC, 48, 2), 0u);  // everything passes: nothing singular
 }
 
+// King danger counted by hand from its rules. White Kg1 behind f2, g2, h2: shelter
+// f2 1, h2 1, g2 in front 2, and 2 for a shelter at all: S = 6; no attack:
+// T = 0 - 6 / 3 = -2, D = 0 + 4. Black Ke8 bare, the queen on e6 bearing on d7, e7
+// and f7, none of them covered by another black piece: A = 3 x (1 + 1) = 6, D = 12 + 36.
+TEST(DangerRoi, CountedByItsRules) {
+    banc::pose("4k3/8/4Q3/8/8/8/5PPP/6K1 b - -");  // Black in check: Black moves
+    danger_roi(2);
+    EXPECT_EQ(danger_roi_ply[BLANC][2], 4);
+    EXPECT_EQ(danger_roi_ply[NOIR][2], 48);
+    // A king on its sixth rank or beyond has no shelter to count.
+    banc::pose("8/8/4K3/8/8/8/8/4k3 w - -");
+    danger_roi(2);
+    EXPECT_EQ(danger_roi_ply[BLANC][2], 0);
+}
+
 }  // namespace
