@@ -127,9 +127,11 @@ TEST(TablesEnJeu, GoOnAMatingEndgameReportsTheMateDistance) {
     EXPECT_EQ(0, moteur.attend_fin(5000));
 }
 
-// Searches of at least a second, so that the "info nps" line is written.
+// Searches of more than a second, so that the "info nps" line is written.
 std::vector<std::string> cherche_kqkr(Moteur& moteur) {
-    moteur.envoie(std::string("position fen ") + KQKR + "\ngo movetime 1500\n");
+    moteur.envoie(std::string("position fen ") + KQKR + "\ngo infinite\n");
+    usleep(1500 * 1000);
+    moteur.envoie("stop\n");
     return moteur.jusqua("bestmove", 20000);
 }
 
