@@ -15,7 +15,10 @@
 class Moteur {
 public:
     // Starts TALVOR_BINARY_DIR/talvor with `repertoire` as its working directory.
-    explicit Moteur(const std::string& repertoire = TALVOR_BINARY_DIR) {
+    explicit Moteur(const std::string& repertoire = TALVOR_BINARY_DIR)
+        : Moteur({std::string(TALVOR_BINARY_DIR) + "/talvor"}, repertoire) {}
+    // Starts another program (arguments included) the same way.
+    Moteur(const std::vector<std::string>& commande, const std::string& repertoire) {
         int vers_moteur[2], depuis_moteur[2];
         if (pipe(vers_moteur) != 0 || pipe(depuis_moteur) != 0) return;
         pid_ = fork();
@@ -27,8 +30,10 @@ public:
             close(depuis_moteur[0]);
             close(depuis_moteur[1]);
             if (chdir(repertoire.c_str()) != 0) _exit(126);
-            std::string chemin = std::string(TALVOR_BINARY_DIR) + "/talvor";
-            execl(chemin.c_str(), "talvor", static_cast<char*>(nullptr));
+            std::vector<char*> arguments;
+            for (const std::string& a : commande) arguments.push_back(const_cast<char*>(a.c_str()));
+            arguments.push_back(nullptr);
+            execv(arguments[0], arguments.data());
             _exit(127);
         }
         close(vers_moteur[0]);
