@@ -151,7 +151,7 @@ void commande_position() {
     else
         score_precedent = 0;
     recherche_infinie = 0;
-    std::memcpy(derniere_position, ligne, sizeof derniere_position);
+    std::memcpy(derniere_position, ligne, std::strlen(ligne) + 1);
 
     char* coups = nullptr;
     if (char* m = std::strstr(ligne, "moves")) {
