@@ -54,8 +54,10 @@ void programme_au_trait(Echiquier* e);
 void charge_position(Echiquier* e);
 
 // Reads an EPD/FEN line (placement, side, castling, en passant) into partie.initiale.
-// A line that does not describe a playable position leaves the start position there.
-void lit_epd(const char* ligne);
+// A line that does not describe a playable position (one king a side, at most 16 pieces
+// and 8 pawns a side, no pawn on the edge ranks, the side not to move not in check)
+// leaves the start position there instead, and the answer is false.
+bool lit_epd(const char* ligne);
 
 // FEN-like text of e->courante (no en passant field, no counters) in a static buffer
 // that each call overwrites.

@@ -76,7 +76,7 @@ int en_passant_plausible(const PositionPartie& p, char lettre, char chiffre) {
 
 }  // namespace
 
-void lit_epd(const char* ligne) {
+bool lit_epd(const char* ligne) {
     PositionPartie lue{};
     lue.en_passant = AUCUNE_CASE;
     lue.trait = BLANC;  // a line without a side field is read as White to move
@@ -122,7 +122,8 @@ void lit_epd(const char* ligne) {
             lue.en_passant = std::uint8_t(en_passant_plausible(lue, fin[1], fin[2]));
     }
 
-    if (!position_jouable(lue)) {
+    const bool jouable = position_jouable(lue);
+    if (!jouable) {
         // Nothing sensible can be searched from it: keep the start position instead.
         for (int s = 0; s < 64; s++) lue.cases[s] = position_depart[s];
         lue.roque_blanc = lue.roque_noir = DROIT_PETIT_ROQUE | DROIT_GRAND_ROQUE;
@@ -131,6 +132,7 @@ void lit_epd(const char* ligne) {
     }
     lue.dernier_irreversible = 0;
     partie.initiale = lue;
+    return jouable;
 }
 
 const char* ecrit_fen(const Echiquier* e) {

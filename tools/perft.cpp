@@ -47,7 +47,10 @@ bool prepare_position(int argc, char** argv) {
             if (i) fen += ' ';
             fen += argv[i];
         }
-        lit_epd(fen.c_str());
+        if (!lit_epd(fen.c_str())) {
+            std::fprintf(stderr, "not a playable position: %s\n", fen.c_str());
+            return false;
+        }
         restaure_echiquier(&partie);
     }
     charge_position(&partie);
@@ -76,7 +79,7 @@ int commande(int argc, char** argv, bool detail) {
                      PROFONDEUR_MAX);
         return 1;
     }
-    prepare_position(argc - 1, argv + 1);
+    if (!prepare_position(argc - 1, argv + 1)) return 1;
     const int camp = partie.courante.trait;
     std::int64_t debut = millisecondes_horloge();
     std::uint64_t total = 0;
@@ -119,8 +122,8 @@ const CommandeOutil outil_perft = {
     "  ms T       the time of the count in milliseconds\n"
     "  nps R      leaves per second\n"
     "\n"
-    "A FEN that does not describe a playable position (kings missing, the side\n"
-    "not to move in check, ...) is replaced by the start position.\n"
+    "A FEN that does not describe a playable position (a king missing, the side\n"
+    "not to move in check, ...) is refused with status 1.\n"
     "\n"
     "Example: talvor-tools perft 5 \"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -\"\n",
     execute_perft};

@@ -80,12 +80,16 @@ struct CasLigne {
     const char* ligne;
     const char* fen;  // as ecrit_fen writes the result
     int en_passant;
+    bool jouable = true;  // false: refused, the start position stands instead
 };
 
 class Lignes : public ::testing::TestWithParam<CasLigne> {};
 
 TEST_P(Lignes, SeLitCommeAttendu) {
     const CasLigne& c = GetParam();
+    initialise_plateau();
+    init_echiquier(&partie, position_depart, BLANC);
+    EXPECT_EQ(lit_epd(c.ligne), c.jouable) << c.ligne;
     EXPECT_EQ(relit(c.ligne), c.fen) << c.ligne;
     EXPECT_EQ(partie.initiale.en_passant, c.en_passant) << c.ligne;
 }
@@ -112,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Malformees, Lignes,
     ::testing::Values(
-        CasLigne{"", DEPART, 64},
+        CasLigne{"", DEPART, 64, false},
         CasLigne{"rnbqkbnr/pppppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", DEPART, 64},  // cells past h
         CasLigne{"rnbqkbnr/ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
                  "rnbqkbnr/ppp5/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 64},  // missing cells are empty
@@ -124,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w --", 64},  // two blanks: no castling field
         CasLigne{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w --",
                  64},  // ends right after the side
-        CasLigne{"rnbqkbnr/pppp", DEPART, 64},  // ends early, no white king
-        CasLigne{"99999999/8/8/8/8/8/8/8 w", DEPART, 64},
-        CasLigne{"8/8/8/8/8/8/8/8 w - -", DEPART, 64},
-        CasLigne{"4k3/8/8/8/8/8/8/4K2K w - -", DEPART, 64},          // two white kings
-        CasLigne{"4k3/4R3/8/8/8/8/8/4K3 w - -", DEPART, 64},         // Black, not to move, in check
+        CasLigne{"rnbqkbnr/pppp", DEPART, 64, false},  // ends early, no white king
+        CasLigne{"99999999/8/8/8/8/8/8/8 w", DEPART, 64, false},
+        CasLigne{"8/8/8/8/8/8/8/8 w - -", DEPART, 64, false},
+        CasLigne{"4k3/8/8/8/8/8/8/4K2K w - -", DEPART, 64, false},          // two white kings
+        CasLigne{"4k3/4R3/8/8/8/8/8/4K3 w - -", DEPART, 64, false},         // Black, not to move, in check
         CasLigne{"4k3/4R3/8/8/8/8/8/4K3 b - -", "4k3/4R3/8/8/8/8/8/4K3 b --", 64},
-        CasLigne{"P3k3/8/8/8/8/8/8/4K3 w - -", DEPART, 64},          // pawn on the last rank
-        CasLigne{"QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/8/8/8/K6k b - -", DEPART, 64},
+        CasLigne{"P3k3/8/8/8/8/8/8/4K3 w - -", DEPART, 64, false},          // pawn on the last rank
+        CasLigne{"QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/8/8/8/K6k b - -", DEPART, 64, false},
         CasLigne{"4k3/8/8/3pP3/8/8/8/4K3 w - z9", "4k3/8/8/3pP3/8/8/8/4K3 w --", 64},
         CasLigne{"4k3/8/8/3pP3/8/8/8/4K3 w - e3", "4k3/8/8/3pP3/8/8/8/4K3 w --", 64},  // wrong rank
         CasLigne{"4k3/8/8/4P3/8/8/8/4K3 w - d6", "4k3/8/8/4P3/8/8/8/4K3 w --", 64},    // no pawn passed
