@@ -288,6 +288,7 @@ def main():
     a.add_argument("--pgn", default="match.pgn")
     a.add_argument("--hash", type=int, default=16)
     a.add_argument("--max-plies", type=int, default=400)
+    a.add_argument("--first-opening", type=int, default=0, help="index of the first opening line, to split a run")
     a.add_argument("--referee", default="/usr/games/stockfish")
     a.add_argument("--pgn-extract", default="/usr/games/pgn-extract")
     args = a.parse_args()
@@ -322,7 +323,7 @@ def main():
             if adversaire is None or not adversaire.vivant():
                 adversaire = Moteur(ADVERSAIRES[args.opponent], nom_adversaire)
                 adversaire.initialise(options_adversaire)
-            ouverture = OUVERTURES[(g // 2) % len(OUVERTURES)]
+            ouverture = OUVERTURES[(args.first_opening + g // 2) % len(OUVERTURES)]
             talvor_blanc = g % 2 == 0
             coups, resultat, raison, fautif, faute = joue_partie(
                 talvor, adversaire, arbitre, ouverture, talvor_blanc, args.tc, args.max_plies)
