@@ -173,6 +173,13 @@ void commande_position() {
     if (etat_bibliotheque != 0 && partie.nb_coups < etat_bibliotheque) etat_bibliotheque = 1;
 }
 
+// Values of "go" are held in ranges where the clock arithmetic of the search cannot
+// overflow: times up to a million seconds (eleven days), up to a thousand moves to go.
+constexpr std::int64_t DUREE_MAX_MS = 1000000000;
+constexpr std::int64_t COUPS_A_JOUER_MAX = 1000;
+
+std::int64_t borne(std::int64_t v, std::int64_t min, std::int64_t max) { return v < min ? min : v > max ? max : v; }
+
 // Reads the limits of a "go" line. The times of both sides are noted; the engine's
 // own are kept once the side to move is known.
 struct LimitesGo {
@@ -192,31 +199,31 @@ void lit_limites_go(char* ligne, LimitesGo& l) {
         std::int64_t v = 0;
         if (!std::strcmp(cle, "wtime") || !std::strcmp(cle, "btime")) {
             if (!valeur(v)) break;
-            l.temps_ms[cle[0] == 'b'] = v;
+            l.temps_ms[cle[0] == 'b'] = borne(v, 0, DUREE_MAX_MS);
             temps_fixe = 0;
         } else if (!std::strcmp(cle, "winc") || !std::strcmp(cle, "binc")) {
             if (!valeur(v)) break;
-            l.increment_ms[cle[0] == 'b'] = v;
+            l.increment_ms[cle[0] == 'b'] = borne(v, 0, DUREE_MAX_MS);
         } else if (!std::strcmp(cle, "movestogo")) {
             if (!valeur(v)) break;
             temps_fixe = 0;
             mort_subite = 0;
             // A count of 0 or less would divide the clock by nothing: one move at least.
-            coups_restants = static_cast<int>(v < 1 ? 1 : v > INT_MAX ? INT_MAX : v);
+            coups_restants = static_cast<int>(borne(v, 1, COUPS_A_JOUER_MAX));
         } else if (!std::strcmp(cle, "depth")) {
             if (!valeur(v)) break;
             temps_fixe = 1;
             temps_par_coup = 1000000;
             temps_par_coup_ms = -1;
-            profondeur_max = static_cast<int>(v < 0 ? 0 : v > INT_MAX ? INT_MAX : v);
+            profondeur_max = static_cast<int>(borne(v, 0, INT_MAX));
         } else if (!std::strcmp(cle, "nodes")) {
             if (!valeur(v)) break;
         } else if (!std::strcmp(cle, "movetime")) {
             if (!valeur(v)) break;
             temps_fixe = 1;
             profondeur_max = 64;
-            temps_par_coup_ms = v < 0 ? 0 : v;
-            temps_par_coup = static_cast<int>(temps_par_coup_ms / 1000 > INT_MAX ? INT_MAX : temps_par_coup_ms / 1000);
+            temps_par_coup_ms = borne(v, 0, DUREE_MAX_MS);
+            temps_par_coup = static_cast<int>(temps_par_coup_ms / 1000);
         } else if (!std::strcmp(cle, "infinite")) {
             temps_par_coup = 1000000;
             temps_par_coup_ms = -1;
@@ -231,10 +238,8 @@ void lit_limites_go(char* ligne, LimitesGo& l) {
     }
 }
 
-int secondes(std::int64_t ms) {
-    std::int64_t s = ms / 1000;
-    return static_cast<int>(s > INT_MAX ? INT_MAX : s < INT_MIN ? INT_MIN : s);
-}
+// Whole seconds of a time already held in range.
+int secondes(std::int64_t ms) { return static_cast<int>(ms / 1000); }
 
 void commande_go() {
     char ligne[TAILLE_TAMPON];

@@ -167,6 +167,9 @@ TEST_F(Interpreteur, GoLimits) {
         {"ponder btime 5000", 5, 0, 0, 1000000, 64, 1, 1},
         {"searchmoves e7e5 mate 3 nodes 1000 depth", 0, 0, 0, 1000000, 64, 1, 0},
         {"depth 7 wtime", 0, 0, 1, 1000000, 7, 1, 0},  // a keyword ending the line sets nothing
+        // Absurd clocks are held where the clock arithmetic cannot overflow (found by fuzzing).
+        {"wtime 60000 btime 60000 winc 1000 binc 19999999999999999000", 60, 1000000, 0, 1000000, 64, 1, 0},
+        {"btime 99999999999999 movetime -5", 1000000, 0, 1, 0, 64, 1, 0},
     };
     temps_fixe = 1;
     temps_par_coup = 30;
@@ -196,7 +199,10 @@ TEST_F(Interpreteur, MovesToGoNotesTheClockAndNeverDividesByNothing) {
     EXPECT_EQ(temps_controle, 100);
     char zero[] = "wtime 100000 movestogo 0";
     prepare_recherche(zero);
-    EXPECT_GE(coups_restants, 1);
+    EXPECT_EQ(coups_restants, 1);
+    char enorme[] = "wtime 100000 winc 99999999999 movestogo 99999999999";
+    prepare_recherche(enorme);
+    EXPECT_EQ(coups_restants, 1000);
 }
 
 TEST_F(Interpreteur, NewGameClearsTheHistoryAndTheLearningReference) {

@@ -212,6 +212,9 @@ TEST(Processus, BadInputNeverStopsTheEngine) {
         "position\r\nstartpos\r\n",
         "go wtime\n" "stop\n",
         "go movestogo 0 wtime 1000\n" "stop\n",
+        // Found by fuzzing: an increment that overflowed the clock arithmetic.
+        "position startpos moves e2e4 e7e5 g1f3\ngo wtime 60000 btime 60000 winc 1000 binc 19999999999999999000\n"
+        "stop\nposition startpos moves e2e4 e7e5 g1f3 b8c6 f1b5\ngo movestogo 20 wtime 1000 btime 1000\n",
         "go depth -3\n" "stop\n",
         "setoption name Hash value 99999999999999999999\n",
         "setoption name Hash value -5\n",
