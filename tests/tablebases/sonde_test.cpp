@@ -1,8 +1,11 @@
 // Probes of Debian's 3-piece Gaviota tables, checked against Stockfish 15.1.
 // Where the side to move wins, the figure is Stockfish's "score mate N" at depth
-// 40 (50 where depth 40 still saw a longer mate). Where it loses, Stockfish's
-// own figure for the position is not always the longest defence, so the figure
-// is the slowest of its "score mate N" over every reply (each at depth 40).
+// 40; twice depth 40 saw a longer mate than the shortest: 8/3k4/2q5/8/5K2/8/8/8 b
+// got its 7 at depth 50, and 8/8/5k2/8/5K2/5p2/8/8 b its 9 from "go mate 9" (the
+// same positions with the colours exchanged give 7 and 9 at depth 40). Where the
+// side to move loses, Stockfish's own figure is not always the longest defence,
+// so the figure is the slowest of its "score mate N" over every reply (depth 40).
+// The draws are Stockfish's "score cp 0" (cp 1 for the king in front of the pawn).
 #include "fen_tb.h"
 #include "tablebases/kit.h"
 #include "tablebases/tables_finales.h"
@@ -121,8 +124,8 @@ TEST_F(SondeTables, KingAndPawnAgreeWithStockfishForBothColours) {
     }
 }
 
-// Stockfish scores these 0: a lone minor piece, a king in front of its enemy's
-// pawn, a queen that is simply taken.
+// Stockfish scores these as draws: a lone minor piece, a king in front of its
+// enemy's pawn, a queen that is simply taken.
 TEST_F(SondeTables, DrawsAreFoundWithScoreZero) {
     for (const char* fen : {
              "8/8/3k4/8/8/2B5/8/4K3 w - - 0 1",
