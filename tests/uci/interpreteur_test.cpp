@@ -11,12 +11,14 @@
 #include "board/echiquier.h"
 #include "book/bibliotheque.h"
 #include "learning/apprentissage.h"
+#include "search/hash.h"
 #include "search/racine.h"
 #include "search/recherche.h"
 #include "search/temps.h"
 #include "uci/commandes.h"
 #include "uci/demarrage.h"
 #include "uci/go.h"
+#include "uci/options.h"
 
 namespace {
 
@@ -331,4 +333,35 @@ TEST(ConvertitEntier, LeadingDigitsOnly) {
                {"", 0},          {"99999999999999999999", 2147483647},
                {"-99999999999999999999", -2147483647 - 1}, {"3.9", 3}, {"- 3", 0}};
     for (const auto& c : cas) EXPECT_EQ(convertit_entier(c.texte), c.valeur) << c.texte;
+}
+
+// Start-up leaves the tables at their smallest size and the book closed, whatever the
+// options announce (Hash 1 MB, OwnBook true).
+TEST(Demarrage, SmallestTablesNoBookLearningOffStartPosition) {
+    initialise_programme();
+    EXPECT_GT(entrees_hash, 0u);
+    EXPECT_LE(std::int64_t(48) * entrees_hash, 65536);
+    EXPECT_EQ(etat_bibliotheque, 0);
+    EXPECT_EQ(option_bibliotheque, 0);
+    EXPECT_EQ(option_apprentissage, 0);
+    EXPECT_EQ(fin_programme, 0);
+    EXPECT_EQ(ecrit_fen(&partie), std::string("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq"));
+    EXPECT_EQ(partie.nb_coups, 0);
+}
+
+TEST(Demarrage, HashOptionSizesTheTablesInMegabytes) {
+    initialise_programme();
+    struct {
+        const char* valeur;
+        std::int64_t octets_max;
+    } cas[] = {{"16", 16 << 20}, {"1", 1 << 20}, {"0", 65536}, {"abc", 65536}, {"3", 3 << 20}};
+    for (const auto& c : cas) {
+        testing::internal::CaptureStdout();
+        commande(std::string("setoption name Hash value ") + c.valeur);
+        testing::internal::GetCapturedStdout();
+        std::int64_t octets = std::int64_t(48) * entrees_hash;
+        EXPECT_LE(octets, c.octets_max) << c.valeur;
+        EXPECT_GT(2 * octets, c.octets_max / 2) << c.valeur;  // the largest power of two that fits
+    }
+    commande("setoption name Hash value 0");
 }
