@@ -1,6 +1,5 @@
 #include "uci/commandes.h"
 
-#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
