@@ -245,13 +245,13 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
             suivi_pv = 0;
             if (ply == 0) premier_coup_racine = 0;
         }
-        if (case_attaquee(case_roi[camp ^ 1], camp)) m |= BIT_ECHEC;
+        if (case_attaquee(case_roi[camp ^ 1], camp)) m |= DRAPEAU_ECHEC;
         coup_courant[ply] = m;
         const int nd = profondeur - UN_PLY + extension(n, m);
 
         int v;
-        const int arret = cherche_coup(camp, nd, ply, legaux, alpha, beta, (m & BIT_ECHEC) != 0, &v);
-        dejoue_coup(camp, ply, m & MASQUE_COUP);
+        const int arret = cherche_coup(camp, nd, ply, legaux, alpha, beta, (m & DRAPEAU_ECHEC) != 0, &v);
+        dejoue_coup(camp, ply, m & MASQUE_SANS_ECHEC);
         if (arret) return 0;
         if (ply == 0) enregistrements_racine[rang].noeuds_coup = std::uint32_t(noeuds - noeuds_avant);
         if (arret_recherche) return 0;
@@ -276,7 +276,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
     if (coups_cherches && meilleur > -INFINI)
         met_a_jour_historique(camp, coupure, ply, profondeur, meilleur_coup);
     if (ply > 0 && coups_cherches)
-        stocke_hash(camp, n.alpha_initial, beta, meilleur, meilleur_coup & MASQUE_COUP, profondeur, ply,
+        stocke_hash(camp, n.alpha_initial, beta, meilleur, meilleur_coup & MASQUE_SANS_ECHEC, profondeur, ply,
                     n.menace_mat);
     if (coups_cherches == 0) return sans_coup_legal(ply, en_echec);
     return meilleur;
@@ -295,7 +295,7 @@ int test_repetition() {
 void met_a_jour_historique(int camp, int coupure, int ply, int profondeur, Coup coup) {
     (void)coupure;  // fail-low nodes teach the ordering too, through their best bound
     if (!(coup & MASQUE_PRISE_OU_PROMOTION)) {
-        const Coup m = coup & MASQUE_COUP;
+        const Coup m = coup & MASQUE_SANS_ECHEC;
         if (m == coup_tueur_1[ply]) {
             score_tueur_1[ply]++;
         } else if (m == coup_tueur_2[ply]) {

@@ -21,9 +21,6 @@ constexpr int PLY_MAX = 64;
 // The move code of a null move and of a line cut short (repetition, table hit, null cut).
 constexpr Coup COUP_VIDE = 0xFFFFFFFFu;
 
-// Low 21 bits of a move: everything but the check flag.
-constexpr Coup MASQUE_COUP = 0x1FFFFFu;
-constexpr Coup BIT_ECHEC = 0x200000u;
 
 // How the line of a node ended; passes up with the principal variation.
 enum TypeNoeud {
@@ -36,7 +33,7 @@ enum TypeNoeud {
 };
 
 // Per-ply state.
-extern Coup coup_courant[PLY_MAX];      // move searched from the ply, BIT_ECHEC when it checks
+extern Coup coup_courant[PLY_MAX];      // move searched from the ply, DRAPEAU_ECHEC when it checks
 extern Coup coup_hash[PLY_MAX];         // hash move or internal-deepening move
 extern int valeur_capture[PLY_MAX];     // value class of the captured piece: 0,1,3,5,10,50
 extern int promotion_jouee[PLY_MAX];

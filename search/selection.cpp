@@ -52,7 +52,7 @@ void prepare_captures(int camp, int ply) {
     const int debut = debut_coups[ply];
     const int fin = borne_liste(debut, genere_captures(ply, camp, debut));
     debut_coups[ply + 1] = fin;
-    const Coup hash = coup_hash[ply] & MASQUE_COUP;
+    const Coup hash = coup_hash[ply] & MASQUE_SANS_ECHEC;
     e.bonnes_captures = 0;
     for (int i = debut; i < fin; i++) {
         const Coup m = pile_coups[i];
@@ -91,7 +91,7 @@ int meilleur_historique(int camp, int ply) {
 // Phase 7: moves already handed out leave the list.
 void retire_deja_joues(int ply) {
     const EtatSelection& e = etat_selection[ply];
-    const Coup hash = coup_hash[ply] & MASQUE_COUP;
+    const Coup hash = coup_hash[ply] & MASQUE_SANS_ECHEC;
     for (int i = e.curseur; i < debut_coups[ply + 1]; i++) {
         const Coup m = pile_coups[i];
         if (m != 0 && (m == hash || m == coup_tueur_1[ply] || m == coup_tueur_2[ply] || m == e.coup_pv))
@@ -107,7 +107,7 @@ inline Coup prend(int i) {
 
 // Phases 4 and 5: a killer that has not been handed out and can be played here.
 inline bool tueur_jouable(int camp, int ply, Coup tueur) {
-    return tueur != (coup_hash[ply] & MASQUE_COUP) && tueur != etat_selection[ply].coup_pv &&
+    return tueur != (coup_hash[ply] & MASQUE_SANS_ECHEC) && tueur != etat_selection[ply].coup_pv &&
            coup_possible(ply, camp, tueur);
 }
 
@@ -120,15 +120,15 @@ Coup selection_coup(int camp, int ply, int index) {
         debut_coups[ply + 1] = debut_coups[ply];
         e.phase = PHASE_PV;
         e.coup_pv = 0;
-        const Coup hash = coup_hash[ply] & MASQUE_COUP;
+        const Coup hash = coup_hash[ply] & MASQUE_SANS_ECHEC;
         if (hash != 0 && coup_possible(ply, camp, hash)) return hash;
     }
         [[fallthrough]];
     case PHASE_PV: {
         e.phase = PHASE_CAPTURES;
         debut_coups[ply + 1] = debut_coups[ply];
-        const Coup m = pv_precedente[ply] & MASQUE_COUP;
-        if (suivi_pv && m != 0 && m != (coup_hash[ply] & MASQUE_COUP) && coup_possible(ply, camp, m)) {
+        const Coup m = pv_precedente[ply] & MASQUE_SANS_ECHEC;
+        if (suivi_pv && m != 0 && m != (coup_hash[ply] & MASQUE_SANS_ECHEC) && coup_possible(ply, camp, m)) {
             e.coup_pv = m;
             return m;
         }

@@ -112,7 +112,7 @@ int approfondissement_interne(NoeudSelectif& n) {
     suivi_pv = suivi;
     if (arret_recherche) return 1;
     // Without the check flag, so the pickers recognise it among generated moves.
-    coup_hash[ply] = pv[ply][0] & MASQUE_COUP;
+    coup_hash[ply] = pv[ply][0] & MASQUE_SANS_ECHEC;
     return 0;
 }
 
@@ -126,7 +126,7 @@ void teste_singulier(NoeudSelectif& n) {
     if (n.ply > 0 && n.profondeur >= 48 && !n.en_echec && phase_jeu != FINALE) {
         n.coup_singulier = coup_singulier(n.alpha, n.camp, n.profondeur, n.ply);
         if (arret_recherche) return;
-        stocke_singulier(n.camp, n.coup_singulier & MASQUE_COUP, n.profondeur);
+        stocke_singulier(n.camp, n.coup_singulier & MASQUE_SANS_ECHEC, n.profondeur);
         drapeaux_extension[n.ply + 1] = 0;
     }
 }
@@ -156,7 +156,7 @@ Coup coup_singulier(int alpha, int camp, int profondeur, int ply) {
             break;
         }
         const int echec = case_attaquee(case_roi[camp ^ 1], camp) ? 1 : 0;
-        coup_courant[ply] = echec ? (m | BIT_ECHEC) : m;
+        coup_courant[ply] = echec ? (m | DRAPEAU_ECHEC) : m;
         // A null window fifty below alpha, four plies shallower.
         const int v = -recherche(camp ^ 1, profondeur - 32, ply + 1, 50 - alpha, 51 - alpha, echec);
         if (arret_recherche) {
@@ -260,7 +260,7 @@ int extension(const NoeudSelectif& n, Coup m) {
         e += 6;
         extensions_menace_mat++;
     }
-    if (m & BIT_ECHEC) {
+    if (m & DRAPEAU_ECHEC) {
         e += 8;
         drapeaux_extension[ply + 1] = EXT_ECHEC;
         extensions_echecs++;
@@ -275,7 +275,7 @@ int extension(const NoeudSelectif& n, Coup m) {
             extensions_securite_roi++;
         }
     }
-    if (n.coup_singulier != 0 && (m & MASQUE_COUP) == n.coup_singulier) {
+    if (n.coup_singulier != 0 && (m & MASQUE_SANS_ECHEC) == n.coup_singulier) {
         e += 8;
         extensions_singulieres++;
     }

@@ -225,10 +225,10 @@ TEST(Extensions, TableOfRules) {
         drapeaux_extension[c.ply] = 0;
         valeur_capture[c.ply] = prise(m) ? (prise(m) == TOUR ? 5 : 1) : 0;
         joue_coup(camp, c.ply, m);
-        if (case_attaquee(case_roi[camp ^ 1], camp)) m |= BIT_ECHEC;
+        if (case_attaquee(case_roi[camp ^ 1], camp)) m |= DRAPEAU_ECHEC;
         NoeudSelectif n{camp, 40, c.ply, -50, -50, 50, 0, HASH_ABSENT, c.menace, 0};
         EXPECT_EQ(extension(n, m), c.attendu) << c.nom;
-        dejoue_coup(camp, c.ply, m & MASQUE_COUP);
+        dejoue_coup(camp, c.ply, m & MASQUE_SANS_ECHEC);
     }
 }
 

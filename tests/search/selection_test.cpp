@@ -52,7 +52,7 @@ TEST(SelectionCoup, PvMoveEqualToHashMoveComesOnce) {
     banc::prepare_ply(PLY);
     coup_hash[PLY] = banc::coup_de("c3a4");
     // The line of the previous iteration carries the check flag of the search.
-    pv_precedente[PLY] = banc::coup_de("c3a4") | BIT_ECHEC;
+    pv_precedente[PLY] = banc::coup_de("c3a4") | DRAPEAU_ECHEC;
     suivi_pv = 1;
     demarre_selection(PLY, PHASE_HASH);
     const auto coups = tous_les_coups(BLANC);
