@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the board tests: the keys and tables are built once per process
 // (drawing the keys twice would give other keys).
+#include "tests/commun/tables.h"
 #include "board/bitboards.h"
 #include "board/cles.h"
 #include "board/echiquier.h"
@@ -14,9 +15,7 @@ inline void initialise_plateau() {
     static bool fait = false;
     if (fait) return;
     fait = true;
-    init_cles();
-    init_tables();
-    init_numeros_diagonales();
+    construit_tables();
     met_position_depart();
     init_echiquier(&partie, position_depart, BLANC);
 }

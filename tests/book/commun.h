@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the book tests: board tables, scratch directories, files, commands.
+#include "tests/commun/tables.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,7 @@ inline void prepare_tables() {
     static bool fait = false;
     if (fait) return;
     fait = true;
-    init_cles();
-    init_tables();
-    init_numeros_diagonales();
+    construit_tables();
 }
 
 // A fresh directory under the build tree, removed when the test program ends.

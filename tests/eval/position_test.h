@@ -1,6 +1,7 @@
 #pragma once
 // Sets up a search position from a FEN as a search root would: loaded for the
 // side to move, with the evaluation prepared for it.
+#include "tests/commun/tables.h"
 #include "board/bitboards.h"
 #include "board/cles.h"
 #include "board/echiquier.h"
@@ -18,10 +19,7 @@ inline void initialise_moteur() {
     static bool fait = false;
     if (fait) return;
     fait = true;
-    init_cles();
-    init_tables();
-    init_numeros_diagonales();
-    init_pions_exterieurs();
+    construit_tables();
     alloue_hash(OCTETS_HASH_MIN);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the learning tests: a game record built from moves, and a
 // fresh working directory per test, since the reports are written there.
+#include "tests/commun/tables.h"
 #include "board/bitboards.h"
 #include "board/cles.h"
 #include "board/echiquier.h"
@@ -23,9 +24,7 @@ inline void initialise_plateau() {
     static bool fait = false;
     if (fait) return;
     fait = true;
-    init_cles();
-    init_tables();
-    init_numeros_diagonales();
+    construit_tables();
     met_position_depart();
     init_echiquier(&partie, position_depart, BLANC);
 }

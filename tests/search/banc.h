@@ -2,6 +2,7 @@
 // A small bench for the search tests: tables built once, positions set up from
 // FEN text, and a fixed-depth root driver (full window, no clock) so the node
 // searches can be run without the engine's time management.
+#include "tests/commun/tables.h"
 #include "board/bitboards.h"
 #include "board/cles.h"
 #include "board/echiquier.h"
@@ -30,10 +31,7 @@ inline void initialise() {
     static bool fait = false;
     if (fait) return;
     fait = true;
-    init_tables();
-    init_numeros_diagonales();
-    init_pions_exterieurs();
-    init_cles();
+    construit_tables();
     alloue_hash(1 << 20);
     efface_crochets();
 }

@@ -1,5 +1,6 @@
 // The tablebases in play: the probe of the search position, and the engine
 // itself driven through its pipes with and without NalimovPath.
+#include "tests/commun/tables.h"
 #include "../uci/moteur.h"
 #include "fen_tb.h"
 #include "tablebases/tables_finales.h"
@@ -28,9 +29,7 @@ const char* const KQKR = "8/8/3k4/8/2r5/8/3K4/4Q3 w - - 0 1";
 void installe_fen(const char* fen) {
     static bool fait = false;
     if (!fait) {
-        init_cles();
-        init_tables();
-        init_numeros_diagonales();
+        construit_tables();
         met_position_depart();
         fait = true;
     }
