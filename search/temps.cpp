@@ -33,12 +33,12 @@ std::int64_t limite_ms = 0;
 std::int64_t limite_absolue_ms = 0;
 
 // Sudden death is planned as if this many moves remained.
-constexpr std::int64_t HORIZON_MORT_SUBITE = 40;
+constexpr std::int64_t HORIZON_MORT_SUBITE = 50;
 // What a move costs beyond its search: the interface, the pipes, the last poll,
 // the root's preparation. Counted for every move of the horizon, or a long game
 // at a fast clock drains the clock by this much a move. At least SURCOUT_MIN_MS;
 // more when the clocks that "go" brings show that moves cost more (a busy machine).
-constexpr std::int64_t SURCOUT_MIN_MS = 15;
+constexpr std::int64_t SURCOUT_MIN_MS = 20;
 std::int64_t surcout_coup_ms = SURCOUT_MIN_MS;
 // The running average of the measured cost; the estimate keeps half again on top,
 // for the moves that cost more than the average.

@@ -168,7 +168,7 @@ TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
         note_fin_coup(0);  // answered at once
         return limite_ms;
     };
-    surcout_coup_ms = 15;
+    surcout_coup_ms = 20;
     const std::int64_t avant = coup(2000);
     coup(2000 + 20 - 100);  // the interface saw 100 ms go by
     EXPECT_GT(surcout_coup_ms, 40);
@@ -177,7 +177,7 @@ TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
     coup(60000);  // a new game or a new period: the clock rose, nothing learnt
     EXPECT_EQ(surcout_coup_ms, appris);
     for (int i = 0; i < 30; i++) coup(2000 + 19 * i);  // moves that cost nothing more
-    EXPECT_EQ(surcout_coup_ms, 15);
+    EXPECT_EQ(surcout_coup_ms, 20);  // back to the floor
     surcout_coup_ms = depart;
     note_fin_coup(1);
 }
