@@ -161,8 +161,10 @@ void complete_pv(int i, int camp) {
 // ---------------------------------------------------------------------------
 // The driver
 
+// A ponder search answers only after "ponderhit" or "stop", and a "go infinite" only after
+// "stop": an interface takes an early "bestmove" as the end of its analysis.
 void attend_fin_ponder() {
-    while (mode_ponder && !arret_recherche) {
+    while ((mode_ponder || recherche_infinie) && !arret_recherche) {
         if (entree_en_attente())
             crochets.traite_commande();
         else

@@ -262,6 +262,8 @@ void reinitialise_interpreteur() {
 
 void prepare_recherche(char* ligne) {
     mode_ponder = 0;
+    // Only this "go" can make the search wait for "stop".
+    recherche_infinie = 0;
     profondeur_max = 64;
     LimitesGo limites;
     lit_limites_go(ligne, limites);

@@ -258,6 +258,22 @@ TEST(Uci, PonderSurUnCoupForceAttendLePonderhit) {
     EXPECT_EQ(t.attend("bestmove", 3000), "bestmove a1b2");
 }
 
+// An analysis that ends by itself (a mate found, a single legal move) still answers
+// only after "stop", and the next "go" is an ordinary one again.
+TEST(Uci, GoInfiniteAttendStop) {
+    Talvor t;
+    for (const char* fen : {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "k7/8/8/8/8/8/1q6/K7 w - - 0 1"}) {
+        t.envoie(std::string("position fen ") + fen);
+        t.envoie("go infinite");
+        EXPECT_EQ(t.attend("bestmove", 1000), "") << fen;
+        t.envoie("stop");
+        EXPECT_EQ(t.attend("bestmove", 3000).rfind("bestmove ", 0), 0u) << fen;
+    }
+    t.envoie("position fen k7/8/8/8/8/8/1q6/K7 w - - 0 1");
+    t.envoie("go depth 2");
+    EXPECT_EQ(t.attend("bestmove", 3000), "bestmove a1b2");
+}
+
 TEST(Uci, SansPonderPasDeCoupAttendu) {
     Talvor t;
     t.envoie("position startpos");
