@@ -172,6 +172,21 @@ void attend_fin_ponder() {
     }
 }
 
+void prepare_profondeur_fixe(int profondeur) {
+    efface_hash_pions();
+    efface_hash();
+    efface_historique();
+    score_precedent = 0;
+    etat_bibliotheque = 0;
+    recherche_infinie = 0;
+    mode_ponder = 0;
+    temps_fixe = 1;
+    temps_par_coup = 1000000;
+    temps_par_coup_ms = -1;
+    temps_restant_ms = -1;
+    profondeur_max = profondeur;
+}
+
 static void prepare_tables() {
     marge_paresseuse = 200;
     prepare_evaluation();

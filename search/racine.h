@@ -48,3 +48,6 @@ void complete_pv(int i, int camp);
 void place_en_tete_racine(int index);
 // While a ponder search runs, serves input until "ponderhit" or "stop".
 void attend_fin_ponder();
+// Limits and state for a search to a fixed depth from cleared tables, out of book and off
+// the clock: the same position then always takes the same nodes (bench, tests).
+void prepare_profondeur_fixe(int profondeur);

@@ -22,18 +22,7 @@ namespace {
 // A search of the given depth from cleared tables, its output captured.
 std::string cherche(const char* fen, int profondeur, int* score = nullptr) {
     place_position(fen);
-    efface_hash();
-    efface_hash_pions();
-    efface_historique();
-    etat_bibliotheque = 0;
-    score_precedent = 0;
-    recherche_infinie = 0;
-    mode_ponder = 0;
-    temps_fixe = 1;
-    temps_par_coup = 1000000;
-    temps_par_coup_ms = -1;
-    temps_restant_ms = -1;
-    profondeur_max = profondeur;
+    prepare_profondeur_fixe(profondeur);
     testing::internal::CaptureStdout();
     const int s = cherche_meilleur_coup();
     if (score) *score = s;
