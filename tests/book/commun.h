@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the book tests: board tables, scratch directories, files, commands.
 #include "tests/commun/tables.h"
+#include "tests/commun/processus.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,17 +54,6 @@ inline std::string lit_fichier(const std::string& chemin) {
     return r;
 }
 
-// Standard output of a shell command (standard error discarded unless redirected).
-inline std::string sortie_commande(const std::string& commande, int* statut = nullptr) {
-    std::string r;
-    std::FILE* p = popen(commande.c_str(), "r");
-    if (!p) return r;
-    char bloc[65536];
-    for (std::size_t n; (n = std::fread(bloc, 1, sizeof bloc, p)) > 0;) r.append(bloc, n);
-    int s = pclose(p);
-    if (statut) *statut = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return r;
-}
 
 inline std::string outil() { return std::string(TALVOR_BINARY_DIR) + "/talvor-tools"; }
 inline std::string donnees(const std::string& nom) { return std::string(TALVOR_SOURCE_DIR) + "/tests/book/donnees/" + nom; }

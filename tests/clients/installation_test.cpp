@@ -2,6 +2,8 @@
 // person find them, and the installed programs work from there.
 #include <gtest/gtest.h>
 
+#include "tests/commun/processus.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,16 +19,7 @@ bool existe(const std::string& chemin) {
     return stat(chemin.c_str(), &st) == 0 && st.st_size > 0;
 }
 
-std::string sortie_de(const std::string& commande) {
-    std::string r;
-    FILE* p = popen(commande.c_str(), "r");
-    if (!p) return r;
-    char tampon[4096];
-    std::size_t n;
-    while ((n = std::fread(tampon, 1, sizeof tampon, p)) > 0) r.append(tampon, n);
-    pclose(p);
-    return r;
-}
+std::string sortie_de(const std::string& commande) { return sortie_commande(commande); }
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // scripted xboard-protocol session must get legal moves back, and end cleanly.
 #include <gtest/gtest.h>
 
+#include "tests/commun/processus.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -18,18 +20,7 @@ const char* const STOCKFISH = "/usr/games/stockfish";
 // The legal moves after the start position and `coups`, sorted, from Stockfish's
 // "go perft 1": an oracle we did not write.
 std::vector<std::string> coups_legaux(const std::string& coups) {
-    std::vector<std::string> r;
-    std::string commande = std::string("printf 'position startpos moves ") + coups +
-                           "\\ngo perft 1\\nquit\\n' | " + STOCKFISH + " 2>/dev/null";
-    FILE* p = popen(commande.c_str(), "r");
-    if (!p) return r;
-    char ligne[256];
-    while (std::fgets(ligne, sizeof ligne, p)) {
-        std::string l(ligne);
-        std::size_t d = l.find(": ");
-        if (d >= 4 && d <= 5 && l.find(' ') == d + 1) r.push_back(l.substr(0, d));
-    }
-    pclose(p);
+    std::vector<std::string> r = coups_legaux_stockfish("startpos moves " + coups, STOCKFISH);
     std::sort(r.begin(), r.end());
     return r;
 }

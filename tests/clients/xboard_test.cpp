@@ -2,6 +2,8 @@
 // Fairy-Max with a real clock; pgn-extract then replays every move of the saved games.
 #include <gtest/gtest.h>
 
+#include "tests/commun/processus.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,16 +18,7 @@ std::string lit(const std::string& chemin) {
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-std::string sortie_de(const std::string& commande) {
-    std::string r;
-    FILE* p = popen(commande.c_str(), "r");
-    if (!p) return r;
-    char tampon[4096];
-    std::size_t n;
-    while ((n = std::fread(tampon, 1, sizeof tampon, p)) > 0) r.append(tampon, n);
-    pclose(p);
-    return r;
-}
+std::string sortie_de(const std::string& commande) { return sortie_commande(commande); }
 
 bool present(const char* programme) { return access(programme, X_OK) == 0; }
 

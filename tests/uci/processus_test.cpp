@@ -1,6 +1,8 @@
 // The engine as an interface sees it: bytes in through a pipe, lines out.
 #include <gtest/gtest.h>
 
+#include "tests/commun/processus.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -239,20 +241,7 @@ namespace {
 
 // The legal moves of a position, as Stockfish lists them ("go perft 1"): an oracle
 // we did not write. `position` is what follows the word "position".
-std::vector<std::string> coups_legaux(const std::string& position) {
-    std::vector<std::string> coups;
-    std::string commande = "printf 'position " + position + "\\ngo perft 1\\nquit\\n' | /usr/games/stockfish 2>/dev/null";
-    FILE* p = popen(commande.c_str(), "r");
-    if (!p) return coups;
-    char ligne[256];
-    while (std::fgets(ligne, sizeof ligne, p)) {
-        std::string l(ligne);
-        std::size_t deux_points = l.find(": ");
-        if (deux_points >= 4 && deux_points <= 5 && l.find(' ') == deux_points + 1) coups.push_back(l.substr(0, deux_points));
-    }
-    pclose(p);
-    return coups;
-}
+std::vector<std::string> coups_legaux(const std::string& position) { return coups_legaux_stockfish(position); }
 
 bool stockfish_present() { return access("/usr/games/stockfish", X_OK) == 0; }
 
