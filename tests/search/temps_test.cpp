@@ -3,7 +3,7 @@
 #include "search/racine.h"
 #include "search/recherche.h"
 #include "search/temps.h"
-#include "tests/root/outils_test.h"
+#include "tests/commun/racine.h"
 
 #include <gtest/gtest.h>
 #include <string>

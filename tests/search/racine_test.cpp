@@ -12,7 +12,7 @@
 #include "search/hash.h"
 #include "search/recherche.h"
 #include "search/temps.h"
-#include "tests/root/outils_test.h"
+#include "tests/commun/racine.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -11,7 +11,7 @@
 #include "search/recherche.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
-#include "tests/root/outils_test.h"
+#include "tests/commun/racine.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
