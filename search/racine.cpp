@@ -12,6 +12,7 @@
 #include "platform/interface.h"
 #include "search/crochets.h"
 #include "search/hash.h"
+#include "search/limites.h"
 #include "search/recherche.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
@@ -41,6 +42,9 @@ Coup pv_precedente[64];
 
 // The game phase of the previous search: a change makes the table's entries stale.
 static int phase_precedente = -1;
+
+// Legal moves of the root position, before "searchmoves" keeps some of them.
+static int coups_legaux_racine = 0;
 
 // ---------------------------------------------------------------------------
 // The root list
@@ -79,6 +83,13 @@ static void trie_racine_depuis(int premier, Avant avant) {
     }
 }
 
+// "searchmoves": the root keeps only the moves named, when at least one of them is
+// legal; otherwise all. Returns the moves kept, at the front of the list.
+static int garde_coups_choisis(Coup* liste, int n) {
+    if (limites_go.nb_coups_choisis == 0 || std::none_of(liste, liste + n, coup_choisi)) return n;
+    return static_cast<int>(std::stable_partition(liste, liste + n, coup_choisi) - liste);
+}
+
 void prepare_racine() {
     const int camp = partie.courante.trait;
     debut_coups[0] = 0;
@@ -91,6 +102,8 @@ void prepare_racine() {
         dejoue_coup(camp, 0, m);
         if (legal && n < MAX_COUPS_RACINE) pile_coups[debut_coups[0] + n++] = m;
     }
+    coups_legaux_racine = n;
+    n = garde_coups_choisis(pile_coups + debut_coups[0], n);
     nombre_coups_racine = n;
     debut_coups[1] = debut_coups[0] + n;
 
@@ -185,6 +198,7 @@ void prepare_profondeur_fixe(int profondeur) {
     temps_par_coup_ms = -1;
     temps_restant_ms = -1;
     profondeur_max = profondeur;
+    limites_go = LimitesGo{};
 }
 
 static void prepare_tables() {
@@ -290,6 +304,7 @@ static int iterations(int camp) {
     Fenetre f = {-INFINI, INFINI, 0};
     score_racine = score_reference = materiel_racine + position_racine;
     periode_scrutation = compte_scrutation = periode_pour_limites();
+    scrute_budget_noeuds();
     profondeur_max = 1;
     drapeaux_extension[0] = 0;
     // Whatever happens, the answer is a legal move.
@@ -319,7 +334,9 @@ static int iterations(int camp) {
             // A better mate than known ends the search; but at depth 1 only the checking root
             // moves reach a node that probes the tablebases (the quiet ones go to the quiescence
             // search), so a tablebase mate found there may not be the shortest: wait for depth 2.
-            if (resultat > SEUIL_MAT && resultat > score_precedent && (d >= 2 || succes_tb == 0)) break;
+            // "go mate": a mate as short as asked for is enough.
+            const bool mat_nouveau = resultat > SEUIL_MAT && resultat > score_precedent;
+            if ((mat_nouveau || mat_demande_trouve(resultat)) && (d >= 2 || succes_tb == 0)) break;
         }
     }
 
@@ -350,7 +367,9 @@ int cherche_meilleur_coup() {
     if (nombre_coups_racine == 0) return -MAT;
 
     Coup livre = 0;
-    if (etat_bibliotheque >= 1 && etat_bibliotheque <= 4 && !recherche_infinie) livre = coup_bibliotheque(camp);
+    // An analysis, a mate to find or a choice of root moves is the search's work.
+    const bool livre_permis = !recherche_infinie && limites_go.mat == 0 && limites_go.nb_coups_choisis == 0;
+    if (etat_bibliotheque >= 1 && etat_bibliotheque <= 4 && livre_permis) livre = coup_bibliotheque(camp);
     // The counter also runs without a book: learning counts the searches out of book
     // with it. (OwnBook therefore looks at the mapping, not at the counter.)
     if (livre)
@@ -358,6 +377,7 @@ int cherche_meilleur_coup() {
     else
         etat_bibliotheque++;
     if (livre) return reponse_immediate(livre, false);
-    if (nombre_coups_racine == 1) return reponse_immediate(pile_coups[debut_coups[0]], true);
+    // Forced only when the position allows one move, not when "searchmoves" names one.
+    if (coups_legaux_racine == 1) return reponse_immediate(pile_coups[debut_coups[0]], true);
     return iterations(camp);
 }

@@ -7,6 +7,7 @@
 #include "board/joue.h"
 #include "search/crochets.h"
 #include "search/hash.h"
+#include "search/limites.h"
 #include "search/racine.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
@@ -70,11 +71,12 @@ inline int sonde_finale(int camp, int ply, int* score) {
     return 1;
 }
 
-// Clock and input, every periode_scrutation nodes.
+// Clock, node budget and input, every periode_scrutation nodes.
 inline void scrute() {
     if (compte_scrutation-- >= 0) return;
     compte_scrutation = periode_scrutation;
     if (temps_depasse(0)) arret_recherche = 1;
+    scrute_budget_noeuds();
     if (entree_en_attente() && crochets.traite_commande) crochets.traite_commande();
 }
 

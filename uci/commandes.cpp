@@ -1,5 +1,6 @@
 #include "uci/commandes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "book/bibliotheque.h"
 #include "learning/apprentissage.h"
 #include "platform/interface.h"
+#include "platform/plateforme.h"
 #include "search/hash.h"
 #include "search/racine.h"
 #include "search/recherche.h"
@@ -26,32 +28,21 @@ int suite_de_partie = 0;
 namespace {
 
 // Lines of commands that arrived during a search and would have disturbed it; the
-// word reader serves them, in order, once the search has answered. Room for a few
+// line reader serves them, in order, once the search has answered. Room for a few
 // whole lines: a line that does not fit is dropped.
 constexpr int TAILLE_DIFFEREES = 4 * TAILLE_TAMPON;
 char differees[TAILLE_DIFFEREES];
 int debut_differees = 0;  // next character to read
 int fin_differees = 0;    // end of what is kept
-bool caractere_differe = false;  // where the last character came from, to put it back
 
 int lit_caractere() {
-    if (!recherche_en_cours && debut_differees < fin_differees) {
-        caractere_differe = true;
+    if (!recherche_en_cours && debut_differees < fin_differees)
         return static_cast<unsigned char>(differees[debut_differees++]);
-    }
-    caractere_differe = false;
     return std::getc(stdin);
 }
 
-void remet_caractere(int c) {
-    if (c == EOF) return;
-    if (caractere_differe)
-        debut_differees--;
-    else
-        std::ungetc(c, stdin);
-}
-
-bool est_blanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// Blanks inside a line. A zero byte is one too, so that it cannot cut the line short.
+bool blanc_de_ligne(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0; }
 
 // The end of the input is the interface leaving: end as "quit" does. During a search
 // the search is stopped first, so that it still answers before the process ends.
@@ -64,13 +55,11 @@ void fin_entree() {
 }
 
 // Keeps a command word and the rest of its line for after the search.
-void garde_commande(const char* mot) {
-    char ligne[TAILLE_TAMPON];
-    lit_reste_ligne(ligne);
+void garde_commande(const char* mot, const char* reste) {
     if (debut_differees == fin_differees) debut_differees = fin_differees = 0;
     int longueur_mot = static_cast<int>(std::strlen(mot));
-    int longueur_ligne = static_cast<int>(std::strlen(ligne));
-    int place = longueur_mot + longueur_ligne + 1;
+    int longueur_reste = static_cast<int>(std::strlen(reste));
+    int place = longueur_mot + longueur_reste + 1;
     if (fin_differees + place > TAILLE_DIFFEREES && debut_differees > 0) {
         std::memmove(differees, differees + debut_differees, fin_differees - debut_differees);
         fin_differees -= debut_differees;
@@ -78,8 +67,8 @@ void garde_commande(const char* mot) {
     }
     if (fin_differees + place > TAILLE_DIFFEREES) return;
     std::memcpy(differees + fin_differees, mot, longueur_mot);
-    std::memcpy(differees + fin_differees + longueur_mot, ligne, longueur_ligne);
-    fin_differees += longueur_mot + longueur_ligne;
+    std::memcpy(differees + fin_differees + longueur_mot, reste, longueur_reste);
+    fin_differees += longueur_mot + longueur_reste;
     differees[fin_differees++] = '\n';
 }
 
@@ -128,21 +117,24 @@ void commande_uci() {
     ecrit_interface("uciok\n");
 }
 
-void commande_debug() {
+void commande_debug(const char* reste) {
     char mot[TAILLE_TAMPON];
-    lit_mot(mot);
+    lit_mot(reste, mot);
     if (!std::strcmp(mot, "on"))
         ouvre_journal();
     else
         ferme_journal();
 }
 
-void commande_position() {
+// `reste`: what follows the word "position" on its line.
+void commande_position(const char* reste) {
     char genre[TAILLE_TAMPON];
     char ligne[TAILLE_TAMPON];
-    lit_mot(genre);
+    lit_mot(reste, genre);
     init_echiquier(&partie, position_depart, BLANC);
-    lit_reste_ligne(ligne);
+    // The rest of the line from just after the kind word: it begins with the blank that
+    // ended it, and is empty when the kind word (or "position") ends the line.
+    std::snprintf(ligne, sizeof ligne, "%s", reste);
 
     suite_de_partie = 0;
     if (derniere_position[0] && std::strstr(ligne, derniere_position))
@@ -179,71 +171,28 @@ constexpr std::int64_t COUPS_A_JOUER_MAX = 1000;
 
 std::int64_t borne(std::int64_t v, std::int64_t min, std::int64_t max) { return v < min ? min : v > max ? max : v; }
 
-// Reads the limits of a "go" line. The times of both sides are noted; the engine's
-// own are kept once the side to move is known.
-struct LimitesGo {
-    std::int64_t temps_ms[2] = {-1, -1};
-    std::int64_t increment_ms[2] = {0, 0};
-};
-
-void lit_limites_go(char* ligne, LimitesGo& l) {
-    char* curseur = ligne;
-    while (char* cle = morceau_suivant(curseur)) {
-        auto valeur = [&](std::int64_t& v) {
-            char* texte = morceau_suivant(curseur);
-            if (!texte) return false;  // a keyword that ends the line sets nothing
-            v = convertit_entier64(texte);
-            return true;
-        };
-        std::int64_t v = 0;
-        if (!std::strcmp(cle, "wtime") || !std::strcmp(cle, "btime")) {
-            if (!valeur(v)) break;
-            l.temps_ms[cle[0] == 'b'] = borne(v, 0, DUREE_MAX_MS);
-            temps_fixe = 0;
-        } else if (!std::strcmp(cle, "winc") || !std::strcmp(cle, "binc")) {
-            if (!valeur(v)) break;
-            l.increment_ms[cle[0] == 'b'] = borne(v, 0, DUREE_MAX_MS);
-        } else if (!std::strcmp(cle, "movestogo")) {
-            if (!valeur(v)) break;
-            temps_fixe = 0;
-            mort_subite = 0;
-            // A count of 0 or less would divide the clock by nothing: one move at least.
-            coups_restants = static_cast<int>(borne(v, 1, COUPS_A_JOUER_MAX));
-        } else if (!std::strcmp(cle, "depth")) {
-            if (!valeur(v)) break;
-            temps_fixe = 1;
-            temps_par_coup = 1000000;
-            temps_par_coup_ms = -1;
-            profondeur_max = static_cast<int>(borne(v, 0, INT_MAX));
-        } else if (!std::strcmp(cle, "nodes")) {
-            if (!valeur(v)) break;
-        } else if (!std::strcmp(cle, "movetime")) {
-            if (!valeur(v)) break;
-            temps_fixe = 1;
-            profondeur_max = 64;
-            temps_par_coup_ms = borne(v, 0, DUREE_MAX_MS);
-            temps_par_coup = static_cast<int>(temps_par_coup_ms / 1000);
-        } else if (!std::strcmp(cle, "infinite")) {
-            temps_par_coup = 1000000;
-            temps_par_coup_ms = -1;
-            temps_fixe = 1;
-            profondeur_max = 64;
-            score_apprentissage = SANS_REFERENCE;
-            recherche_infinie = 1;
-            score_precedent = 0;
-        } else if (!std::strcmp(cle, "ponder")) {
-            mode_ponder = 1;
-        }
-    }
+bool est_mot_cle_go(const char* mot) {
+    static const char* const mots_cles[] = {"wtime", "btime",    "winc",     "binc",   "movestogo",  "depth",
+                                            "nodes", "movetime", "infinite", "ponder", "searchmoves", "mate"};
+    for (const char* m : mots_cles)
+        if (!std::strcmp(mot, m)) return true;
+    return false;
 }
 
 // Whole seconds of a time already held in range.
 int secondes(std::int64_t ms) { return static_cast<int>(ms / 1000); }
 
-void commande_go() {
-    char ligne[TAILLE_TAMPON];
-    lit_reste_ligne(ligne);
-    prepare_recherche(ligne);
+// What a fixed time per move leaves to the search itself: the time since "go" was read
+// and a reserve for answering (the end of the search, the move played into the game,
+// the pipe, a machine busy elsewhere) come off, so that "bestmove" leaves in time.
+std::int64_t duree_pour_la_recherche(std::int64_t duree_ms, std::int64_t deja_pris_ms) {
+    const std::int64_t reserve = 3 + duree_ms / 50;
+    return std::max<std::int64_t>(duree_ms - deja_pris_ms - reserve, 1);
+}
+
+// "go" with the rest of its line.
+void commande_go(const char* reste) {
+    prepare_recherche(reste);
     cherche_et_joue();
 }
 
@@ -260,13 +209,87 @@ void reinitialise_interpreteur() {
     suite_de_partie = 0;
 }
 
-void prepare_recherche(char* ligne) {
-    mode_ponder = 0;
-    // Only this "go" can make the search wait for "stop".
-    recherche_infinie = 0;
-    profondeur_max = 64;
-    LimitesGo limites;
-    lit_limites_go(ligne, limites);
+void lit_limites_go(const char* ligne, LimitesGo& l) {
+    l = LimitesGo{};
+    bool duree_donnee = false;  // the line says how long to search
+    char cle[TAILLE_TAMPON];
+    const char* curseur = ligne;
+    for (lit_mot(curseur, cle); cle[0]; lit_mot(curseur, cle)) {
+        // A value that is missing (the keyword ends the line) reads as an empty word:
+        // it counts as a malformed one, 0.
+        auto valeur = [&curseur] {
+            char texte[TAILLE_TAMPON];
+            lit_mot(curseur, texte);
+            return convertit_entier64(texte);
+        };
+        if (!std::strcmp(cle, "wtime") || !std::strcmp(cle, "btime")) {
+            l.temps_ms[cle[0] == 'b'] = borne(valeur(), 0, DUREE_MAX_MS);
+            l.temps_fixe = 0;
+            duree_donnee = true;
+        } else if (!std::strcmp(cle, "winc") || !std::strcmp(cle, "binc")) {
+            l.increment_ms[cle[0] == 'b'] = borne(valeur(), 0, DUREE_MAX_MS);
+        } else if (!std::strcmp(cle, "movestogo")) {
+            // A count of 0 or less would divide the clock by nothing: one move at least.
+            l.coups_a_jouer = static_cast<int>(borne(valeur(), 1, COUPS_A_JOUER_MAX));
+            l.temps_fixe = 0;
+            duree_donnee = true;
+        } else if (!std::strcmp(cle, "depth")) {
+            l.profondeur = static_cast<int>(borne(valeur(), 0, INT_MAX));
+            l.temps_fixe = 1;
+            l.duree_fixe_ms = -1;
+            duree_donnee = true;
+        } else if (!std::strcmp(cle, "movetime")) {
+            l.duree_fixe_ms = borne(valeur(), 0, DUREE_MAX_MS);
+            l.temps_fixe = 1;
+            l.profondeur = 64;
+            duree_donnee = true;
+        } else if (!std::strcmp(cle, "infinite")) {
+            l.infinie = true;
+            l.duree_fixe_ms = -1;
+            l.temps_fixe = 1;
+            l.profondeur = 64;
+            duree_donnee = true;
+        } else if (!std::strcmp(cle, "ponder")) {
+            l.ponder = true;
+        } else if (!std::strcmp(cle, "nodes")) {
+            l.noeuds = borne(valeur(), 0, INT64_MAX);
+        } else if (!std::strcmp(cle, "mate")) {
+            l.mat = static_cast<int>(borne(valeur(), 0, 1000));
+        } else if (!std::strcmp(cle, "searchmoves")) {
+            // The moves run up to the next keyword; the search drops those that are not
+            // legal, and texts too long to be a move are dropped here.
+            for (;;) {
+                const char* avant = curseur;
+                char coup[TAILLE_TAMPON];
+                lit_mot(curseur, coup);
+                if (!coup[0] || est_mot_cle_go(coup)) {
+                    curseur = avant;
+                    break;
+                }
+                if (std::strlen(coup) <= 5 && l.nb_coups_choisis < MAX_COUPS_CHOISIS)
+                    std::memcpy(l.coups_choisis[l.nb_coups_choisis++], coup, std::strlen(coup) + 1);
+            }
+        }
+    }
+    // A node budget or a mate to find, with nothing said of time: they alone end the search.
+    if ((l.noeuds > 0 || l.mat > 0) && !duree_donnee) l.duree_fixe_ms = -1;
+}
+
+void prepare_recherche(const char* ligne) {
+    const std::int64_t arrivee_go = millisecondes_horloge();
+    LimitesGo l;
+    lit_limites_go(ligne, l);
+
+    mode_ponder = l.ponder ? 1 : 0;
+    recherche_infinie = l.infinie ? 1 : 0;
+    if (l.infinie) {
+        score_apprentissage = SANS_REFERENCE;
+        score_precedent = 0;
+    }
+    profondeur_max = l.profondeur;
+    temps_fixe = l.temps_fixe;
+    mort_subite = l.coups_a_jouer ? 0 : 1;
+    if (l.coups_a_jouer) coups_restants = l.coups_a_jouer;
 
     borne_partie();
     charge_position(&partie);
@@ -274,11 +297,11 @@ void prepare_recherche(char* ligne) {
     programme_au_trait(&partie);
 
     int trait = partie.courante.trait ? 1 : 0;
-    std::int64_t temps = limites.temps_ms[trait];
+    std::int64_t temps = l.temps_ms[trait];
     temps_restant = secondes(temps < 0 ? 0 : temps);
-    increment = secondes(limites.increment_ms[trait]);
+    increment = secondes(l.increment_ms[trait]);
     temps_restant_ms = temps < 0 ? -1 : temps;
-    increment_ms = limites.increment_ms[trait] < 0 ? 0 : limites.increment_ms[trait];
+    increment_ms = l.increment_ms[trait];
     if (mort_subite == 0) {
         temps_controle = temps_restant;
         coups_controle = coups_restants;
@@ -290,65 +313,84 @@ void prepare_recherche(char* ligne) {
         score_apprentissage = SANS_REFERENCE;
     }
     if (recherche_infinie == 1 || suite_de_partie == 0) score_precedent = 0;
+
+    if (l.duree_fixe_ms < 0) {
+        temps_par_coup = 1000000;
+        temps_par_coup_ms = -1;
+    } else {
+        temps_par_coup = secondes(l.duree_fixe_ms);
+        temps_par_coup_ms = duree_pour_la_recherche(l.duree_fixe_ms, millisecondes_horloge() - arrivee_go);
+    }
+    limites_go = l;
 }
 
-void lit_mot(char mot[TAILLE_TAMPON]) {
-    int c;
-    do c = lit_caractere();
-    while (c != EOF && est_blanc(c));
+void lit_mot(const char*& curseur, char mot[TAILLE_TAMPON]) {
+    while (*curseur == ' ') curseur++;
     int n = 0;
-    while (c != EOF && !est_blanc(c)) {
-        if (n < TAILLE_TAMPON - 1) mot[n++] = static_cast<char>(c);
-        c = lit_caractere();
+    while (*curseur && *curseur != ' ') {
+        if (n < TAILLE_TAMPON - 1) mot[n++] = *curseur;
+        curseur++;
     }
     mot[n] = 0;
-    // The blank that ended the word stays in the input: "position" reads the rest of
-    // the line from just after its kind word, and a line end there means no rest.
-    if (c != EOF) remet_caractere(c);
-    if (n == 0) fin_entree();
 }
 
-void lit_reste_ligne(char ligne[TAILLE_TAMPON]) {
+bool lit_ligne(char ligne[TAILLE_TAMPON]) {
     int n = 0;
     int c;
-    while ((c = lit_caractere()) != EOF && c != '\n') {
-        if (c == '\t' || c == '\r') c = ' ';
+    bool lu = false;
+    while ((c = lit_caractere()) != EOF) {
+        lu = true;
+        // CR LF ends the line at its CR; the LF then ends an empty line, which is no command.
+        if (c == '\n' || c == '\r') break;
+        if (blanc_de_ligne(c)) c = ' ';
         if (n < TAILLE_TAMPON - 1) ligne[n++] = static_cast<char>(c);
     }
     ligne[n] = 0;
+    return lu;
 }
 
+// The words of one line are read in turn: a word that names no command is dropped and
+// the next one is tried, as the protocol asks; a command that takes arguments takes the
+// rest of its line.
 void traite_commande() {
-    coups_controle = 0;
-    coups_periode_suivante = 0;
-    temps_periode_suivante = 0;
-    increment = 0;
-    mort_subite = 1;
-
-    char mot[TAILLE_TAMPON];
-    lit_mot(mot);
-    if (!mot[0]) return;
-    if (recherche_en_cours && derange_la_recherche(mot)) {
-        garde_commande(mot);
+    char ligne[TAILLE_TAMPON];
+    if (!lit_ligne(ligne)) {
+        fin_entree();
         return;
     }
-    if (!std::strcmp(mot, "uci"))
-        commande_uci();
-    else if (!std::strcmp(mot, "quit")) {
-        fin_programme = 1;
-        termine_programme();
-    } else if (!std::strcmp(mot, "stop"))
-        arret_recherche = 1;
-    else if (!std::strcmp(mot, "ponderhit"))
-        mode_ponder = 0;
-    else if (!std::strcmp(mot, "setoption"))
-        traite_setoption();
-    else if (!std::strcmp(mot, "debug"))
-        commande_debug();
-    else if (!std::strcmp(mot, "isready"))
-        ecrit_interface("readyok\n");
-    else if (!std::strcmp(mot, "position"))
-        commande_position();
-    else if (!std::strcmp(mot, "go"))
-        commande_go();
+    const char* curseur = ligne;
+    for (;;) {
+        coups_controle = 0;
+        coups_periode_suivante = 0;
+        temps_periode_suivante = 0;
+        increment = 0;
+        mort_subite = 1;
+
+        char mot[TAILLE_TAMPON];
+        lit_mot(curseur, mot);
+        if (!mot[0]) return;
+        if (recherche_en_cours && derange_la_recherche(mot)) {
+            garde_commande(mot, curseur);
+            return;
+        }
+        if (!std::strcmp(mot, "uci"))
+            commande_uci();
+        else if (!std::strcmp(mot, "quit")) {
+            fin_programme = 1;
+            termine_programme();
+        } else if (!std::strcmp(mot, "stop"))
+            arret_recherche = 1;
+        else if (!std::strcmp(mot, "ponderhit"))
+            mode_ponder = 0;
+        else if (!std::strcmp(mot, "isready"))
+            ecrit_interface("readyok\n");
+        else if (!std::strcmp(mot, "setoption"))
+            return traite_setoption(curseur);
+        else if (!std::strcmp(mot, "debug"))
+            return commande_debug(curseur);
+        else if (!std::strcmp(mot, "position"))
+            return commande_position(curseur);
+        else if (!std::strcmp(mot, "go"))
+            return commande_go(curseur);
+    }
 }

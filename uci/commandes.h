@@ -1,11 +1,13 @@
 #pragma once
-// The command interpreter: each call of traite_commande reads one word of standard
-// input and carries out the command it names. The main loop calls it while the engine
-// is idle; the search calls it again (through its input hook) when input is waiting.
+// The command interpreter: each call of traite_commande reads one line of standard
+// input and carries out the commands it holds. A command reads its words from its own
+// line only, so a malformed or cut line never reaches into the next one. The main
+// loop calls it while the engine is idle; the search calls it again (through its input
+// hook) when input is waiting.
+#include "search/limites.h"
 
 // Word and line buffers hold 4096 bytes: 4095 characters and the end of the string.
-// Longer words and lines are cut; the rest up to the next blank (word) or line end
-// (line) is read and thrown away.
+// Longer lines are cut; the rest up to the line end is read and thrown away.
 constexpr int TAILLE_TAMPON = 4096;
 
 // Rest of the line of the previous "position", to recognise a game that goes on.
@@ -18,19 +20,22 @@ void traite_commande();
 // Back to the state of a fresh process: no kept commands, no previous "position".
 void reinitialise_interpreteur();
 
-// Everything "go" does before its search: the limits of its line (the rest of the
-// line after "go"; cut into pieces in place), the search position loaded from the
-// game record, and the tables cleared when the game does not go on.
-void prepare_recherche(char* ligne);
+// Reads the limits of a "go" line (what follows the word "go"); touches nothing else.
+void lit_limites_go(const char* ligne, LimitesGo& limites);
 
-// The word reader: skips white space (blanks, tabs, line ends) and returns the next
-// word. Kept commands are read first, but only while no search runs. At the end of the
-// input the process ends with status 0 when idle; during a search the search is told
-// to stop and the word comes back empty.
-void lit_mot(char mot[TAILLE_TAMPON]);
-// The rest of the current line, without its line end. Tabs and carriage returns count
-// as blanks.
-void lit_reste_ligne(char ligne[TAILLE_TAMPON]);
+// Everything "go" does before its search: the limits of its line (the rest of the
+// line after "go"), the search position loaded from the game record, and the tables
+// cleared when the game does not go on.
+void prepare_recherche(const char* ligne);
+
+// The next line of input, without its line end: a line ends at LF, CR or CR LF. Tabs,
+// other control blanks and zero bytes count as blanks. Kept commands are read first,
+// but only while no search runs. False at the end of the input with nothing read.
+bool lit_ligne(char ligne[TAILLE_TAMPON]);
+// The word reader, within one line: skips blanks from `curseur`, copies the word that
+// follows into `mot` ("" at the end of the line) and leaves `curseur` on the blank
+// that ended it.
+void lit_mot(const char*& curseur, char mot[TAILLE_TAMPON]);
 
 // A signed decimal integer at the start of a text ("-12abc" gives -12, no digits give
 // 0); values beyond int are held at its limits.

@@ -14,6 +14,7 @@
 #include "search/hash.h"
 #include "uci/commandes.h"
 #include "uci/go.h"
+#include "uci/options.h"
 
 int fin_programme = 0;
 void (*sortie_programme)(int statut) = std::exit;
@@ -28,7 +29,9 @@ void initialise_programme() {
     std::strcpy(repertoire_bibliotheque, repertoire);
 
     option_apprentissage = 0;
-    alloue_hash(OCTETS_HASH_MIN);
+    // The tables and the book start as the option announcements say: interfaces send
+    // only the options a user changed.
+    alloue_hash(OCTETS_HASH_DEFAUT);
     // The keys come from the generator's own fixed seed: the book files depend on them.
     init_cles();
     init_tables();
@@ -37,6 +40,7 @@ void initialise_programme() {
     met_position_depart();
     init_echiquier(&partie, position_depart, BLANC);
     etat_bibliotheque = 0;
+    ouvre_livre_par_defaut();
     // Only the book's move choice draws from this generator.
     initialise_alea16(static_cast<std::uint32_t>(secondes_horloge()));
     installe_crochets();

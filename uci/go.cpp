@@ -53,15 +53,22 @@ void cherche_et_joue() {
         texte_coup(m, meilleur);
         joue_coup_partie(&partie, depart(m), arrivee(m), lettres_blancs[promotion(m)]);
         charge_position(&partie);
-        classe_ouverture();
         if (option_ponder && suite != 0 && suite != COUP_VIDE)
             ecrit_interface("bestmove %s ponder %s\n", meilleur, texte_coup(suite, reponse));
         else
             ecrit_interface("bestmove %s\n", meilleur);
         note_fin_coup(ponder);
+        // The opening's name prints nothing and may read a file: after the answer.
+        classe_ouverture();
+    } else {
+        // Mate or stalemate on the board: an analysis still waits for its "stop".
+        attend_fin_ponder();
     }
     prepare_evaluation();
     annonce_fin_partie(1, score, camp);
+    // An interface waits for "bestmove" whatever the position: the null move says
+    // there is none to play.
+    if (score == -MAT) ecrit_interface("bestmove 0000\n");
     int h, mn, s;
     decompte_temps(decompose_temps(&h, &mn, &s));
     recherche_en_cours = 0;

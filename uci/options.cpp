@@ -1,6 +1,8 @@
 #include "uci/options.h"
 
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "book/bibliotheque.h"
@@ -44,9 +46,8 @@ void fixe_cache_tb(const char* valeur) {
 
 void fixe_hash(const char* valeur) {
     // Below one megabyte (0 or a malformed value) the table allocation raises the
-    // size to its minimum and says so; beyond 1024 MB it caps it.
+    // size to its minimum, and beyond 1024 MB it caps it; it says so either way.
     std::int64_t v = convertit_entier(valeur);
-    if (v > 1024) v = 1024;
     alloue_hash(v * 1048576);
 }
 
@@ -62,7 +63,8 @@ void fixe_livre(const char* valeur) {
 }
 
 void fixe_repertoire(const char* valeur) {
-    fixe_repertoire_bibliotheque(valeur);
+    // No directory at all is the working directory, as at start-up.
+    fixe_repertoire_bibliotheque(valeur[0] ? valeur : ".");
     if (option_bibliotheque == 1) {
         ferme_bibliotheque();
         ouvre_bibliotheque();
@@ -97,24 +99,48 @@ const OptionValeur options_valeur[] = {
     {"LimitedQuiescence", [](const char* v) { option_quiescence_limitee = est_vrai(v); }},
 };
 
+// Option names are compared without regard to case, as the protocol asks.
+bool meme_nom(const char* a, const char* b) {
+    for (; *a && *b; a++, b++)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
 }  // namespace
 
-void traite_setoption() {
+void ouvre_livre_par_defaut() { fixe_livre("true"); }
+
+void traite_setoption(const char* reste) {
     char mot[TAILLE_TAMPON];
-    lit_mot(mot);  // "name", not checked
-    lit_mot(mot);
-    if (!std::strcmp(mot, "ClearHash")) {
+    lit_mot(reste, mot);  // "name", not checked
+    // The name: its words up to "value", joined by one blank.
+    char nom[TAILLE_TAMPON] = "";
+    const char* valeur = "";
+    for (lit_mot(reste, mot); mot[0]; lit_mot(reste, mot)) {
+        if (!std::strcmp(mot, "value")) {
+            valeur = reste;
+            break;
+        }
+        std::size_t n = std::strlen(nom);
+        if (n + 1 + std::strlen(mot) >= sizeof nom) break;  // cannot happen within one line
+        if (n) nom[n++] = ' ';
+        std::strcpy(nom + n, mot);
+    }
+    // The value: the rest of the line, without the blanks around it.
+    while (*valeur == ' ') valeur++;
+    char texte[TAILLE_TAMPON];
+    std::snprintf(texte, sizeof texte, "%s", valeur);
+    for (std::size_t n = std::strlen(texte); n > 0 && texte[n - 1] == ' '; n--) texte[n - 1] = 0;
+
+    if (meme_nom(nom, "ClearHash")) {
         efface_hash_pions();
         efface_hash();
         return;
     }
     for (const OptionValeur& option : options_valeur)
-        if (!std::strcmp(mot, option.nom)) {
-            char valeur[TAILLE_TAMPON];
-            lit_mot(valeur);  // "value", not checked
-            lit_mot(valeur);
-            option.applique(valeur);
+        if (meme_nom(nom, option.nom)) {
+            option.applique(texte);
             return;
         }
-    // An unknown name reads nothing more: its "value" and value reach the dispatcher.
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -76,7 +77,7 @@ class MoteurLivre : public testing::Test {
     std::string dir;
 };
 
-TEST_F(MoteurLivre, PlaysBookMovesWithTheExactLinesOnlyOnceOwnBookIsSet) {
+TEST_F(MoteurLivre, PlaysBookMovesWithTheExactLinesFromTheStartAsAnnounced) {
     std::string sortie = joue(dir,
                               "uci\nsetoption name BookDirectory value " + dir +
                                   "\nisready\n"
@@ -90,8 +91,8 @@ TEST_F(MoteurLivre, PlaysBookMovesWithTheExactLinesOnlyOnceOwnBookIsSet) {
                                   "position startpos\ngo depth 1\n");
     auto r = par_recherche(sortie);
     ASSERT_GE(r.size(), 6u) << sortie;
-    // Announced as "default true", but no book until the interface sets it.
-    EXPECT_TRUE(lignes_livre(r[0]).empty()) << sortie;
+    // Announced as "default true", and so in use before the interface sets it.
+    EXPECT_EQ(lignes_livre(r[0]).size(), 2u) << sortie;
     // Both candidates, in the root list's order, each with its exact line.
     auto l1 = lignes_livre(r[1]);
     EXPECT_EQ(l1.size(), 2u) << sortie;
@@ -109,6 +110,24 @@ TEST_F(MoteurLivre, PlaysBookMovesWithTheExactLinesOnlyOnceOwnBookIsSet) {
     EXPECT_FALSE(meilleur(r[3]).empty());
     // Off again.
     EXPECT_TRUE(lignes_livre(r[4]).empty()) << sortie;
+}
+
+// Started where there are no book files, the engine has no book; a book folder whose
+// name has blanks is then taken whole from the rest of the "setoption" line.
+TEST_F(MoteurLivre, BookFolderWithBlanksInItsName) {
+    const std::string ailleurs = repertoire_temporaire("sans-livre");
+    const std::string avec_blancs = ailleurs + "/mes  livres d'ouverture";
+    std::filesystem::create_directories(avec_blancs);
+    for (const char* f : {"Talvor.bib", "Encyclopedie.bib"})
+        std::filesystem::copy_file(dir + "/" + f, avec_blancs + "/" + f);
+    std::string sortie = joue(ailleurs,
+                              "position startpos\ngo depth 1\n"
+                              "setoption name BookDirectory value " + avec_blancs + "\n"
+                              "position startpos\ngo depth 1\n");
+    auto r = par_recherche(sortie);
+    ASSERT_GE(r.size(), 2u) << sortie;
+    EXPECT_TRUE(lignes_livre(r[0]).empty()) << sortie;
+    EXPECT_EQ(lignes_livre(r[1]).size(), 2u) << sortie;
 }
 
 TEST_F(MoteurLivre, NotAskedDuringGoInfinite) {

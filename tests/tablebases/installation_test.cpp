@@ -3,6 +3,7 @@
 #include "fen_tb.h"
 #include "tablebases/kit.h"
 #include "tablebases/tables_finales.h"
+#include "uci/options.h"
 
 #include <gtb-probe.h>
 #include <gtest/gtest.h>
@@ -73,6 +74,19 @@ TEST(InstallationTables, DebianFoldersGiveThreePieceTables) {
         EXPECT_EQ(3, tb_pieces_max) << chemin;
         EXPECT_TRUE(trouve(KQK)) << chemin;
     }
+}
+
+// The option's value is the rest of its line: a folder whose name has blanks works.
+TEST(InstallationTables, NalimovPathWithBlanksThroughSetoption) {
+    Dossier dossier("tables avec  des blancs");
+    for (const auto& f : fs::directory_iterator(CP4)) fs::copy_file(f.path(), dossier.chemin() / f.path().filename());
+    init_tables_finales("");
+    ASSERT_EQ(0, tb_pieces_max);
+    traite_setoption((" name NalimovPath value " + dossier.texte()).c_str());
+    EXPECT_EQ(3, tb_pieces_max);
+    EXPECT_TRUE(trouve(KQK));
+    traite_setoption((" NAME nalimovpath value " + dossier.texte() + "/nothing").c_str());
+    EXPECT_EQ(0, tb_pieces_max);
 }
 
 TEST(InstallationTables, PathsWithoutTablesGiveNone) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "board/cles.h"
@@ -13,6 +14,8 @@
 #include "learning/apprentissage.h"
 #include "search/hash.h"
 #include "search/racine.h"
+#include "search/limites.h"
+#include "search/selectivite.h"
 #include "search/recherche.h"
 #include "search/temps.h"
 #include "uci/commandes.h"
@@ -94,11 +97,15 @@ TEST_F(Interpreteur, PositionSetsUpTheGameRecord) {
     }
 }
 
-TEST_F(Interpreteur, KindWordIsTakenFromTheNextLineOnlyWhenPositionEndsItsLine) {
-    entree("position\nfen 4k3/8/8/8/8/8/8/4K3 b - - 0 1\n");
+// A command never reads into the next line: "position" alone on its line is the start
+// position, and the line after it is a command of its own.
+TEST_F(Interpreteur, KindWordIsNeverTakenFromTheNextLine) {
+    commande("position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    entree("position\nfen 4k3/8/8/8/8/8/8/4K3 w - - 0 1\n");
     traite_commande();
-    EXPECT_EQ(fen(), "4k3/8/8/8/8/8/8/4K3 b --");
-    // The kind word ends its line: the rest is empty and the next line is a new command.
+    EXPECT_EQ(fen(), DEPART);
+    traite_commande();
+    EXPECT_EQ(fen(), DEPART);
     entree("position fen\nisready\n");
     traite_commande();
     testing::internal::CaptureStdout();
@@ -127,6 +134,99 @@ TEST_F(Interpreteur, ContinuationIsTheRestOfThePreviousLineFoundInTheNewOne) {
         // A game that does not go on forgets the mate score of the previous search.
         EXPECT_EQ(score_precedent, c.suite ? 77 : 0) << c.commande;
         EXPECT_EQ(recherche_infinie, 0);
+    }
+}
+
+// CR LF and a lone CR end a line as LF does: the remembered "position" text holds no
+// stray blank that every later line would contain.
+TEST_F(Interpreteur, CarriageReturnsEndLinesLikeLineFeeds) {
+    struct {
+        const char* texte;  // the input, two "position" lines
+        int suite;          // whether the second continues the first
+    } cas[] = {
+        {"position startpos\r\nposition fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1\r\n", 0},
+        {"position startpos\rposition fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1\r", 0},
+        {"position startpos moves e2e4\r\nposition startpos moves e2e4 e7e5\r\n", 1},
+        {"position startpos moves e2e4\rposition startpos moves d2d4\r", 0},
+    };
+    for (const auto& c : cas) {
+        derniere_position[0] = 0;
+        entree(c.texte);
+        traite_commande();
+        traite_commande();  // the LF of CR LF: an empty line, no command
+        if (c.texte[std::strlen(c.texte) - 1] == '\n') traite_commande();
+        EXPECT_EQ(suite_de_partie, c.suite) << c.texte;
+        EXPECT_EQ(std::strchr(derniere_position, '\r'), nullptr);
+    }
+    entree("position startpos moves e2e4 e7e5\r\n");
+    traite_commande();
+    EXPECT_EQ(fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq");
+    EXPECT_STREQ(derniere_position, " moves e2e4 e7e5");
+}
+
+// setoption: the name runs up to the word "value", compared without regard to case; the
+// value is the rest of the line with its inner blanks; a missing value is an empty one.
+TEST_F(Interpreteur, SetoptionNameUpToValueAndValueToTheLineEnd) {
+    struct {
+        const char* ligne;
+        const char* repertoire;  // BookDirectory afterwards
+        int ponder, roi;         // option_ponder, option_extension_roi afterwards
+        const char* sortie;
+    } cas[] = {
+        {"setoption name BookDirectory value /tmp/mes livres/ici", "/tmp/mes livres/ici", 0, 0, ""},
+        {"setoption name bookdirectory value   /tmp/a  b  ", "/tmp/a  b", 0, 0, ""},
+        {"setoption name BOOKDIRECTORY value /tmp/value x", "/tmp/value x", 0, 0, ""},
+        {"setoption name BookDirectory", ".", 0, 0, ""},
+        {"setoption name ponder value true", "/d", 1, 0, ""},
+        {"setoption name Ponder value true\r", "/d", 1, 0, ""},
+        {"setoption\tname\tPonder\tvalue\ttrue", "/d", 1, 0, ""},
+        {"setoption name Ponder value True", "/d", 0, 0, ""},
+        {"setoption name Ponder", "/d", 0, 0, ""},
+        {"setoption name KingSafetyExtension value 2", "/d", 0, 2, ""},
+        {"setoption name KingSafetyExtension", "/d", 0, 0, ""},
+        {"setoption name TBCompresse value a b  c", "/d", 0, 0, "info string TBCompresse ===> a b  c\n"},
+        {"setoption name tbcompresse", "/d", 0, 0, "info string TBCompresse ===> \n"},
+        // An unknown name ends with its line: "isready" here is part of the name.
+        {"setoption name Nope isready", "/d", 0, 0, ""},
+        {"setoption name Nope value isready", "/d", 0, 0, ""},
+        {"setoption", "/d", 0, 0, ""},
+    };
+    for (const auto& c : cas) {
+        fixe_repertoire_bibliotheque("/d");
+        option_ponder = 0;
+        option_extension_roi = 0;
+        testing::internal::CaptureStdout();
+        commande(c.ligne);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.sortie) << c.ligne;
+        EXPECT_STREQ(repertoire_bibliotheque, c.repertoire) << c.ligne;
+        EXPECT_EQ(option_ponder, c.ponder) << c.ligne;
+        EXPECT_EQ(option_extension_roi, c.roi) << c.ligne;
+    }
+    option_ponder = 0;
+}
+
+// The option's name is the whole of it: "Hash" in any case sizes the tables, and a value
+// beyond the announced maximum is capped with a message that says so.
+TEST_F(Interpreteur, HashInAnyCaseAndItsCapSaysSo) {
+    struct {
+        const char* ligne;
+        std::int64_t octets_max;
+        const char* sortie;
+    } cas[] = {
+        {"setoption name hash value 2", 2 << 20, ""},
+        {"setoption name HASH value 1", 1 << 20, ""},
+        {"setoption name Hash value 0", 65536, "info string Il faut au moins 64 Ko\n"},
+        {"setoption name Hash", 65536, "info string Il faut au moins 64 Ko\n"},
+        {"setoption name Hash value 4096", std::int64_t(1024) << 20, "info string Hash limite a 1024 Mo\n"},
+        {"setoption name Hash value 1", 1 << 20, ""},
+    };
+    for (const auto& c : cas) {
+        testing::internal::CaptureStdout();
+        commande(c.ligne);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.sortie) << c.ligne;
+        const std::int64_t octets = std::int64_t(48) * entrees_hash;
+        EXPECT_LE(octets, c.octets_max) << c.ligne;
+        EXPECT_GT(2 * octets, c.octets_max / 2) << c.ligne;
     }
 }
 
@@ -162,15 +262,21 @@ TEST_F(Interpreteur, GoLimits) {
         {"wtime 300000 btime 999 winc 2000 binc 1000", 0, 1, 0, 30, 64, 1, 0},
         {"btime 60000 binc 2500 movestogo 20", 60, 2, 0, 30, 64, 0, 0},
         {"depth 3", 0, 0, 1, 1000000, 3, 1, 0},
-        {"", 0, 0, 1, 1000000, 64, 1, 0},  // keeps the earlier unlimited time
+        {"", 0, 0, 1, 30, 64, 1, 0},  // nothing carries over: 30 s a move, as at start-up
         {"depth 5 movetime 3000", 0, 0, 1, 3, 64, 1, 0},
         {"movetime 3000 depth 5", 0, 0, 1, 1000000, 5, 1, 0},
         {"infinite", 0, 0, 1, 1000000, 64, 1, 0},
-        {"ponder btime 5000", 5, 0, 0, 1000000, 64, 1, 1},
-        {"searchmoves e7e5 mate 3 nodes 1000 depth", 0, 0, 0, 1000000, 64, 1, 0},
-        {"depth 7 wtime", 0, 0, 1, 1000000, 7, 1, 0},  // a keyword ending the line sets nothing
+        {"ponder btime 5000", 5, 0, 0, 30, 64, 1, 1},
+        // A mate or a node budget alone searches without a time limit; a value that is
+        // missing counts as a malformed one (0): depth 0.
+        {"searchmoves e7e5 mate 3 nodes 1000 depth", 0, 0, 1, 1000000, 0, 1, 0},
+        {"nodes 5000", 0, 0, 1, 1000000, 64, 1, 0},
+        {"movetime 2000 nodes 5000", 0, 0, 1, 2, 64, 1, 0},
+        {"btime 60000 mate 2", 60, 0, 0, 30, 64, 1, 0},
+        {"searchmoves e7e5 d7d5", 0, 0, 1, 30, 64, 1, 0},
+        {"depth 7 wtime", 0, 0, 0, 1000000, 7, 1, 0},
         // Absurd clocks are held where the clock arithmetic cannot overflow (found by fuzzing).
-        {"wtime 60000 btime 60000 winc 1000 binc 19999999999999999000", 60, 1000000, 0, 1000000, 64, 1, 0},
+        {"wtime 60000 btime 60000 winc 1000 binc 19999999999999999000", 60, 1000000, 0, 30, 64, 1, 0},
         {"btime 99999999999999 movetime -5", 1000000, 0, 1, 0, 64, 1, 0},
     };
     temps_fixe = 1;
@@ -189,6 +295,38 @@ TEST_F(Interpreteur, GoLimits) {
         EXPECT_EQ(mort_subite, c.mort_subite) << c.go;
         EXPECT_EQ(mode_ponder, c.ponder) << c.go;
         EXPECT_EQ(camp_programme, NOIR) << c.go;
+    }
+}
+
+// The search's own stops come from the "go" line alone, and none carries over.
+TEST(LimitesDeGo, NodesMateAndSearchmovesFromTheLineAlone) {
+    struct {
+        const char* go;
+        std::int64_t noeuds;
+        int mat;
+        std::vector<std::string> coups;
+    } cas[] = {
+        {"nodes 5000", 5000, 0, {}},
+        {"mate 3", 0, 3, {}},
+        {"searchmoves e2e4 d2d4 g1f3", 0, 0, {"e2e4", "d2d4", "g1f3"}},
+        {"searchmoves e2e4 depth 5 nodes 100", 100, 0, {"e2e4"}},
+        {"wtime 1000 searchmoves a7a8q e1g1 ponder", 0, 0, {"a7a8q", "e1g1"}},
+        {"searchmoves e2e4xx e2e4 infinite", 0, 0, {"e2e4"}},
+        {"searchmoves", 0, 0, {}},
+        {"nodes", 0, 0, {}},
+        {"nodes -5 mate -1", 0, 0, {}},
+        {"mate 2 nodes 123456789012", 123456789012, 2, {}},
+        {"", 0, 0, {}},
+    };
+    for (const auto& c : cas) {
+        LimitesGo l;
+        l.noeuds = 77;  // whatever was there before is forgotten
+        l.nb_coups_choisis = 1;
+        lit_limites_go(c.go, l);
+        EXPECT_EQ(l.noeuds, c.noeuds) << c.go;
+        EXPECT_EQ(l.mat, c.mat) << c.go;
+        std::vector<std::string> coups(l.coups_choisis, l.coups_choisis + l.nb_coups_choisis);
+        EXPECT_EQ(coups, c.coups) << c.go;
     }
 }
 
@@ -302,15 +440,22 @@ TEST_F(Interpreteur, EndOfInputWhileIdleEndsTheProcessWithStatusZero) {
 
 TEST_F(Interpreteur, LongWordsAndLinesAreCutNotOverflowed) {
     std::string geant(10000, 'a');
-    entree(geant + " suite\n" + "position startpos " + geant + "\n");
+    entree(geant + " suite\n" + "position startpos " + geant + "\nisready\n");
+    char ligne[TAILLE_TAMPON];
+    ASSERT_TRUE(lit_ligne(ligne));
+    EXPECT_EQ(std::strlen(ligne), TAILLE_TAMPON - 1u);
+    const char* curseur = ligne;
     char mot[TAILLE_TAMPON];
-    lit_mot(mot);
+    lit_mot(curseur, mot);
     EXPECT_EQ(std::strlen(mot), TAILLE_TAMPON - 1u);
-    lit_mot(mot);
-    EXPECT_STREQ(mot, "suite");
-    traite_commande();  // the long "position" line
-    EXPECT_EQ(std::strlen(derniere_position), TAILLE_TAMPON - 1u);
+    lit_mot(curseur, mot);
+    EXPECT_STREQ(mot, "");  // " suite" lay beyond the cut
+    traite_commande();      // the long "position" line
+    EXPECT_EQ(std::strlen(derniere_position), TAILLE_TAMPON - 1u - std::strlen("position startpos"));
     EXPECT_EQ(fen(), DEPART);
+    testing::internal::CaptureStdout();
+    traite_commande();  // the rest of the long line is gone: this is "isready"
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
 }
 
 // A game longer than the record can hold starts again from its current position.
@@ -335,14 +480,14 @@ TEST(ConvertitEntier, LeadingDigitsOnly) {
     for (const auto& c : cas) EXPECT_EQ(convertit_entier(c.texte), c.valeur) << c.texte;
 }
 
-// Start-up leaves the tables at their smallest size and the book closed, whatever the
-// options announce (Hash 1 MB, OwnBook true).
-TEST(Demarrage, SmallestTablesNoBookLearningOffStartPosition) {
+// Start-up gives what the options announce before any "setoption": the tables of
+// Hash 1 (MB) and OwnBook on (here no book files, so no book is open).
+TEST(Demarrage, AnnouncedDefaultsLearningOffStartPosition) {
     initialise_programme();
-    EXPECT_GT(entrees_hash, 0u);
-    EXPECT_LE(std::int64_t(48) * entrees_hash, 65536);
+    EXPECT_LE(std::int64_t(48) * entrees_hash, 1 << 20);
+    EXPECT_GT(std::int64_t(48) * entrees_hash, 1 << 19);
     EXPECT_EQ(etat_bibliotheque, 0);
-    EXPECT_EQ(option_bibliotheque, 0);
+    EXPECT_EQ(option_bibliotheque, 1);
     EXPECT_EQ(option_apprentissage, 0);
     EXPECT_EQ(fin_programme, 0);
     EXPECT_EQ(ecrit_fen(&partie), std::string("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq"));

@@ -130,11 +130,12 @@ TEST(Processus, ClearHashReadsNoValueSoTheNextLineIsACommand) {
     EXPECT_EQ(m.ligne(), "readyok");
 }
 
-TEST(Processus, UnknownOptionLeavesItsValueWordsToTheDispatcher) {
-    // The unknown option reads nothing more, so "isready" standing as its value is a command.
+TEST(Processus, UnknownOptionEndsWithItsLine) {
+    // The name runs to the end of the line: "isready" there is part of it, not a command.
     Moteur m;
-    m.envoie("setoption name Nope isready\n");
+    m.envoie("setoption name Nope isready\nsetoption name Nope value isready\nisready\n");
     EXPECT_EQ(m.ligne(), "readyok");
+    EXPECT_EQ(m.ligne(300), std::nullopt);
 }
 
 TEST(Processus, TBCompresseEchoesItsValue) {

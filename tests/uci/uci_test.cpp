@@ -120,7 +120,10 @@ TEST(Uci, CoupUniqueImmediat) {
     EXPECT_TRUE(t.a_vu("info depth 1 nodes 1"));
 }
 
-TEST(Uci, MatOuPatSansBestmove) {
+// Mate or stalemate on the board: the game-end lines, then "bestmove 0000", so that an
+// interface never waits for ever; an analysis or a ponder search answers only after
+// "stop" or "ponderhit", as any other.
+TEST(Uci, MatOuPatBestmoveNul) {
     struct {
         const char* fen;
         const char* message;
@@ -134,11 +137,25 @@ TEST(Uci, MatOuPatSansBestmove) {
         t.envoie("go depth 5");
         t.envoie("isready");
         int messages = 0;
+        std::vector<std::string> lignes;
         for (std::string l = t.ligne(5000); l != "readyok" && !l.empty(); l = t.ligne(5000)) {
-            EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
+            lignes.push_back(l);
             if (l == c.message) messages++;
         }
         EXPECT_EQ(messages, 2) << "once at the start of the search, once after it (Ponder off)";
+        ASSERT_FALSE(lignes.empty());
+        EXPECT_EQ(lignes.back(), "bestmove 0000");
+        EXPECT_EQ(lignes[lignes.size() - 2], c.message);
+
+        for (const char* go : {"go infinite", "go ponder wtime 1000 btime 1000"}) {
+            t.envoie(std::string("position fen ") + c.fen);
+            t.envoie(go);
+            t.envoie("isready");
+            EXPECT_EQ(t.attend("readyok", 3000), "readyok");
+            EXPECT_EQ(t.attend("bestmove", 300), "") << go << ": no answer before stop or ponderhit";
+            t.envoie(std::string(go).find("ponder") != std::string::npos ? "ponderhit" : "stop");
+            EXPECT_EQ(t.attend("bestmove", 3000), "bestmove 0000") << go;
+        }
     }
 }
 

@@ -1,0 +1,33 @@
+#include "search/limites.h"
+
+#include <cstring>
+
+#include "board/texte_coup.h"
+#include "search/recherche.h"
+#include "search/temps.h"
+
+LimitesGo limites_go;
+
+void scrute_budget_noeuds() {
+    if (limites_go.noeuds <= 0) return;
+    const std::int64_t reste = limites_go.noeuds - noeuds;
+    if (reste <= 0) {
+        if (!mode_ponder) arret_recherche = 1;
+        return;
+    }
+    // The poll comes when the countdown goes below 0: after `reste` more nodes.
+    if (reste <= compte_scrutation) compte_scrutation = static_cast<int>(reste - 1);
+}
+
+bool mat_demande_trouve(int score) {
+    // A mate in n moves scores MAT - (2n - 1) at most.
+    return limites_go.mat > 0 && score >= MAT - (2 * limites_go.mat - 1);
+}
+
+bool coup_choisi(Coup coup) {
+    char texte[8];
+    texte_coup(coup, texte);
+    for (int i = 0; i < limites_go.nb_coups_choisis; i++)
+        if (!std::strcmp(limites_go.coups_choisis[i], texte)) return true;
+    return false;
+}
