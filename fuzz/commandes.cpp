@@ -1,8 +1,9 @@
 // The command interpreter fed arbitrary bytes as its standard input, from the state of
 // a fresh process each time.
 //
-// Bounded work per input: every line that holds the word "go" gets " depth 1" to " depth 3"
-// at its end (the last keyword wins), so a search costs a few thousand nodes; a ponder
+// Bounded work per input: every line (ended by LF or CR, as the interpreter reads it) that
+// holds the word "go" gets " depth 1" to " depth 3" at its end (the last keyword wins), so
+// a search costs a few thousand nodes; a ponder
 // search then still waits for "ponderhit" or "stop" and reads the rest of the input
 // while it waits, as it would during a long search. Inputs that ask for large hash
 // tables are left out: they would fuzz the machine's memory, not the parsing.
@@ -12,7 +13,8 @@
 
 namespace {
 
-bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// As the interpreter reads a line: a zero byte is a blank too.
+bool blanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0; }
 
 bool ligne_avec_go(const std::string& ligne) {
     for (std::size_t i = ligne.find("go"); i != std::string::npos; i = ligne.find("go", i + 1))
@@ -24,13 +26,13 @@ std::string borne_recherches(const std::string& texte) {
     std::string r;
     std::size_t debut = 0;
     while (debut <= texte.size()) {
-        std::size_t fin = texte.find('\n', debut);
+        std::size_t fin = texte.find_first_of("\r\n", debut);
         bool derniere = fin == std::string::npos;
         std::string ligne = texte.substr(debut, derniere ? std::string::npos : fin - debut);
         r += ligne;
         if (ligne_avec_go(ligne)) r += " depth " + std::to_string(1 + ligne.size() % 3);
         if (derniere) break;
-        r += '\n';
+        r += texte[fin];
         debut = fin + 1;
     }
     return r;
@@ -48,7 +50,8 @@ bool grande_table(const std::string& texte) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-    if (taille > 4096) return 0;
+    // Short enough that no line is cut before the depth added at its end.
+    if (taille > 4000) return 0;
     std::string texte(reinterpret_cast<const char*>(donnees), taille);
     if (grande_table(texte)) return 0;
     texte = borne_recherches(texte);

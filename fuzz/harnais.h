@@ -11,6 +11,7 @@
 #include "board/echiquier.h"
 #include "board/cles.h"
 #include "search/hash.h"
+#include "search/limites.h"
 #include "book/bibliotheque.h"
 #include "book/classification.h"
 #include "eval/tables_position.h"
@@ -66,11 +67,13 @@ inline void etat_initial() {
     // What start-up sets, less the constant tables (keys, attacks), drawn once for all.
     std::snprintf(repertoire_bibliotheque, sizeof repertoire_bibliotheque, "%s", repertoire().c_str());
     option_apprentissage = 0;
+    // The smallest tables, not start-up's megabyte: the same code, many more runs.
     alloue_hash(OCTETS_HASH_MIN);
     efface_historique();
     met_position_depart();
     init_echiquier(&partie, position_depart, BLANC);
     etat_bibliotheque = 0;
+    ouvre_livre_par_defaut();
     initialise_alea16(0);
     option_ponder = 0;
     option_iid = 1;
@@ -95,6 +98,8 @@ inline void etat_initial() {
     score_precedent = 0;
     recherche_infinie = 0;
     score_apprentissage = SANS_REFERENCE;
+    limites_go = LimitesGo{};
+    temps_par_coup_ms = -1;
 }
 
 inline void ecrit_fichier(const char* nom, const std::uint8_t* donnees, std::size_t taille) {

@@ -8,15 +8,28 @@
 
 LimitesGo limites_go;
 
+std::int64_t budget_noeuds = 0;
+
+void arme_budget_noeuds(std::int64_t budget) {
+    budget_noeuds = budget > 0 ? budget : 0;
+    scrute_budget_noeuds();
+}
+
 void scrute_budget_noeuds() {
-    if (limites_go.noeuds <= 0) return;
-    const std::int64_t reste = limites_go.noeuds - noeuds;
+    if (budget_noeuds == 0) return;
+    const std::int64_t reste = budget_noeuds - noeuds;
     if (reste <= 0) {
         if (!mode_ponder) arret_recherche = 1;
         return;
     }
     // The poll comes when the countdown goes below 0: after `reste` more nodes.
     if (reste <= compte_scrutation) compte_scrutation = static_cast<int>(reste - 1);
+}
+
+bool budget_noeuds_epuise() {
+    if (budget_noeuds == 0 || noeuds < budget_noeuds || mode_ponder) return false;
+    arret_recherche = 1;
+    return true;
 }
 
 bool mat_demande_trouve(int score) {

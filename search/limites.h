@@ -32,10 +32,16 @@ struct LimitesGo {
 // The limits of the search under way (or the last one); a fresh value means none.
 extern LimitesGo limites_go;
 
-// At the start of the iterations and at each poll: past the node budget the search
-// stops (a ponder search once "ponderhit" has come); before it, the next poll is put
-// where the budget runs out, so the search stops within a few nodes of it.
+// The node budget of the search under way, 0 for none: armed by the root once the
+// search's counters are cleared, and put away when its iterations end.
+extern std::int64_t budget_noeuds;
+void arme_budget_noeuds(std::int64_t budget);
+// At each poll: past the budget the search stops (a ponder search once "ponderhit" has
+// come); before it, the next poll is put where the budget runs out.
 void scrute_budget_noeuds();
+// Between two polls of the full-width search (a long capture sequence): true when the
+// budget has run out, and the search is then stopped.
+bool budget_noeuds_epuise();
 
 // A mate found (score) that ends a "go mate".
 bool mat_demande_trouve(int score);

@@ -304,7 +304,7 @@ static int iterations(int camp) {
     Fenetre f = {-INFINI, INFINI, 0};
     score_racine = score_reference = materiel_racine + position_racine;
     periode_scrutation = compte_scrutation = periode_pour_limites();
-    scrute_budget_noeuds();
+    arme_budget_noeuds(limites_go.noeuds);
     profondeur_max = 1;
     drapeaux_extension[0] = 0;
     // Whatever happens, the answer is a legal move.
@@ -334,12 +334,14 @@ static int iterations(int camp) {
             // A better mate than known ends the search; but at depth 1 only the checking root
             // moves reach a node that probes the tablebases (the quiet ones go to the quiescence
             // search), so a tablebase mate found there may not be the shortest: wait for depth 2.
-            // "go mate": a mate as short as asked for is enough.
-            const bool mat_nouveau = resultat > SEUIL_MAT && resultat > score_precedent;
-            if ((mat_nouveau || mat_demande_trouve(resultat)) && (d >= 2 || succes_tb == 0)) break;
+            // "go mate" asks for a mate as short as it says; a longer one does not end it.
+            const bool assez = limites_go.mat > 0 ? mat_demande_trouve(resultat)
+                                                  : resultat > SEUIL_MAT && resultat > score_precedent;
+            if (assez && (d >= 2 || succes_tb == 0)) break;
         }
     }
 
+    arme_budget_noeuds(0);
     if (!mode_ponder) profondeur_max = limite;
     if (score_racine > SEUIL_MAT) {
         score_precedent = score_racine;

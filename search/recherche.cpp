@@ -71,9 +71,10 @@ inline int sonde_finale(int camp, int ply, int* score) {
     return 1;
 }
 
-// Clock, node budget and input, every periode_scrutation nodes.
+// Clock, node budget and input, every periode_scrutation nodes (counted at the top
+// of recherche and in quiescence, so that every node counts).
 inline void scrute() {
-    if (compte_scrutation-- >= 0) return;
+    if (compte_scrutation >= 0) return;
     compte_scrutation = periode_scrutation;
     if (temps_depasse(0)) arret_recherche = 1;
     scrute_budget_noeuds();
@@ -185,6 +186,7 @@ inline int sans_coup_legal(int ply, int en_echec) {
 int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_echec) {
     noeuds++;
     noeuds_recherche++;
+    compte_scrutation--;
     if (ply + 1 >= PLY_MAX) {
         // The line must still end here, so a parent never copies a stale row.
         longueur_pv[ply] = ply;

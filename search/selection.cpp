@@ -7,6 +7,7 @@
 #include "board/joue.h"
 #include "eval/evaluation.h"
 #include "platform/interface.h"
+#include "search/limites.h"
 #include "search/racine.h"
 
 #include <cstdlib>
@@ -299,7 +300,8 @@ Coup selection_coup_quiescence(int camp, int ply, int seuil, int index) {
 int quiescence(int camp, int ply, int alpha, int beta) {
     noeuds++;
     noeuds_quiescence++;
-    compte_scrutation--;
+    // Past the poll's count a node budget may run out inside a long capture sequence.
+    if (--compte_scrutation < 0 && budget_noeuds_epuise()) return 0;
     type_noeud[ply] = NOEUD_NORMAL;
     longueur_pv[ply] = ply;
     if (ply + 1 >= PLY_MAX) return beta;
