@@ -186,7 +186,7 @@ int secondes(std::int64_t ms) { return static_cast<int>(ms / 1000); }
 // and a reserve for answering (the end of the search, the move played into the game,
 // the pipe, a machine busy elsewhere) come off, so that "bestmove" leaves in time.
 std::int64_t duree_pour_la_recherche(std::int64_t duree_ms, std::int64_t deja_pris_ms) {
-    const std::int64_t reserve = 3 + duree_ms / 50;
+    const std::int64_t reserve = 5 + duree_ms / 25;
     return std::max<std::int64_t>(duree_ms - deja_pris_ms - reserve, 1);
 }
 

@@ -18,8 +18,18 @@
 
 int recherche_en_cours = 0;
 
+// During a search: every line already waiting, not one a poll, so that "isready" after a
+// burst of lines is answered at once; a bounded number, so that a flood of input cannot
+// hold the search.
+static void traite_commandes_en_attente() {
+    for (int n = 0; n < 64; n++) {
+        traite_commande();
+        if (arret_recherche || !entree_en_attente()) return;
+    }
+}
+
 void installe_crochets() {
-    crochets.traite_commande = traite_commande;
+    crochets.traite_commande = traite_commandes_en_attente;
     crochets.affiche_ligne_pv = affiche_ligne_pv;
     crochets.affiche_coup_courant = affiche_coup_courant;
     crochets.affiche_statistiques = affiche_statistiques;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The long runs, not part of CI: hundreds of games at two time controls against peers
 # from Debian's packages, and a whole game under valgrind with the hash tables resized
-# again and again. Each must end with no crash, no illegal move and no time forfeit.
+# again and again, and ten minutes of malformed input with "isready" answered within a
+# second. Each must end with no crash, no illegal move, no time forfeit and no stall.
 # Run it on a quiet machine: a loaded one makes the engines lose on time for nothing.
 #     tests/longues/lance.sh BUILD_DIR [OUTPUT_DIR]
 set -uo pipefail
@@ -24,4 +25,5 @@ lance eclair-glaurung python3 "$match" --talvor "$construction/talvor" --opponen
 lance rapide-toga2 python3 "$match" --talvor "$construction/talvor" --opponent toga2 \
     --games 100 --tc 10+0.1 --pgn "$sortie/rapide-toga2.pgn"
 lance valgrind python3 "$ici/partie_valgrind.py" --talvor "$construction/talvor"
+lance soak python3 "$ici/soak_uci.py" --engine "$construction/talvor" --seconds 600
 exit $echecs

@@ -225,7 +225,9 @@ TEST(Uci, MovetimeEnMillisecondes) {
     t.envoie("go movetime 400");
     EXPECT_NE(t.attend("bestmove", 5000), "");
     const auto duree = Horloge::now() - debut;
-    EXPECT_GE(duree, std::chrono::milliseconds(390));
+    // Most of the time is used, less a reserve so that the answer leaves within it
+    // (a loaded machine may still delay it: the upper bound is lenient).
+    EXPECT_GE(duree, std::chrono::milliseconds(360));
     EXPECT_LT(duree, std::chrono::milliseconds(900));
 }
 
