@@ -149,16 +149,19 @@ def mesure_mat(args):
             solutions = l.split(" bmuci ")[1].split(";")[0].split()
             dm = int(l.split("dm ")[1].split(";")[0])
             suite.append((fen, solutions, dm))
-    trouves = {}
+    # exact: the suite's distance with a mating move; longer: a mate in 3 or fewer but not
+    # the shortest (what "mate 3" asks for all the same); none: no mate in 3 or fewer found
+    # before the search was stopped; false: a mate claimed shorter than the forced one, or
+    # at its distance with a move that does not mate.
+    bilan = {}
     faux = 0
-    arretes = 0
     for i, (fen, solutions, dm) in enumerate(suite):
         m = Moteur(args.engine)
         debut = time.monotonic()
         m.envoie(f"position fen {fen}\ngo mate 3\n")
-        lignes, ok = m.jusqua("bestmove", args.mate_seconds)
-        if not ok:
-            arretes += 1
+        lignes, seul = m.jusqua("bestmove", args.mate_seconds)
+        ok = seul
+        if not seul:
             m.envoie("stop\n")
             suite_lignes, ok = m.jusqua("bestmove", 5)
             lignes += suite_lignes
@@ -169,17 +172,25 @@ def mesure_mat(args):
         for l in lignes:
             if " score mate " in l:
                 mat = int(l.split(" score mate ")[1].split()[0])
-        if mat is not None and mat > 0 and (mat < dm or (mat == dm and coup not in solutions)):
+        if mat is not None and 0 < mat and (mat < dm or (mat == dm and coup not in solutions)):
+            genre = "false"
             faux += 1
-        bon = mat is not None and mat == dm and coup in solutions and dm <= 3
-        trouves.setdefault(dm, [0, 0])
-        trouves[dm][1] += 1
-        trouves[dm][0] += bon
-        print(f"  {i + 1:2d}/{len(suite)} dm {dm} answer {coup:6s} mate {mat} {duree:6.2f} s "
-              f"{'found' if bon else 'stopped' if dm <= 3 else ''}")
-    for dm in sorted(trouves):
-        print(f"  mates in {dm}: {trouves[dm][0]}/{trouves[dm][1]} found with a mating move")
-    print(f"  searches stopped by hand: {arretes}; false or too short mates claimed: {faux}")
+        elif seul and mat == dm:
+            genre = "exact"
+        elif seul and mat is not None and 0 < mat <= 3:
+            genre = "longer"
+        elif seul:
+            genre = "ENDED WITHOUT A MATE"
+            faux += 1
+        else:
+            genre = "none"
+        bilan.setdefault(dm, {}).setdefault(genre, 0)
+        bilan[dm][genre] += 1
+        print(f"  {i + 1:2d}/{len(suite)} dm {dm} answer {coup:6s} mate {mat} {duree:6.2f} s {genre}"
+              f"{'' if seul else ' (stopped)'}")
+    for dm in sorted(bilan):
+        print(f"  mates in {dm}: " + ", ".join(f"{k} {v}" for k, v in sorted(bilan[dm].items())))
+    print(f"  false claims or searches that ended without a mate in 3: {faux}")
     return faux == 0
 
 
