@@ -233,9 +233,11 @@ static int reponse_immediate(Coup m, bool unique) {
 }
 
 // Polls often enough that a short limit is kept to within a millisecond or two.
+// And never less often than every 10000 nodes (a hundredth of a second or so): "stop"
+// and "isready" are served at the poll, and a busy machine slows the search tenfold.
 static int periode_pour_limites() {
     const std::int64_t plus_long = std::max(limite_ms, limite_absolue_ms);
-    return plus_long < 1000 ? 1000 : plus_long < 5000 ? 5000 : 50000;
+    return plus_long < 1000 ? 1000 : plus_long < 5000 ? 5000 : 10000;
 }
 
 static void nouvelle_passe() {
