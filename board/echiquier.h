@@ -53,6 +53,19 @@ void fixe_trait(Echiquier* e, int trait);
 void programme_au_trait(Echiquier* e);
 void charge_position(Echiquier* e);
 
+// What a FEN or EPD line says, read leniently: cells outside the board and unknown
+// characters are skipped, missing cells stay empty, a missing side is White.
+// `jouable`: the engine can search from it (one king a side, at most 16 pieces and 8
+// pawns a side, no pawn on the edge ranks, the side not to move not in check).
+// `bien_formee`: it is also a FEN in the strict sense (eight ranks of eight cells, then
+// the side to move as its own field), as PGN tags and tools ask for.
+struct LectureFen {
+    PositionPartie position;
+    bool jouable;
+    bool bien_formee;
+};
+LectureFen lit_fen(const char* ligne);
+
 // Reads an EPD/FEN line (placement, side, castling, en passant) into partie.initiale.
 // A line that does not describe a playable position (one king a side, at most 16 pieces
 // and 8 pawns a side, no pawn on the edge ranks, the side not to move not in check)

@@ -74,15 +74,37 @@ int en_passant_plausible(const PositionPartie& p, char lettre, char chiffre) {
     return e;
 }
 
+// Is the text a FEN in the strict sense: eight ranks of eight cells, then a blank and
+// the side to move as its own field?
+bool fen_bien_formee(const char* c) {
+    int rangs = 0, cellules = 0;
+    for (; *c && *c != ' '; c++) {
+        if (*c == '/') {
+            if (cellules != 8 || ++rangs > 7) return false;
+            cellules = 0;
+        } else if (*c >= '1' && *c <= '8') {
+            cellules += *c - '0';
+        } else if (std::strchr("PNBRQKpnbrqk", *c)) {
+            cellules++;
+        } else {
+            return false;
+        }
+        if (cellules > 8) return false;
+    }
+    if (rangs != 7 || cellules != 8 || *c != ' ') return false;
+    return (c[1] == 'w' || c[1] == 'b') && (c[2] == 0 || c[2] == ' ');
+}
+
 }  // namespace
 
-bool lit_epd(const char* ligne) {
-    PositionPartie lue{};
+LectureFen lit_fen(const char* ligne) {
+    LectureFen lu{};
+    PositionPartie& lue = lu.position;
     lue.en_passant = AUCUNE_CASE;
     lue.trait = BLANC;  // a line without a side field is read as White to move
     const char* c = ligne ? ligne : "";
     while (*c == ' ') c++;
-
+    lu.bien_formee = fen_bien_formee(c);
     // Placement: cells outside the board are never written; missing cells stay empty.
     int f = 1, r = 8;
     bool trait_lu = false;
@@ -122,8 +144,14 @@ bool lit_epd(const char* ligne) {
             lue.en_passant = std::uint8_t(en_passant_plausible(lue, fin[1], fin[2]));
     }
 
-    const bool jouable = position_jouable(lue);
-    if (!jouable) {
+    lu.jouable = position_jouable(lue);
+    return lu;
+}
+
+bool lit_epd(const char* ligne) {
+    LectureFen lu = lit_fen(ligne);
+    PositionPartie& lue = lu.position;
+    if (!lu.jouable) {
         // Nothing sensible can be searched from it: keep the start position instead.
         for (int s = 0; s < 64; s++) lue.cases[s] = position_depart[s];
         lue.roque_blanc = lue.roque_noir = DROIT_PETIT_ROQUE | DROIT_GRAND_ROQUE;
@@ -132,7 +160,7 @@ bool lit_epd(const char* ligne) {
     }
     lue.dernier_irreversible = 0;
     partie.initiale = lue;
-    return jouable;
+    return lu.jouable;
 }
 
 const char* ecrit_fen(const Echiquier* e) {

@@ -1,7 +1,6 @@
 #pragma once
 // Reading games in PGN for the book and classification tools. Moves are resolved on the
-// search position (plateau, etat_ply[0]) with the move generator, so a reader must not
-// run while a search does.
+// position of book/san.h, so a reader must not run while a search does.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,31 +8,7 @@
 #include <vector>
 
 #include "board/types.h"
-
-// ---- one position, moved forward a move at a time ----
-
-// The start position, White to move, all rights.
-void pgn_position_depart();
-// A FEN position (placement, side, castling, en passant); false when it has no king of
-// each colour, or the side not to move is in check.
-bool pgn_position_fen(const char* fen);
-// Side to move of the reader's position.
-int pgn_camp();
-// The legal moves of the side to move, in generation order.
-int pgn_coups_legaux(Coup* coups, int max);
-// The legal move a SAN text names ("Nbd7", "exd6", "O-O", "0-0-0", "e8=Q", "e8Q",
-// with or without check and annotation marks), or 0 when it names none or several.
-Coup pgn_resout_san(const char* san);
-// The legal move of a coordinate text ("e2e4", "e7e8q"), or 0.
-Coup pgn_resout_coordonnees(const char* texte);
-// The SAN text of a legal move ("Nbd7", "exd6", "O-O", "e8=Q", with '+' or '#').
-std::string pgn_san(Coup m);
-// Plays a legal move (from pgn_resout_*) and passes the turn.
-void pgn_joue(Coup m);
-// The book key of the current position.
-std::uint64_t pgn_cle();
-
-// ---- whole games ----
+#include "book/san.h"
 
 enum ResultatPgn { RESULTAT_INCONNU, GAIN_BLANC, GAIN_NOIR, PARTIE_NULLE };
 
@@ -71,7 +46,3 @@ void ferme_pgn(LecteurPgn& lecteur);
 // read and counted only). False at the end of the input. A game that cannot be read
 // comes back with lisible false; the reader is then at the next game.
 bool lit_partie_pgn(LecteurPgn& lecteur, PartiePgn& partie, int limite_demi_coups);
-
-// `nombre` games of random legal moves, at least `min_ply` plies each, in SAN with
-// ratings and a result; the same seed gives the same games.
-void ecrit_parties_au_hasard(std::FILE* f, long long nombre, std::uint64_t graine, int min_ply);

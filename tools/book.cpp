@@ -14,6 +14,7 @@
 #include "book/bibliotheque.h"
 #include "book/construction.h"
 #include "book/pgn.h"
+#include "tools/parties_au_hasard.h"
 #include "tools/commandes.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "board/cles.h"
 #include "book/classification.h"
 #include "book/construction_eco.h"
-#include "book/pgn.h"
+#include "book/san.h"
 #include "tools/commandes.h"
 
 #if defined(_WIN32)

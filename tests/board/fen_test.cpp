@@ -182,6 +182,34 @@ TEST(LitEpd, NeLitJamaisAuDelaDeLaLigne) {
     munmap(zone, 2 * page);
 }
 
+// The one FEN reader answers both questions its callers ask: can the engine search
+// from it, and is it a FEN in the strict sense (what PGN tags and the tools demand).
+TEST(LitFen, JouableEtBienFormee) {
+    initialise_plateau();
+    struct Cas {
+        const char* ligne;
+        bool jouable, bien_formee;
+    } cas[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true, true},
+        {"4k3/8/8/8/8/8/8/4K3 b", true, true},
+        {"4k3/8/8/8/8/8/8/4K3", true, false},                // no side field
+        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", true, false},      // no side letter
+        {"4k3/8/8/8/8/8/8/4K3/8 w - - 0 1", true, false},    // nine ranks
+        {"4k3/ppppppppp/8/8/8/8/8/4K3 w - - 0 1", true, false},  // nine cells, the ninth off the board
+        {"4k3/8/8/8/8/8/8/4K3 wb - - 0 1", true, false},
+        {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", false, true},  // nine pawns
+        {"4k3/8/8/8/4Q3/8/8/4K3 w - - 0 1", false, true},    // the side not to move in check
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", false, true},        // no black king
+        {"", false, false},
+    };
+    for (const Cas& c : cas) {
+        const LectureFen lu = lit_fen(c.ligne);
+        EXPECT_EQ(lu.jouable, c.jouable) << c.ligne;
+        EXPECT_EQ(lu.bien_formee, c.bien_formee) << c.ligne;
+    }
+    EXPECT_EQ(lit_fen(nullptr).jouable, false);
+}
+
 TEST(EcritFen, PositionDeDepartEtDroits) {
     initialise_plateau();
     init_echiquier(&partie, position_depart, BLANC);

@@ -12,7 +12,7 @@
 #include "board/generation.h"
 #include "board/texte_coup.h"
 #include "book/bibliotheque.h"
-#include "book/pgn.h"
+#include "book/san.h"
 #include "commun.h"
 
 namespace {

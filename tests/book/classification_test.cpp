@@ -10,7 +10,7 @@
 #include "book/bibliotheque.h"
 #include "book/classification.h"
 #include "book/construction_eco.h"
-#include "book/pgn.h"
+#include "book/san.h"
 #include "commun.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "book/bibliotheque.h"
 #include "book/construction.h"
 #include "book/pgn.h"
+#include "tools/parties_au_hasard.h"
 #include "commun.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "board/generation.h"
 #include "board/texte_coup.h"
 #include "book/pgn.h"
+#include "tools/parties_au_hasard.h"
 #include "commun.h"
 
 namespace {
@@ -101,6 +102,7 @@ TEST(Pgn, FenThatIsNoPositionIsRefused) {
         "4k3/9/8/8/8/8/8/4K3 w - - 0 1",
         "4k3/ppppppppp/8/8/8/8/8/4K3 w - - 0 1",
         "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",   // a pawn on the last rank
+        "4k3/pppppppp/p7/8/8/8/8/4K3 b - - 0 1",  // nine pawns: the engine could not search it
         "",
     };
     for (const char* fen : mauvaises) EXPECT_FALSE(pgn_position_fen(fen)) << fen;
