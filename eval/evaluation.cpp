@@ -49,7 +49,7 @@ int termes_pieces(int ply) {
 int evaluation(int camp, int alpha, int beta, int ply) {
     int m = materiel_blanc - materiel_noir;
     DrapeauxFinale drapeaux;
-    if (nb_pions_blancs == 0 && nb_pions_noirs == 0 && materiel_insuffisant()) return 0;
+    if (materiel_insuffisant()) return 0;
 
     int min_blanc = compte_bits(cavaliers_blancs | fous_blancs), min_noir = compte_bits(cavaliers_noirs | fous_noirs);
     int lourds_blanc = compte_bits(tours_blanches) + 2 * compte_bits(dames_blanches);

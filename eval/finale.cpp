@@ -8,11 +8,6 @@
 #include "eval/pions.h"
 #include "eval/tables_position.h"
 
-bool materiel_insuffisant() {
-    // A side with 3 units has exactly one knight or one bishop.
-    return (unites_blanc == 0 && (unites_noir == 0 || unites_noir == 3)) || (unites_blanc == 3 && unites_noir == 0);
-}
-
 void drapeaux_finale(DrapeauxFinale& d) {
     if (fous_blancs && fous_noirs) {
         // One bishop each and nothing else: same-coloured bishops draw easily.

@@ -2,8 +2,14 @@
 // Endgame knowledge: dead draws without pawns, the "may not win" and
 // same-coloured-bishops flags, and the lighter endgame piece score.
 
-// Neither side has a pawn: bare kings, or a single knight or bishop.
-bool materiel_insuffisant();
+#include "board/cles.h"
+
+// Neither side can mate: no pawns, and bare kings or a single knight or bishop.
+inline bool materiel_insuffisant() {
+    if (nb_pions_blancs != 0 || nb_pions_noirs != 0) return false;
+    // A side with 3 units has exactly one knight or one bishop.
+    return (unites_blanc == 0 && (unites_noir == 0 || unites_noir == 3)) || (unites_blanc == 3 && unites_noir == 0);
+}
 
 // The three flags of one evaluation; call with true, true, false.
 struct DrapeauxFinale {

@@ -113,7 +113,7 @@ int rapport(int camp) {
     std::printf("position %s %s\n", ecrit_fen(&partie), camp == BLANC ? "(White to move)" : "(Black to move)");
     std::printf("phase    %s (%d plies played)\n", nom_phase(phase_jeu), indice_historique);
     std::printf("terms, from White's point of view:\n");
-    if (nb_pions_blancs == 0 && nb_pions_noirs == 0 && materiel_insuffisant()) {
+    if (materiel_insuffisant()) {
         std::printf("  insufficient material: a dead draw\n");
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "search/selectivite.h"
 #include "search/temps.h"
 #include "eval/evaluation.h"
+#include "eval/finale.h"
 #include "eval/pions.h"
 
 #include <cstdlib>
@@ -130,12 +131,6 @@ void affiche_statistiques(int score) {
     std::fprintf(f, "Structure pion : %d%% %d%% %d%%\n", static_cast<int>(pourcentage(reprises_pions, appels_pions)),
                  static_cast<int>(pourcentage(succes_table_pions, appels_pions)),
                  static_cast<int>(pourcentage(reprises_pions + succes_table_pions, appels_pions)));
-}
-
-// Neither side can mate: no pawns, and at most a minor piece on one side.
-static bool materiel_insuffisant() {
-    if (nb_pions_blancs != 0 || nb_pions_noirs != 0) return false;
-    return (unites_blanc == 0 && (unites_noir == 0 || unites_noir == 3)) || (unites_blanc == 3 && unites_noir == 0);
 }
 
 int annonce_fin_partie(int apres_coup, int score, int camp) {

@@ -29,7 +29,8 @@ TEST(Finale, InsufficientMaterial) {
         {"4k3/8/8/8/8/8/8/4K3 w - -", true},  {"4k3/8/8/8/8/8/8/3NK3 w - -", true},
         {"4k3/8/8/8/8/8/8/3BK3 w - -", true}, {"3nk3/8/8/8/8/8/8/4K3 w - -", true},
         {"4k3/8/8/8/8/8/8/2NNK3 w - -", false}, {"3nk3/8/8/8/8/8/8/3BK3 w - -", false},
-        {"4k3/8/8/8/8/8/8/3RK3 w - -", false},
+        {"4k3/8/8/8/8/8/8/3RK3 w - -", false}, {"4k3/8/8/8/8/8/P7/4K3 w - -", false},
+        {"4k3/p7/8/8/8/8/8/3NK3 w - -", false},
     };
     for (const Cas& c : cas) {
         place(c.fen);
