@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the board tests: the keys and tables are built once per process
 // (drawing the keys twice would give other keys).
+#include "tests/commun/position.h"
 #include "tests/commun/tables.h"
 #include "board/bitboards.h"
 #include "board/cles.h"
@@ -23,12 +24,9 @@ inline void initialise_plateau() {
 // Sets partie and the search position from a FEN; returns the side to move.
 inline int installe_fen(const std::string& fen) {
     initialise_plateau();
-    init_echiquier(&partie, position_depart, BLANC);
-    lit_epd(fen.c_str());
-    restaure_echiquier(&partie);
-    charge_position(&partie);
+    const int trait = pose_fen(fen.c_str());
     debut_coups[0] = 0;
-    return partie.courante.trait;
+    return trait;
 }
 
 inline int case_de(const char* nom) { return (nom[0] - 'a') + 8 * (nom[1] - '1'); }

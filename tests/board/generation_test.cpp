@@ -161,8 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasPossible{"4k3/8/8/4P3/8/8/8/4K3 w - -", fait_coup(E5, E4, PION), false, "pawn backwards"},
         CasPossible{"4k3/8/8/4p3/4P3/8/8/4K3 w - -", fait_coup(E4, E5, PION), false, "push blocked"},
         CasPossible{"4k3/8/8/8/8/4p3/4P3/4K3 w - -", fait_coup(E2, E4, PION), false, "double push blocked"},
-        CasPossible{"4k3/8/8/8/8/8/3q4/4K3 w - -", fait_coup(E1, D2, ROI, DAME), true, "king takes"},
-        CasPossible{"8/8/8/8/8/8/3k4/4K3 w - -", fait_coup(E1, D2, ROI, ROI), false, "never a king"}));
+        CasPossible{"4k3/8/8/8/8/8/3q4/4K3 w - -", fait_coup(E1, D2, ROI, DAME), true, "king takes"}));
+
+// No legal position lets a king be taken, so the table above cannot hold that case: a
+// stored move that names a king as its capture is refused even where one stands.
+TEST(Generation, CoupPossibleNePrendJamaisUnRoi) {
+    const int camp = installe_fen("4k3/8/8/8/8/8/3q4/4K3 w - -");
+    EXPECT_TRUE(coup_possible(0, camp, fait_coup(E1, D2, ROI, DAME)));
+    plateau[D2] = -ROI;
+    EXPECT_FALSE(coup_possible(0, camp, fait_coup(E1, D2, ROI, ROI)));
+}
 
 // Stored codes from the previous plies are accepted exactly when the current list has them.
 TEST(Generation, CoupPossibleSuitLaListe) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures of the root tests: one start-up per test program, positions
 // from FEN text, and a fake clock that makes a search look older than it is.
+#include "tests/commun/position.h"
 #include "board/echiquier.h"
 #include "platform/plateforme.h"
 #include "search/crochets.h"
@@ -27,11 +28,7 @@ inline void demarre_une_fois() {
 // Game record and search position from a FEN; the engine plays the side to move.
 inline void place_position(const char* fen) {
     demarre_une_fois();
-    init_echiquier(&partie, position_depart, 0);
-    lit_epd(fen);
-    restaure_echiquier(&partie);
-    programme_au_trait(&partie);
-    charge_position(&partie);
+    pose_fen(fen);
 }
 
 // The search started `ms` milliseconds ago.

@@ -1,6 +1,7 @@
 #pragma once
 // Sets up a search position from a FEN as a search root would: loaded for the
 // side to move, with the evaluation prepared for it.
+#include "tests/commun/position.h"
 #include "tests/commun/tables.h"
 #include "board/bitboards.h"
 #include "board/cles.h"
@@ -26,14 +27,7 @@ inline void initialise_moteur() {
 // `plies`: half-moves already played in the game (the phase depends on it).
 inline void place(const char* fen, int plies = 0) {
     initialise_moteur();
-    lit_epd(fen);
-    restaure_echiquier(&partie);
-    // The board refuses an unplayable line; a test position must not turn into another.
-    const char* lu = ecrit_fen(&partie);
-    std::size_t n = std::strcspn(fen, " ");
-    if (std::strncmp(lu, fen, n) != 0 || lu[n] != ' ') ADD_FAILURE() << "position not taken: " << fen;
-    programme_au_trait(&partie);
-    charge_position(&partie);
+    pose_fen(fen);
     indice_historique = plies;
     marge_paresseuse = 200;
     prepare_evaluation();

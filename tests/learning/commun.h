@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the learning tests: a game record built from moves, and a
 // fresh working directory per test, since the reports are written there.
+#include "tests/commun/position.h"
 #include "tests/commun/tables.h"
 #include "board/bitboards.h"
 #include "board/cles.h"
@@ -33,11 +34,10 @@ inline void initialise_plateau() {
 // the moves played, the program on the side to move, the search position loaded.
 inline void prepare_partie(const std::string& fen, const std::vector<std::string>& coups) {
     initialise_plateau();
-    init_echiquier(&partie, position_depart, BLANC);
-    if (!fen.empty()) {
-        lit_epd(fen.c_str());
-        restaure_echiquier(&partie);
-    }
+    if (fen.empty())
+        init_echiquier(&partie, position_depart, BLANC);
+    else
+        pose_fen(fen.c_str());
     for (const std::string& c : coups) joue_coup_texte(&partie, c.c_str());
     fixe_trait(&partie, partie.courante.trait);
     programme_au_trait(&partie);

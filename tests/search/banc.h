@@ -2,6 +2,7 @@
 // A small bench for the search tests: tables built once, positions set up from
 // FEN text, and a fixed-depth root driver (full window, no clock) so the node
 // searches can be run without the engine's time management.
+#include "tests/commun/position.h"
 #include "tests/commun/tables.h"
 #include "board/bitboards.h"
 #include "board/cles.h"
@@ -67,14 +68,7 @@ inline void efface_etat() {
 // Sets the game record and the search position from a FEN line; side to move plays.
 inline void pose(const char* fen) {
     initialise();
-    lit_epd(fen);
-    restaure_echiquier(&partie);
-    // The board keeps the start position for a line it cannot play: make that loud.
-    const std::string placement = std::string(fen).substr(0, std::string(fen).find(' '));
-    const std::string lu = ecrit_fen(&partie);
-    EXPECT_EQ(lu.substr(0, lu.find(' ')), placement) << "position not taken: " << fen;
-    programme_au_trait(&partie);
-    charge_position(&partie);
+    pose_fen(fen);
     marge_paresseuse = 200;
     prepare_evaluation();
     efface_etat();

@@ -1,0 +1,18 @@
+#pragma once
+// The one way tests set up a position from FEN text: the game record and the search
+// position, the engine on the side to move.
+#include "board/echiquier.h"
+
+#include <gtest/gtest.h>
+
+// The board quietly takes the start position instead of a line it cannot play; that
+// fails the test, so that no test runs on a position other than its own. Returns the
+// side to move.
+inline int pose_fen(const char* fen) {
+    init_echiquier(&partie, position_depart, BLANC);
+    if (!lit_epd(fen)) ADD_FAILURE() << "position not taken: " << fen;
+    restaure_echiquier(&partie);
+    programme_au_trait(&partie);
+    charge_position(&partie);
+    return partie.courante.trait;
+}
