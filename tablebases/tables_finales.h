@@ -4,21 +4,9 @@
 // the search position into the kit's piece counts and square lists, and turning
 // the kit's value into an engine score.
 //
-// How the search uses it, at the top of every node of recherche, right after
-// the repetition test:
-//   if (tb_pieces_max != 0 && ply > 0
-//       && (ply == 1 || (coup_courant[ply - 1] & MASQUE_PRISE_OU_PROMOTION))
-//       && compte_bits(occupation[BLANC] | occupation[NOIR]) <= 5) {
-//       sondes_tb++;
-//       int s;
-//       if (sonde_tables_finales(camp, &s)) {
-//           succes_tb++;
-//           longueur_pv[ply] = ply; type_noeud[ply] = 5; pv[ply][0] = COUP_VIDE;
-//           return s > 0 ? s - ply : s < 0 ? s + ply : 0;
-//       }
-//   }
-// (A null move, COUP_VIDE, has every bit set and so passes the capture test.)
-// The counters sondes_tb and succes_tb are the search's (search/recherche.h).
+// The search probes at the top of its nodes, after a capture or a promotion and with
+// five men or fewer: `sonde_finale` in search/recherche.cpp, which also keeps the
+// counters sondes_tb and succes_tb.
 
 // Largest table size taken up by the last NalimovPath (3, 4 or 5); 0 when there
 // are no tablebases, and then the search never probes.
