@@ -1,6 +1,9 @@
 #include "platform/interface.h"
 
+#include <cctype>
 #include <cstdarg>
+
+#include "platform/plateforme.h"
 
 void ecrit_interface(const char* format, ...) {
     va_list args;
@@ -8,4 +11,19 @@ void ecrit_interface(const char* format, ...) {
     std::vfprintf(stdout, format, args);
     va_end(args);
     std::fflush(stdout);
+}
+
+// Blanks are not a command: the line end that the word reader leaves behind, or an
+// empty line, would otherwise send the search into the reader to wait there for a
+// word that has not come. They are dropped here; the reader skips them anyway.
+int entree_en_attente() {
+    while (entree_disponible()) {
+        const int c = std::getc(stdin);
+        if (c == EOF) return 1;  // the reader must meet the end of the input
+        if (!std::isspace(c)) {
+            std::ungetc(c, stdin);
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// One UCI line (or any text meant for the interface): a formatted write to
-// standard output followed by a flush. Every subsystem may print through it.
+// The interface's two directions. Out: one UCI line (or any text meant for the
+// interface), a formatted write to standard output followed by a flush; every
+// subsystem may print through it. In: whether a command waits, for the search's polls.
 #include <cstdio>
 
 #if defined(__GNUC__)
@@ -10,3 +11,6 @@
 #endif
 
 void ecrit_interface(const char* format, ...) TALVOR_FORMAT(1, 2);
+
+// Non-zero when a command (or the end of input) is waiting on standard input.
+int entree_en_attente();

@@ -5,6 +5,7 @@
 #include "board/echiquier.h"
 #include "board/generation.h"
 #include "board/joue.h"
+#include "platform/interface.h"
 #include "search/crochets.h"
 #include "search/hash.h"
 #include "search/limites.h"

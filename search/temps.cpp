@@ -6,8 +6,6 @@
 #include "search/recherche.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 
 int temps_restant = 1800;
 int increment = 0;
@@ -192,19 +190,4 @@ void decompte_temps(int secondes) {
         temps_restant += temps_periode_suivante;
     }
     if (increment != 0) temps_restant += increment;
-}
-
-// Blanks are not a command: the line end that the word reader leaves behind, or an
-// empty line, would otherwise send the search into the reader to wait there for a
-// word that has not come. They are dropped here; the reader skips them anyway.
-int entree_en_attente() {
-    while (entree_disponible()) {
-        const int c = std::getc(stdin);
-        if (c == EOF) return 1;  // the reader must meet the end of the input
-        if (!std::isspace(c)) {
-            std::ungetc(c, stdin);
-            return 1;
-        }
-    }
-    return 0;
 }

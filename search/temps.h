@@ -56,6 +56,3 @@ void calcule_temps_limite();
 int temps_depasse(int mode);
 // After the engine's move: counts down the clock estimate by the seconds used.
 void decompte_temps(int secondes);
-
-// Non-zero when a command (or the end of input) is waiting on standard input.
-int entree_en_attente();
