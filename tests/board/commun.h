@@ -12,15 +12,6 @@
 #include <cstdint>
 #include <string>
 
-inline void initialise_plateau() {
-    static bool fait = false;
-    if (fait) return;
-    fait = true;
-    construit_tables();
-    met_position_depart();
-    init_echiquier(&partie, position_depart, BLANC);
-}
-
 // Sets partie and the search position from a FEN; returns the side to move.
 inline int installe_fen(const std::string& fen) {
     initialise_plateau();

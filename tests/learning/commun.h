@@ -21,15 +21,6 @@
 
 #include <unistd.h>
 
-inline void initialise_plateau() {
-    static bool fait = false;
-    if (fait) return;
-    fait = true;
-    construit_tables();
-    met_position_depart();
-    init_echiquier(&partie, position_depart, BLANC);
-}
-
 // The game as the go handler sees it: a start position (FEN or the standard one),
 // the moves played, the program on the side to move, the search position loaded.
 inline void prepare_partie(const std::string& fen, const std::vector<std::string>& coups) {
