@@ -5,26 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#include <direct.h>
-#include <io.h>
-#else
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
-void prepare_processus() {
-#if !defined(_WIN32)
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
+void prepare_processus() { std::signal(SIGPIPE, SIG_IGN); }
 
-#if !defined(_WIN32)
 namespace {
 bool octets_en_tampon() {
 #if defined(__GLIBC__)
@@ -36,21 +25,8 @@ bool octets_en_tampon() {
 
 bool blanc(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 }  // namespace
-#endif
 
 int entree_disponible() {
-#if defined(_WIN32)
-    HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode;
-    if (!GetConsoleMode(h, &mode)) {
-        DWORD octets = 0;
-        if (!PeekNamedPipe(h, nullptr, 0, nullptr, &octets, nullptr)) return 1;  // closed
-        return octets != 0;
-    }
-    DWORD evenements = 0;
-    GetNumberOfConsoleInputEvents(h, &evenements);
-    return evenements > 1;
-#else
     // Only a word counts as waiting: the line end left behind by the last command
     // must not send the search into a read that blocks until the next command.
     // Blanks that are already there are taken out of the input; the word reader
@@ -76,25 +52,10 @@ int entree_disponible() {
             return 1;
         }
     }
-#endif
 }
 
 FichierProjete projette_fichier(const char* chemin) {
     FichierProjete f;
-#if defined(_WIN32)
-    HANDLE h = CreateFileA(chemin, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return f;
-    LARGE_INTEGER taille;
-    if (GetFileSizeEx(h, &taille) && taille.QuadPart > 0) {
-        HANDLE m = CreateFileMappingA(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (m) {
-            f.donnees = static_cast<const unsigned char*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));
-            if (f.donnees) f.taille = static_cast<std::size_t>(taille.QuadPart);
-            CloseHandle(m);
-        }
-    }
-    CloseHandle(h);
-#else
     int fd = open(chemin, O_RDONLY);
     if (fd < 0) return f;
     struct stat st {};
@@ -106,28 +67,17 @@ FichierProjete projette_fichier(const char* chemin) {
         }
     }
     close(fd);
-#endif
     return f;
 }
 
 void libere_projection(FichierProjete& f) {
-    if (f.donnees) {
-#if defined(_WIN32)
-        UnmapViewOfFile(f.donnees);
-#else
-        munmap(const_cast<unsigned char*>(f.donnees), f.taille);
-#endif
-    }
+    if (f.donnees) munmap(const_cast<unsigned char*>(f.donnees), f.taille);
     f = FichierProjete{};
 }
 
 const char* repertoire_courant() {
     static char chemin[4096];
-#if defined(_WIN32)
-    if (!_getcwd(chemin, sizeof chemin)) chemin[0] = 0;
-#else
     if (!getcwd(chemin, sizeof chemin)) chemin[0] = 0;
-#endif
     return chemin;
 }
 
@@ -141,10 +91,6 @@ std::int64_t millisecondes_horloge() {
 std::tm heure_locale() {
     std::time_t t = std::time(nullptr);
     std::tm r{};
-#if defined(_WIN32)
-    localtime_s(&r, &t);
-#else
     localtime_r(&t, &r);
-#endif
     return r;
 }
