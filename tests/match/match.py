@@ -12,11 +12,13 @@ Examples:
   match.py --talvor build/talvor --opponent glaurung --games 20 --tc 2+0.02
   match.py --talvor build/talvor --opponent stockfish --elo 2000 --games 20 --tc 10+0.1
   match.py --talvor build/talvor --opponent toga2 --games 4 --tc 40/10
+  match.py --launcher wine --talvor build-windows/talvor.exe --opponent stockfish --elo 1500 --games 4 --tc 3+0.03
 """
 import argparse
 import math
 import os
 import queue
+import shlex
 import shutil
 import subprocess
 import sys
@@ -281,6 +283,8 @@ def elo(victoires, nulles, defaites):
 def main():
     a = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     a.add_argument("--talvor", required=True)
+    a.add_argument("--launcher", default="",
+                   help="command that starts the Talvor program, e.g. 'wine' for talvor.exe")
     a.add_argument("--opponent", default="glaurung", choices=sorted(ADVERSAIRES))
     a.add_argument("--elo", type=int, help="Stockfish only: UCI_LimitStrength at this UCI_Elo")
     a.add_argument("--games", type=int, default=2)
@@ -293,8 +297,9 @@ def main():
     a.add_argument("--pgn-extract", default="/usr/games/pgn-extract")
     args = a.parse_args()
 
-    for outil in (args.talvor, args.referee, args.pgn_extract, ADVERSAIRES[args.opponent][0]):
-        if not shutil.which(outil):
+    lanceur = shlex.split(args.launcher)
+    for outil in lanceur[:1] + [args.talvor, args.referee, args.pgn_extract, ADVERSAIRES[args.opponent][0]]:
+        if not shutil.which(outil) and not (lanceur and outil == args.talvor and os.path.isfile(outil)):
             print(f"missing tool: {outil}", file=sys.stderr)
             return 2
 
@@ -314,7 +319,7 @@ def main():
     with open(args.pgn, "w") as pgn:
         for g in range(args.games):
             if talvor is None or not talvor.vivant():
-                talvor = Moteur([args.talvor], "Talvor")
+                talvor = Moteur(lanceur + [args.talvor], "Talvor")
                 if not talvor.initialise([("Hash", args.hash)]):
                     print("Talvor did not start", file=sys.stderr)
                     fautes["crash"] += 1

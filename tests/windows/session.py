@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""A scripted UCI session against one engine program, with its transcript.
+
+Made for the Windows build run under Wine (--engine "wine build-windows/talvor.exe"),
+and runs as well against the Linux build. It sends uci, isready, a position with
+moves, a go with a clock, a go infinite that must wait until stop (with an isready
+served during the search), a setoption whose path holds a blank, and quit, and checks
+every answer: bestmoves legal (Stockfish lists the legal moves), no early bestmove,
+quit ends the process with status 0. The whole transcript is printed, lines sent
+marked '>', lines received '<' (runs of search info lines are shortened).
+
+Exit status 0 when every check holds, 1 otherwise, 2 when a tool is missing.
+
+Example:
+  session.py --engine "wine build-windows/talvor.exe" --no-tables
+"""
+import argparse
+import queue
+import shlex
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+
+class Programme:
+    def __init__(self, commande, transcription):
+        self.proc = subprocess.Popen(commande, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        self.lignes = queue.Queue()
+        self.transcription = transcription
+        self.infos_tues = 0
+        threading.Thread(target=self._lit, daemon=True).start()
+
+    def _lit(self):
+        for ligne in self.proc.stdout:
+            self.lignes.put(ligne.rstrip("\r\n"))
+        self.lignes.put(None)
+
+    def envoie(self, texte):
+        self._bilan_infos()
+        if self.transcription:
+            print(f"> {texte}", flush=True)
+        self.proc.stdin.write(texte + "\n")
+        self.proc.stdin.flush()
+
+    def _bilan_infos(self):
+        """Closes a run of search info lines: how many were not shown."""
+        if self.infos_tues > 3 and self.transcription:
+            print(f"<   ({self.infos_tues - 3} more search info lines)", flush=True)
+        self.infos_tues = 0
+
+    def attend(self, predicat, delai):
+        """Lines received up to one that satisfies predicat: (that line or None on timeout or end, all lines)."""
+        fin = time.monotonic() + delai
+        recues = []
+        while True:
+            reste = fin - time.monotonic()
+            ligne = None
+            if reste > 0:
+                try:
+                    ligne = self.lignes.get(timeout=reste)
+                except queue.Empty:
+                    pass
+            if ligne is None:
+                self._bilan_infos()
+                return None, recues
+            recues.append(ligne)
+            if self.transcription:
+                # Search lines: the first three of a run are shown, the rest counted.
+                if ligne.split()[:2] in (["info", "depth"], ["info", "score"], ["info", "nps"],
+                                         ["info", "currmovenumber"]):
+                    self.infos_tues += 1
+                    if self.infos_tues <= 3:
+                        print(f"< {ligne}", flush=True)
+                else:
+                    self._bilan_infos()
+                    print(f"< {ligne}", flush=True)
+            if predicat(ligne):
+                self._bilan_infos()
+                return ligne, recues
+
+
+class Arbitre:
+    """Stockfish lists the legal moves of a position."""
+
+    def __init__(self, chemin):
+        self.p = Programme([chemin], False)
+        self.p.envoie("uci")
+        self.p.attend(lambda l: l == "uciok", 10)
+
+    def coups_legaux(self, position):
+        self.p.envoie(position)
+        self.p.envoie("go perft 1")
+        _, lignes = self.p.attend(lambda l: l.startswith("Nodes searched"), 10)
+        return {l.split(":")[0] for l in lignes if ":" in l and not l.startswith("Nodes")}
+
+    def ferme(self):
+        self.p.envoie("quit")
+        self.p.proc.wait(timeout=5)
+
+
+def main():
+    a = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    a.add_argument("--engine", required=True, help="command line of the engine, e.g. 'wine talvor.exe'")
+    a.add_argument("--referee", default="/usr/games/stockfish")
+    a.add_argument("--no-tables", action="store_true",
+                   help="the build reads no tablebases: NalimovPath must be answered with that, naming the path")
+    a.add_argument("--timeout", type=float, default=30, help="seconds allowed for each answer")
+    args = a.parse_args()
+    commande = shlex.split(args.engine)
+    for outil in (commande[0], args.referee):
+        if not shutil.which(outil):
+            print(f"missing tool: {outil}", file=sys.stderr)
+            return 2
+
+    arbitre = Arbitre(args.referee)
+    echecs = []
+
+    def verifie(condition, texte):
+        print(("  ok: " if condition else "  FAILED: ") + texte, flush=True)
+        if not condition:
+            echecs.append(texte)
+
+    def coup_de(ligne):
+        return ligne.split()[1] if ligne and len(ligne.split()) > 1 else ""
+
+    debut = time.monotonic()
+    p = Programme(commande, True)
+    d = args.timeout
+
+    p.envoie("uci")
+    ligne, recues = p.attend(lambda l: l == "uciok", d)
+    verifie(ligne is not None, "uci answered with uciok")
+    verifie(any(l.startswith("id name Talvor") for l in recues), "id name announced")
+    verifie(any(l.startswith("option name NalimovPath") for l in recues), "options announced")
+    print(f"  (started and answered in {time.monotonic() - debut:.1f} s)", flush=True)
+
+    p.envoie("isready")
+    verifie(p.attend(lambda l: l == "readyok", d)[0] is not None, "isready answered")
+
+    chemin = r"C:\Tables de finales\Nalimov 5"
+    p.envoie(f"setoption name NalimovPath value {chemin}")
+    p.envoie("isready")
+    ligne, recues = p.attend(lambda l: l == "readyok", d)
+    verifie(ligne is not None, "setoption NalimovPath taken, isready answered")
+    if args.no_tables:
+        verifie(any(l.startswith("info string") and l.endswith(chemin) for l in recues),
+                "the answer to NalimovPath names the whole path, blank included")
+
+    position = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6"
+    p.envoie("ucinewgame")
+    p.envoie(position)
+    t0 = time.monotonic()
+    p.envoie("go wtime 3000 btime 3000 winc 100 binc 100")
+    ligne, _ = p.attend(lambda l: l.startswith("bestmove"), d)
+    duree = time.monotonic() - t0
+    legaux = arbitre.coups_legaux(position)
+    verifie(coup_de(ligne) in legaux, f"go with a clock: bestmove {coup_de(ligne)} is legal ({duree:.2f} s)")
+    verifie(duree < 3.0, "and it kept within its clock")
+
+    position = "position startpos moves d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5"
+    p.envoie(position)
+    p.envoie("go infinite")
+    ligne, _ = p.attend(lambda l: l.startswith("bestmove"), 1.5)
+    verifie(ligne is None, "go infinite does not answer on its own")
+    t0 = time.monotonic()
+    p.envoie("isready")
+    ligne, _ = p.attend(lambda l: l == "readyok" or l.startswith("bestmove"), d)
+    verifie(ligne == "readyok", f"isready served during the search ({time.monotonic() - t0:.2f} s)")
+    t0 = time.monotonic()
+    p.envoie("stop")
+    ligne, _ = p.attend(lambda l: l.startswith("bestmove"), d)
+    duree = time.monotonic() - t0
+    legaux = arbitre.coups_legaux(position)
+    verifie(coup_de(ligne) in legaux, f"stop: bestmove {coup_de(ligne)} is legal, {duree:.2f} s after stop")
+
+    p.envoie("isready")
+    verifie(p.attend(lambda l: l == "readyok", d)[0] is not None, "still ready after the stop")
+
+    p.envoie("quit")
+    try:
+        statut = p.proc.wait(timeout=d)
+    except subprocess.TimeoutExpired:
+        p.proc.kill()
+        statut = None
+    verifie(statut == 0, f"quit ends the process with status {statut}")
+    arbitre.ferme()
+
+    print(f"\nsession: {time.monotonic() - debut:.1f} s, "
+          f"{len(echecs)} failed" + ("" if not echecs else ": " + "; ".join(echecs)))
+    return 1 if echecs else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
