@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The Windows build checked under Wine, step by step with what each step measured:
+#   1. talvor.exe's size and the DLLs it imports (only DLLs that every Windows has);
+#   2. a fresh Wine prefix (timed);
+#   3. a scripted UCI session (tests/windows/session.py), transcript included;
+#   4. bench under Wine against the Linux build: the same node count on both (the
+#      signature of tests/signature.sh) and the ratio of their speeds;
+#   5. a short match against Stockfish at limited strength (tests/match/match.py),
+#      every move judged, no illegal move, crash or time forfeit allowed.
+#
+#   tests/windows/lance.sh [BUILD-WINDOWS [BUILD-LINUX]]
+#     BUILD-WINDOWS  the cross build (default build-windows), see the README
+#     BUILD-LINUX    the Linux build to compare bench with (default build)
+#   Environment: WINE (default wine), WINEPREFIX (default: a new one, removed at the
+#   end), TALVOR_PARTIES (games of the match, default 4), TALVOR_CADENCE (default 3+0.03).
+#
+# Exit status 0 when every step passed.
+set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0
+fi
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+windows=$(cd "${1:-build-windows}" && pwd)
+linux=$(cd "${2:-build}" && pwd)
+export WINEDEBUG=-all
+wine=${WINE:-$(command -v wine || command -v wine-stable || echo wine)}
+travail=$(mktemp -d /tmp/talvor-windows.XXXXXX)
+nettoie() {
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$travail"
+}
+trap nettoie EXIT
+# A prefix of our own unless one is given: as root, in a folder that root owns.
+export WINEPREFIX=${WINEPREFIX:-$travail/wine}
+export PATH="$PATH:/usr/games"
+
+echo "== 1. talvor.exe: size and imported DLLs"
+objdump=x86_64-w64-mingw32-objdump
+for exe in talvor.exe talvor-tools.exe; do
+    echo "$exe: $(stat -c %s "$windows/$exe") bytes"
+done
+dll=$("$objdump" -p "$windows/talvor.exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+echo "$dll" | sed 's/^/  DLL Name: /'
+# Only system DLLs: no C++ runtime, no threads library beside the program.
+autres=$(echo "$dll" | grep -viE '^(kernel32|msvcrt|advapi32|user32|ntdll)\.dll$' || true)
+if [ -n "$autres" ]; then
+    echo "talvor.exe needs DLLs that Windows does not have: $autres" >&2
+    exit 1
+fi
+
+echo "== 2. Wine prefix $WINEPREFIX"
+debut=$(date +%s%N)
+"$wine" wineboot -i >/dev/null 2>&1 || true
+echo "wineboot: $(( ($(date +%s%N) - debut) / 1000000 )) ms"
+
+echo "== 3. UCI session under Wine"
+python3 "$racine/tests/windows/session.py" --engine "$wine $windows/talvor.exe" --no-tables
+
+echo "== 4. bench: Linux build, then Windows build under Wine"
+"$linux/talvor-tools" bench | tr -d '\r' > "$travail/bench-linux.txt"
+"$wine" "$windows/talvor-tools.exe" bench | tr -d '\r' > "$travail/bench-windows.txt"
+for f in linux windows; do
+    printf '%-8s %s, %s, %s\n' "$f" "$(grep '^Nodes searched' "$travail/bench-$f.txt")" \
+        "$(grep '^Nodes/second' "$travail/bench-$f.txt")" "$(grep '^Total time' "$travail/bench-$f.txt")"
+done
+nps() { sed -n 's/^Nodes\/second: *//p' "$travail/bench-$1.txt"; }
+python3 -c "import sys; print(f'nps Windows/Wine over Linux: {int(sys.argv[1]) / int(sys.argv[2]):.3f}')" "$(nps windows)" "$(nps linux)"
+# The same search on both systems: the node count is the signature of tests/signature.sh.
+attendu=$(sed -n 's/^SIGNATURE=//p' "$racine/tests/signature.sh")
+for f in linux windows; do
+    noeuds=$(sed -n 's/^Nodes searched: *//p' "$travail/bench-$f.txt")
+    if [ "$noeuds" != "$attendu" ]; then
+        echo "signature: bench of the $f build gives '$noeuds' nodes, expected $attendu" >&2
+        exit 1
+    fi
+done
+echo "signature $attendu on both"
+
+echo "== 5. match under Wine against Stockfish"
+cd "$travail"
+python3 "$racine/tests/match/match.py" --launcher "$wine" --talvor "$windows/talvor.exe" \
+    --opponent stockfish --elo 1500 --games "${TALVOR_PARTIES:-4}" --tc "${TALVOR_CADENCE:-3+0.03}" \
+    --pgn "$travail/windows.pgn"
+echo "== Windows build under Wine: all steps passed"
