@@ -2,7 +2,8 @@
 # The Windows build checked under Wine, step by step with what each step measured:
 #   1. talvor.exe's size and the DLLs it imports (only DLLs that every Windows has);
 #   2. a fresh Wine prefix (timed);
-#   3. a scripted UCI session (tests/windows/session.py), transcript included;
+#   3. a scripted UCI session (tests/windows/session.py), transcript included, with a
+#      book built by talvor-tools.exe;
 #   4. bench under Wine against the Linux build: the same node count on both (the
 #      signature of tests/signature.sh) and the ratio of their speeds;
 #   5. a short match against Stockfish at limited strength (tests/match/match.py),
@@ -17,7 +18,7 @@
 # Exit status 0 when every step passed.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
 fi
 racine=$(cd "$(dirname "$0")/../.." && pwd)
@@ -55,7 +56,12 @@ debut=$(date +%s%N)
 echo "wineboot: $(( ($(date +%s%N) - debut) / 1000000 )) ms"
 
 echo "== 3. UCI session under Wine"
-python3 "$racine/tests/windows/session.py" --engine "$wine $windows/talvor.exe" --no-tables
+# A small book built by talvor-tools.exe, in a folder whose name holds a blank.
+livre="$travail/mon livre"
+mkdir -p "$livre"
+livre_windows=$(WINEDEBUG=-all winepath -w "$livre" 2>/dev/null | tr -d '\r')
+"$wine" "$windows/talvor-tools.exe" book build --quiet "$livre_windows" "$racine/tests/book/donnees/livre.pgn" >/dev/null
+python3 "$racine/tests/windows/session.py" --engine "$wine $windows/talvor.exe" --no-tables --book "$livre_windows"
 
 echo "== 4. bench: Linux build, then Windows build under Wine"
 "$linux/talvor-tools" bench | tr -d '\r' > "$travail/bench-linux.txt"

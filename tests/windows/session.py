@@ -4,15 +4,17 @@
 Made for the Windows build run under Wine (--engine "wine build-windows/talvor.exe"),
 and runs as well against the Linux build. It sends uci, isready, a position with
 moves, a go with a clock, a go infinite that must wait until stop (with an isready
-served during the search), a setoption whose path holds a blank, and quit, and checks
-every answer: bestmoves legal (Stockfish lists the legal moves), no early bestmove,
-quit ends the process with status 0. The whole transcript is printed, lines sent
+served during the search), a setoption whose path holds a blank, a book move from a
+book directory whose path holds a blank (--book), and quit, and checks every answer:
+bestmoves legal (Stockfish lists the legal moves), no early bestmove, quit ends the
+process with status 0. A second process then meets the end of its input in the middle
+of a go infinite: it must still answer and end with status 0. The whole transcript is printed, lines sent
 marked '>', lines received '<' (runs of search info lines are shortened).
 
 Exit status 0 when every check holds, 1 otherwise, 2 when a tool is missing.
 
 Example:
-  session.py --engine "wine build-windows/talvor.exe" --no-tables
+  session.py --engine "wine build-windows/talvor.exe" --no-tables --book 'Z:\\tmp\\mon livre'
 """
 import argparse
 import queue
@@ -107,6 +109,8 @@ def main():
     a.add_argument("--referee", default="/usr/games/stockfish")
     a.add_argument("--no-tables", action="store_true",
                    help="the build reads no tablebases: NalimovPath must be answered with that, naming the path")
+    a.add_argument("--book", help="a book directory (Talvor.bib, Encyclopedie.bib) as the engine names it; "
+                   "its start position must be in the book")
     a.add_argument("--timeout", type=float, default=30, help="seconds allowed for each answer")
     args = a.parse_args()
     commande = shlex.split(args.engine)
@@ -149,6 +153,18 @@ def main():
         verifie(any(l.startswith("info string") and l.endswith(chemin) for l in recues),
                 "the answer to NalimovPath names the whole path, blank included")
 
+    if args.book:
+        p.envoie(f"setoption name BookDirectory value {args.book}")
+        p.envoie("setoption name OwnBook value true")
+        p.envoie("ucinewgame")
+        p.envoie("position startpos")
+        p.envoie("go wtime 3000 btime 3000")
+        ligne, recues = p.attend(lambda l: l.startswith("bestmove"), d)
+        candidats = {l.split()[2] for l in recues if l.startswith("info string ") and "%] : " in l}
+        verifie(bool(candidats), f"the book is read: candidates {' '.join(sorted(candidats))}")
+        verifie(coup_de(ligne) in candidats, f"and its move {coup_de(ligne)} is played")
+        p.envoie("setoption name OwnBook value false")
+
     position = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6"
     p.envoie("ucinewgame")
     p.envoie(position)
@@ -186,6 +202,25 @@ def main():
         p.proc.kill()
         statut = None
     verifie(statut == 0, f"quit ends the process with status {statut}")
+
+    print("-- a second process: the input ends during a search", flush=True)
+    p = Programme(commande, True)
+    p.envoie("uci")
+    p.attend(lambda l: l == "uciok", d)
+    p.envoie("position startpos moves e2e4")
+    p.envoie("go infinite")
+    p.attend(lambda l: l.startswith("info depth 4"), d)
+    print("> (end of input)", flush=True)
+    p.proc.stdin.close()
+    ligne, _ = p.attend(lambda l: l.startswith("bestmove"), d)
+    verifie(coup_de(ligne) in arbitre.coups_legaux("position startpos moves e2e4"),
+            f"the search answers {coup_de(ligne)} at the end of its input")
+    try:
+        statut = p.proc.wait(timeout=d)
+    except subprocess.TimeoutExpired:
+        p.proc.kill()
+        statut = None
+    verifie(statut == 0, f"and the process ends with status {statut}")
     arbitre.ferme()
 
     print(f"\nsession: {time.monotonic() - debut:.1f} s, "
