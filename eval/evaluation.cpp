@@ -7,13 +7,14 @@
 #include "eval/pions.h"
 #include "eval/tables_position.h"
 
+#include <cstdint>
 #include <cstring>
 
 int phase_jeu = OUVERTURE;
 int materiel_racine = 0;
 int marge_paresseuse = 200;
-long compteur_evaluations = 0;
-long sorties_rapides = 0;
+std::int64_t compteur_evaluations = 0;
+std::int64_t sorties_rapides = 0;
 int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
 
 // A minor piece is worth more than the pawns that make up its value, unless the

@@ -5,6 +5,8 @@
 // The pawn counts and piece units (nb_pions_blancs, nb_pions_noirs,
 // unites_blanc, unites_noir) live with the position (board/cles.h): make and
 // unmake keep them, prepare_evaluation recounts them at every root.
+#include <cstdint>
+
 #include "board/cles.h"
 
 // Game phase, fixed at the root for a whole search.
@@ -15,8 +17,8 @@ constexpr int FINALE = 2;
 extern int phase_jeu;
 extern int materiel_racine;      // (units + pawns) x 100, White minus Black, at the root
 extern int marge_paresseuse;     // lazy margin: 200 at each search start, only grows
-extern long compteur_evaluations;  // evaluations that got past the first lazy exit
-extern long sorties_rapides;       // evaluations left at the second lazy exit (statistics)
+extern std::int64_t compteur_evaluations;  // evaluations that got past the first lazy exit
+extern std::int64_t sorties_rapides;       // evaluations left at the second lazy exit (statistics)
 
 // Knights, bishops, rooks and queens of each side [0 White, 1 Black]: counted by
 // prepare_evaluation, recounted by the board walk of each full evaluation.

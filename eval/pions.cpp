@@ -6,12 +6,13 @@
 #include "eval/geometrie.h"
 #include "eval/tables_position.h"
 
+#include <cstdint>
 #include <cstring>
 
 InfoPions info_pions;
 std::uint32_t derniere_cle_pions = 0;
 InfoPions table_hash_pions[TAILLE_HASH_PIONS];
-long appels_pions = 0, reprises_pions = 0, succes_table_pions = 0;
+std::int64_t appels_pions = 0, reprises_pions = 0, succes_table_pions = 0;
 
 const int phalange[8] = {0, 1, 2, 3, 4, 6, 8, 10};
 const int bonus_passe[8] = {0, 8, 16, 32, 64, 128, 160, 160};

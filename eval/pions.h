@@ -27,7 +27,7 @@ extern InfoPions table_hash_pions[TAILLE_HASH_PIONS];
 void efface_hash_pions();
 
 // Counters of a search ("Structure pion" statistics).
-extern long appels_pions, reprises_pions, succes_table_pions;
+extern std::int64_t appels_pions, reprises_pions, succes_table_pions;
 
 // Rank-indexed tables, from the owner's side (0 = its first rank).
 extern const int phalange[8];

@@ -18,6 +18,7 @@
 #include "search/selectivite.h"
 #include "search/temps.h"
 
+#include <cinttypes>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -257,7 +258,7 @@ struct Fenetre {
 // Fail high: the same depth again, higher. Only the fail-high move (the search has
 // put it first) and the moves not yet searched in this pass are searched again.
 static void reprend_au_dessus(Fenetre& f, int resultat, int d) {
-    ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
+    ecrit_interface("info depth %d nodes %" PRId64 "\n", d, noeuds);
     suivi_pv = 1;
     coup_nul_joue[0] = 0;
     fenetre_ouverte = 1;
@@ -279,7 +280,7 @@ static void reprend_en_dessous(Fenetre& f, int resultat, int d) {
     echec_bas_racine = 1;
     coup_nul_joue[0] = 0;
     for (int i = 0; i < nombre_coups_racine; i++) enregistrements_racine[i].fait = 0;
-    ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
+    ecrit_interface("info depth %d nodes %" PRId64 "\n", d, noeuds);
     if (f.passe == 0) {
         f.beta = f.alpha + 1;
         f.alpha = std::max(resultat - 200, -INFINI);
@@ -321,7 +322,7 @@ static int iterations(int camp) {
     while (!arret_recherche && profondeur_max <= std::min(limite, 63)) {
         const int d = profondeur_max;
         if (f.passe == 0) nouvelle_passe();
-        ecrit_interface("info depth %d nodes %ld\n", d, noeuds);
+        ecrit_interface("info depth %d nodes %" PRId64 "\n", d, noeuds);
         recherche(camp, 8 * d - 2, 0, f.alpha, f.beta, 0);
         const int resultat = score_racine;  // the best root move's, not the returned bound
         trie_racine();

@@ -15,6 +15,7 @@
 #include "search/temps.h"
 #include "tablebases/tables_finales.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,12 +33,12 @@ int score_tueur_1[PLY_MAX];
 int score_tueur_2[PLY_MAX];
 std::int32_t historique[2][4096];
 
-long noeuds;
-long noeuds_recherche;
-long sondes_tb;
-long succes_tb;
-long coupures_beta;
-long coupures_premier_coup;
+std::int64_t noeuds;
+std::int64_t noeuds_recherche;
+std::int64_t sondes_tb;
+std::int64_t succes_tb;
+std::int64_t coupures_beta;
+std::int64_t coupures_premier_coup;
 
 int score_racine;
 int suivi_pv;
@@ -227,7 +228,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
     Coup m;
     while ((m = prochain_coup(camp, ply, index, en_echec)) != 0) {
         const int rang = index++;
-        const long noeuds_avant = noeuds;
+        const std::int64_t noeuds_avant = noeuds;
         if (ply == 0) {
             const int r = debut_coup_racine(rang);
             coups_cherches += r == 1;

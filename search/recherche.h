@@ -49,12 +49,12 @@ extern int score_tueur_2[PLY_MAX];
 extern std::int32_t historique[2][4096]; // [side][from + 64 * to], saturating
 
 // Search-wide counters, cleared at each search start.
-extern long noeuds;            // every node, quiescence included
-extern long noeuds_recherche;  // calls of recherche
-extern long sondes_tb;         // tablebase probes
-extern long succes_tb;         // tablebase hits
-extern long coupures_beta;
-extern long coupures_premier_coup;
+extern std::int64_t noeuds;            // every node, quiescence included
+extern std::int64_t noeuds_recherche;  // calls of recherche
+extern std::int64_t sondes_tb;         // tablebase probes
+extern std::int64_t succes_tb;         // tablebase hits
+extern std::int64_t coupures_beta;
+extern std::int64_t coupures_premier_coup;
 
 // Search-wide state.
 extern int score_racine;       // best root score of the current iteration

@@ -10,11 +10,12 @@
 #include "search/limites.h"
 #include "search/racine.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 EtatSelection etat_selection[PLY_MAX];
 int scores_coups[512];
-long noeuds_quiescence;
+std::int64_t noeuds_quiescence;
 int option_quiescence_limitee = 0;
 
 const int valeur_echange[7] = {0, 100, 300, 300, 500, 900, INFINI};

@@ -1,6 +1,8 @@
 #pragma once
 // Move pickers (lazy, phase by phase, state per ply), the capture-only
 // quiescence search and the static exchange evaluator.
+#include <cstdint>
+
 #include "board/types.h"
 
 #include "search/recherche.h"
@@ -31,7 +33,7 @@ struct EtatSelection {
 extern EtatSelection etat_selection[PLY_MAX];
 extern int scores_coups[512];  // scratch scores, shared by all plies
 
-extern long noeuds_quiescence;
+extern std::int64_t noeuds_quiescence;
 
 // UCI option LimitedQuiescence: stop quiescence six plies below the horizon.
 extern int option_quiescence_limitee;

@@ -10,20 +10,21 @@
 #include "search/racine.h"
 #include "search/selection.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 int coup_nul_joue[PLY_MAX];
 int drapeaux_extension[PLY_MAX];
 int danger_roi_ply[2][PLY_MAX];
 
-long essais_coup_nul;
-long coupures_coup_nul;
-long extensions_echecs;
-long extensions_recaptures;
-long extensions_coup_unique;
-long extensions_menace_mat;
-long extensions_singulieres;
-long extensions_securite_roi;
+std::int64_t essais_coup_nul;
+std::int64_t coupures_coup_nul;
+std::int64_t extensions_echecs;
+std::int64_t extensions_recaptures;
+std::int64_t extensions_coup_unique;
+std::int64_t extensions_menace_mat;
+std::int64_t extensions_singulieres;
+std::int64_t extensions_securite_roi;
 
 int option_iid = 1;
 int option_extension_singuliere = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The selective parts of the search: null move, internal iterative deepening,
 // the singular-move test, king danger and the fractional extensions.
+#include <cstdint>
+
 #include "board/types.h"
 
 #include "search/recherche.h"
@@ -18,14 +20,14 @@ extern int drapeaux_extension[PLY_MAX];
 extern int danger_roi_ply[2][PLY_MAX]; // INFINI: nothing recorded
 
 // Counters, cleared at each search start.
-extern long essais_coup_nul;
-extern long coupures_coup_nul;
-extern long extensions_echecs;
-extern long extensions_recaptures;
-extern long extensions_coup_unique;
-extern long extensions_menace_mat;
-extern long extensions_singulieres;
-extern long extensions_securite_roi;
+extern std::int64_t essais_coup_nul;
+extern std::int64_t coupures_coup_nul;
+extern std::int64_t extensions_echecs;
+extern std::int64_t extensions_recaptures;
+extern std::int64_t extensions_coup_unique;
+extern std::int64_t extensions_menace_mat;
+extern std::int64_t extensions_singulieres;
+extern std::int64_t extensions_securite_roi;
 
 // UCI options read here.
 extern int option_iid;                  // InternalIterativeDeepening, on by default

@@ -13,6 +13,7 @@
 #include "book/bibliotheque.h"
 #include "uci/demarrage.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -81,7 +82,7 @@ struct SortieMuette {
 };
 
 // From a cleared state: empty tables and history, no earlier mate, no book.
-long cherche_position(const char* fen, int profondeur) {
+std::int64_t cherche_position(const char* fen, int profondeur) {
     init_echiquier(&partie, position_depart, 0);
     lit_epd(fen);
     restaure_echiquier(&partie);
@@ -107,19 +108,19 @@ int execute_bench(int argc, char** argv) {
     alloue_hash(HASH_BENCH);
 
     const int n = sizeof positions_bench / sizeof positions_bench[0];
-    long total = 0;
+    std::int64_t total = 0;
     const std::int64_t debut = millisecondes_horloge();
     for (int i = 0; i < n; i++) {
-        const long noeuds_position = cherche_position(positions_bench[i], profondeur);
+        const std::int64_t noeuds_position = cherche_position(positions_bench[i], profondeur);
         total += noeuds_position;
-        std::printf("Position %2d/%d: %10ld nodes  %s\n", i + 1, n, noeuds_position, positions_bench[i]);
+        std::printf("Position %2d/%d: %10" PRId64 " nodes  %s\n", i + 1, n, noeuds_position, positions_bench[i]);
         std::fflush(stdout);
     }
     std::int64_t duree = millisecondes_horloge() - debut;
     if (duree < 1) duree = 1;
     std::printf("\n===========================\n");
     std::printf("Total time (ms) : %lld\n", static_cast<long long>(duree));
-    std::printf("Nodes searched: %ld\n", total);
+    std::printf("Nodes searched: %" PRId64 "\n", total);
     std::printf("Nodes/second: %lld\n", static_cast<long long>(total * 1000LL / duree));
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/plateforme.h"
 #include "search/hash.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -211,17 +212,17 @@ int evalue_position(int argc, char** argv) {
 // ---- Speed ----
 
 struct Mesure {
-    long feuilles = 0;
-    long evaluations = 0, completes = 0, rapides = 0;
-    long appels = 0, reprises = 0, succes = 0;
+    std::int64_t feuilles = 0;
+    std::int64_t evaluations = 0, completes = 0, rapides = 0;
+    std::int64_t appels = 0, reprises = 0, succes = 0;
     std::int64_t ms = 0;
 };
 
 enum Mode { PARCOURS_SEUL, FENETRE_LARGE, FENETRE_ETROITE };
 
-long somme_controle = 0;  // keeps the evaluations from being optimised away
+std::int64_t somme_controle = 0;  // keeps the evaluations from being optimised away
 
-void feuilles(int camp, int ply, int profondeur, Mode mode, int score_racine, long& n) {
+void feuilles(int camp, int ply, int profondeur, Mode mode, int score_racine, std::int64_t& n) {
     int debut = debut_coups[ply], fin = genere_coups(camp, ply);
     for (int i = debut; i < fin; i++) {
         Coup m = pile_coups[i];
@@ -255,7 +256,7 @@ Mesure mesure(Mode mode, int tours) {
             int racine = evaluation(camp, -30001, 30001, 0);
             compteur_evaluations = sorties_rapides = 0;
             appels_pions = reprises_pions = succes_table_pions = 0;
-            long n = 0;
+            std::int64_t n = 0;
             feuilles(camp, 0, 2, mode, racine, n);
             r.feuilles += n;
             if (mode != PARCOURS_SEUL) r.evaluations += n;
@@ -270,7 +271,7 @@ Mesure mesure(Mode mode, int tours) {
     return r;
 }
 
-double pour_cent(long a, long b) { return b ? 100.0 * double(a) / double(b) : 0.0; }
+double pour_cent(std::int64_t a, std::int64_t b) { return b ? 100.0 * double(a) / double(b) : 0.0; }
 
 int vitesse(int argc, char** argv) {
     int tours = 100;
@@ -287,8 +288,8 @@ int vitesse(int argc, char** argv) {
         if (essai == 0 || b.ms < large.ms) large = b;
         if (essai == 0 || c.ms < etroite.ms) etroite = c;
     }
-    auto par_seconde = [](long n, std::int64_t ms) { return double(n) * 1000.0 / double(ms); };
-    std::printf("%zu positions, every legal two-move sequence, %d rounds: %ld leaves per round set\n",
+    auto par_seconde = [](std::int64_t n, std::int64_t ms) { return double(n) * 1000.0 / double(ms); };
+    std::printf("%zu positions, every legal two-move sequence, %d rounds: %" PRId64 " leaves per round set\n",
                 sizeof POSITIONS_FIXES / sizeof *POSITIONS_FIXES, tours, seul.feuilles / tours);
     std::printf("walk alone (generate, make, legality, unmake): %lld ms\n", static_cast<long long>(seul.ms));
     for (const Mesure* m : {&large, &etroite}) {
@@ -298,18 +299,18 @@ int vitesse(int argc, char** argv) {
         std::printf("\n%s:\n", est_large ? "full window (no lazy exit can fire)" : "window of +-50 around the root score");
         std::printf("  %lld ms with the walk, %.0f evaluations/s net of the walk (walk + evaluation %.2fx the walk alone)\n",
                     static_cast<long long>(m->ms), par_seconde(m->evaluations, net), double(m->ms) / double(seul.ms));
-        long premieres = m->evaluations - m->completes;
+        std::int64_t premieres = m->evaluations - m->completes;
         std::printf("  first lazy exit (material): %.1f%%, second lazy exit (before the piece walk): %.1f%%, full: %.1f%%\n",
                     pour_cent(premieres, m->evaluations), pour_cent(m->rapides, m->evaluations),
                     pour_cent(m->completes - m->rapides, m->evaluations));
-        std::printf("  pawn scores asked %ld: last result %.1f%%, pawn table %.1f%%, computed %.1f%%\n", m->appels,
+        std::printf("  pawn scores asked %" PRId64 ": last result %.1f%%, pawn table %.1f%%, computed %.1f%%\n", m->appels,
                     pour_cent(m->reprises, m->appels), pour_cent(m->succes, m->appels),
                     pour_cent(m->appels - m->reprises - m->succes, m->appels));
     }
     std::printf("\nnarrow window vs full window: %.2fx the evaluations per second\n",
                 double(large.ms - seul.ms > 0 ? large.ms - seul.ms : 1) /
                     double(etroite.ms - seul.ms > 0 ? etroite.ms - seul.ms : 1));
-    std::printf("(checksum %ld)\n", somme_controle);
+    std::printf("(checksum %" PRId64 ")\n", somme_controle);
     return 0;
 }
 

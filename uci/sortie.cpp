@@ -14,6 +14,7 @@
 #include "eval/finale.h"
 #include "eval/pions.h"
 
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,9 +55,9 @@ static void ajoute_pv(char* ligne, std::size_t taille) {
 static void journal_ligne_pv(int profondeur, int score, char marque, int t) {
     if (!journal_ouvert()) return;
     if (marque == '>')
-        std::fprintf(fichier_journal, "%2d->  %8ld %4ds ", profondeur, noeuds, t);
+        std::fprintf(fichier_journal, "%2d->  %8" PRId64 " %4ds ", profondeur, noeuds, t);
     else
-        std::fprintf(fichier_journal, "%2d%c  %8ld %4ds ", profondeur, marque, noeuds, t);
+        std::fprintf(fichier_journal, "%2d%c  %8" PRId64 " %4ds ", profondeur, marque, noeuds, t);
     if (std::abs(score) >= SEUIL_AFFICHAGE_MAT) {
         if (score > 0)
             std::fprintf(fichier_journal, "MAT%02d", (INFINI - score) / 2);
@@ -85,15 +86,15 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
         n = std::snprintf(ligne, sizeof ligne, "info score cp %d ", score);
     if (marque == '+') n += std::snprintf(ligne + n, sizeof ligne - n, "lowerbound ");
     if (marque == '-') n += std::snprintf(ligne + n, sizeof ligne - n, "upperbound ");
-    std::snprintf(ligne + n, sizeof ligne - n, "depth %d nodes %ld time %d pv", profondeur, noeuds, t * 1000);
+    std::snprintf(ligne + n, sizeof ligne - n, "depth %d nodes %" PRId64 " time %d pv", profondeur, noeuds, t * 1000);
     ajoute_pv(ligne, sizeof ligne);
     ecrit_interface("%s\n", ligne);
 
     if (t != 0) {
-        n = std::snprintf(ligne, sizeof ligne, "info nps %ld", noeuds / t);
-        if (succes_tb != 0) n += std::snprintf(ligne + n, sizeof ligne - n, " tbhits %ld", succes_tb);
+        n = std::snprintf(ligne, sizeof ligne, "info nps %" PRId64, noeuds / t);
+        if (succes_tb != 0) n += std::snprintf(ligne + n, sizeof ligne - n, " tbhits %" PRId64, succes_tb);
         if (coupures_beta != 0)
-            std::snprintf(ligne + n, sizeof ligne - n, " cpuload %ld", 1000 * coupures_premier_coup / coupures_beta);
+            std::snprintf(ligne + n, sizeof ligne - n, " cpuload %" PRId64, 1000 * coupures_premier_coup / coupures_beta);
         ecrit_interface("%s\n", ligne);
     }
     journal_ligne_pv(profondeur, score, marque, t);
@@ -107,8 +108,8 @@ void affiche_coup_courant(Coup coup, int numero) {
 }
 
 // Share of part in total, in percent; 0 when there is nothing to share.
-static unsigned long pourcentage(long part, long total) {
-    return total != 0 ? 100ul * static_cast<unsigned long>(part) / static_cast<unsigned long>(total) : 0ul;
+static std::uint64_t pourcentage(std::int64_t part, std::int64_t total) {
+    return total != 0 ? std::uint64_t{100} * static_cast<std::uint64_t>(part) / static_cast<std::uint64_t>(total) : 0;
 }
 
 void affiche_statistiques(int score) {
@@ -117,17 +118,17 @@ void affiche_statistiques(int score) {
     if (!journal_ouvert()) return;
     std::FILE* f = fichier_journal;
     if (std::abs(score) > SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", (INFINI - std::abs(score)) / 2);
-    std::fprintf(f, "Nombre noeuds=%ld noeuds (%ld/%ld) (%d%%/%d%%) Nombre evaluations=%ld", noeuds,
+    std::fprintf(f, "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64, noeuds,
                  noeuds_recherche, noeuds_quiescence, static_cast<int>(pourcentage(noeuds_recherche, noeuds)),
                  static_cast<int>(pourcentage(noeuds_quiescence, noeuds)), compteur_evaluations);
-    if (t != 0) std::fprintf(f, "\n%ld Noeuds/Seconde", noeuds / t);
-    std::fprintf(f, "\nStatistique coup nul : %ld/%ld %d%%\n", coupures_coup_nul, essais_coup_nul,
+    if (t != 0) std::fprintf(f, "\n%" PRId64 " Noeuds/Seconde", noeuds / t);
+    std::fprintf(f, "\nStatistique coup nul : %" PRId64 "/%" PRId64 " %d%%\n", coupures_coup_nul, essais_coup_nul,
                  static_cast<int>(pourcentage(coupures_coup_nul, essais_coup_nul)));
-    std::fprintf(f, "Extensions :\nEchecs : %ld, Recaptures: %ld, Coup unique : %ld, Menace Mat : %ld\n",
+    std::fprintf(f, "Extensions :\nEchecs : %" PRId64 ", Recaptures: %" PRId64 ", Coup unique : %" PRId64 ", Menace Mat : %" PRId64 "\n",
                  extensions_echecs, extensions_recaptures, extensions_coup_unique, extensions_menace_mat);
     if (sondes_tb != 0)
-        std::fprintf(f, "Nombre evaluation finale : %ld/%ld (%ld%%)\n", succes_tb, sondes_tb,
-                     static_cast<long>(pourcentage(succes_tb, sondes_tb)));
+        std::fprintf(f, "Nombre evaluation finale : %" PRId64 "/%" PRId64 " (%" PRId64 "%%)\n", succes_tb, sondes_tb,
+                     static_cast<std::int64_t>(pourcentage(succes_tb, sondes_tb)));
     std::fprintf(f, "Structure pion : %d%% %d%% %d%%\n", static_cast<int>(pourcentage(reprises_pions, appels_pions)),
                  static_cast<int>(pourcentage(succes_table_pions, appels_pions)),
                  static_cast<int>(pourcentage(reprises_pions + succes_table_pions, appels_pions)));
