@@ -54,6 +54,8 @@ echo "== 2. Wine prefix $WINEPREFIX"
 debut=$(date +%s%N)
 "$wine" wineboot -i >/dev/null 2>&1 || true
 echo "wineboot: $(( ($(date +%s%N) - debut) / 1000000 )) ms"
+# One Wine server for every program of the run: each then starts in a fraction of a second.
+wineserver -p
 
 echo "== 3. UCI session under Wine"
 # A small book built by talvor-tools.exe, in a folder whose name holds a blank.
