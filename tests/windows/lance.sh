@@ -51,11 +51,13 @@ if [ -n "$autres" ]; then
 fi
 
 echo "== 2. Wine prefix $WINEPREFIX"
+# One Wine server for every program of the run, started first: each program then starts
+# in a fraction of a second.
+mkdir -p "$WINEPREFIX"
+wineserver -p
 debut=$(date +%s%N)
 "$wine" wineboot -i >/dev/null 2>&1 || true
 echo "wineboot: $(( ($(date +%s%N) - debut) / 1000000 )) ms"
-# One Wine server for every program of the run: each then starts in a fraction of a second.
-wineserver -p
 
 echo "== 3. UCI session under Wine"
 # A small book built by talvor-tools.exe, in a folder whose name holds a blank.
