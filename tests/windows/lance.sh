@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build checked under Wine, step by step with what each step measured:
-#   1. talvor.exe's size and the DLLs it imports (only DLLs that every Windows has);
+#   1. the programs' sizes and the DLLs they import (only DLLs that every Windows has);
 #   2. a fresh Wine prefix (timed);
 #   3. a scripted UCI session (tests/windows/session.py), transcript included, with a
-#      book built by talvor-tools.exe;
+#      book built by talvor-tools.exe; then the same through tubes.exe, which gives
+#      talvor.exe Windows pipes as a Windows GUI does;
 #   4. bench under Wine against the Linux build: the same node count on both (the
 #      signature of tests/signature.sh) and the ratio of their speeds;
 #   5. a short match against Stockfish at limited strength (tests/match/match.py),
@@ -18,7 +19,7 @@
 # Exit status 0 when every step passed.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
     exit 0
 fi
 racine=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,25 +37,24 @@ trap nettoie EXIT
 export WINEPREFIX=${WINEPREFIX:-$travail/wine}
 export PATH="$PATH:/usr/games"
 
-echo "== 1. talvor.exe: size and imported DLLs"
-objdump=x86_64-w64-mingw32-objdump
+echo "== 1. talvor.exe and talvor-tools.exe: size and imported DLLs"
 for exe in talvor.exe talvor-tools.exe; do
     echo "$exe: $(stat -c %s "$windows/$exe") bytes"
+    dll=$(x86_64-w64-mingw32-objdump -p "$windows/$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    echo "$dll" | sed 's/^/  DLL Name: /'
+    # Only system DLLs: no C++ runtime, no threads library beside the program.
+    autres=$(echo "$dll" | grep -viE '^(kernel32|msvcrt|advapi32|user32|ntdll)\.dll$' || true)
+    if [ -n "$autres" ]; then
+        echo "$exe needs DLLs that Windows does not have: $autres" >&2
+        exit 1
+    fi
 done
-dll=$("$objdump" -p "$windows/talvor.exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
-echo "$dll" | sed 's/^/  DLL Name: /'
-# Only system DLLs: no C++ runtime, no threads library beside the program.
-autres=$(echo "$dll" | grep -viE '^(kernel32|msvcrt|advapi32|user32|ntdll)\.dll$' || true)
-if [ -n "$autres" ]; then
-    echo "talvor.exe needs DLLs that Windows does not have: $autres" >&2
-    exit 1
-fi
 
 echo "== 2. Wine prefix $WINEPREFIX"
 # One Wine server for every program of the run, started first: each program then starts
 # in a fraction of a second.
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p || true
 debut=$(date +%s%N)
 "$wine" wineboot -i >/dev/null 2>&1 || true
 echo "wineboot: $(( ($(date +%s%N) - debut) / 1000000 )) ms"
@@ -65,7 +65,12 @@ livre="$travail/mon livre"
 mkdir -p "$livre"
 livre_windows=$(WINEDEBUG=-all winepath -w "$livre" 2>/dev/null | tr -d '\r')
 "$wine" "$windows/talvor-tools.exe" book build --quiet "$livre_windows" "$racine/tests/book/donnees/livre.pgn" >/dev/null
+# Once on a Unix pipe, which Wine cannot peek (talvor.exe relays it into a pipe of its
+# own), once through tubes.exe on Windows pipes, as a Windows GUI starts an engine.
 python3 "$racine/tests/windows/session.py" --engine "$wine $windows/talvor.exe" --no-tables --book "$livre_windows"
+echo "-- the same through tubes.exe"
+python3 "$racine/tests/windows/session.py" --engine "$wine $windows/tubes.exe $windows/talvor.exe" --no-tables \
+    --book "$livre_windows" | grep -E '^  (ok|FAILED)|^session'
 
 echo "== 4. bench: Linux build, then Windows build under Wine"
 "$linux/talvor-tools" bench | tr -d '\r' > "$travail/bench-linux.txt"
