@@ -42,12 +42,6 @@ bool alloue_banques(std::uint32_t n) {
     return true;
 }
 
-// The same position with the other side to move lands on another index.
-inline std::uint32_t indice(int camp) {
-    std::uint32_t bas = std::uint32_t(cle_position);
-    return (camp ? ~bas : bas) & masque_hash;
-}
-
 constexpr int SEUIL_MAT = 29800;
 constexpr int REDUCTION_COUP_NUL = 2;
 }  // namespace
@@ -112,7 +106,7 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
     nouvelle.drapeaux = std::uint16_t(age_hash | borne | (menace ? MENACE_MAT : 0));
     nouvelle.profondeur = std::uint16_t(profondeur < 0 ? 0 : profondeur);
 
-    std::uint32_t i = indice(camp);
+    std::uint32_t i = indice_hash(camp);
     EntreeHash& e0 = table_hash[0][i];
     // Bank 0 keeps the deepest entry of this search; everything else goes to bank 1.
     if ((e0.drapeaux & MASQUE_AGE) == age_hash && profondeur < e0.profondeur) {
@@ -126,7 +120,7 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
 }
 
 int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace) {
-    std::uint32_t i = indice(camp);
+    std::uint32_t i = indice_hash(camp);
     const EntreeHash* e = &table_hash[0][i];
     if (e->cle != cle_position) {
         e = &table_hash[1][i];

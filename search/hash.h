@@ -5,6 +5,7 @@
 // is found beside the other clearing routines.
 #include <cstdint>
 
+#include "board/cles.h"
 #include "board/types.h"
 #include "eval/pions.h"
 
@@ -54,6 +55,19 @@ void vieillit_hash();
 // `camp`: side to move at the node (0 White, 1 Black); key = cle_position.
 void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profondeur, int ply,
                  int menace);
+// Index of the current position for `camp` to move: the same position with the
+// other side to move lands on another index.
+inline std::uint32_t indice_hash(int camp) {
+    const std::uint32_t bas = std::uint32_t(cle_position);
+    return (camp ? ~bas : bas) & masque_hash;
+}
+// Starts loading the two entries of the current position into the cache, so that
+// the child's sonde_hash does not wait on memory.
+inline void precharge_hash(int camp) {
+    const std::uint32_t i = indice_hash(camp);
+    __builtin_prefetch(&table_hash[0][i]);
+    __builtin_prefetch(&table_hash[1][i]);
+}
 // Returns HASH_EXACT ... HASH_ABSENT. On a key match writes the move, the threat
 // bit (drapeaux & MENACE_MAT) and the score (mate-adjusted only when deep enough).
 int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace);

@@ -238,6 +238,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
         valeur_capture[ply] = classe_capture[std::abs(plateau[arrivee(m)])];
         promotion_jouee[ply] = promotion(m);
         joue_coup(camp, ply, m);
+        precharge_hash(camp ^ 1);
         // Evasions come legal from their picker; anything else is tested here.
         if (!en_echec && case_attaquee(case_roi[camp], camp ^ 1)) {
             dejoue_coup(camp, ply, m);
