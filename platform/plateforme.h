@@ -24,6 +24,13 @@ struct FichierProjete {
 FichierProjete projette_fichier(const char* chemin);
 void libere_projection(FichierProjete& fichier);
 
+// Zero-filled memory for a large table probed at random. From 2 MB up it is aligned
+// on 2 MB and, on Linux, asked for in huge pages: one TLB entry then covers 2 MB
+// instead of 4 KB, which spares most page walks of a probe. Null when the memory
+// cannot be had. Release it with the same size.
+void* alloue_grande_table(std::size_t octets);
+void libere_grande_table(void* table, std::size_t octets);
+
 // The process's current working directory ("" if it cannot be read).
 const char* repertoire_courant();
 

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <csignal>
@@ -73,6 +75,43 @@ FichierProjete projette_fichier(const char* chemin) {
 void libere_projection(FichierProjete& f) {
     if (f.donnees) munmap(const_cast<unsigned char*>(f.donnees), f.taille);
     f = FichierProjete{};
+}
+
+namespace {
+constexpr std::size_t GRANDE_PAGE = std::size_t(2) << 20;
+inline std::size_t en_grandes_pages(std::size_t octets) { return (octets + GRANDE_PAGE - 1) & ~(GRANDE_PAGE - 1); }
+}  // namespace
+
+void* alloue_grande_table(std::size_t octets) {
+#if defined(_WIN32)
+    return std::calloc(octets, 1);
+#else
+    if (octets < GRANDE_PAGE) return std::calloc(octets, 1);
+    const std::size_t utiles = en_grandes_pages(octets);
+    // One page more than needed, so that an aligned block fits; the ends are given back.
+    const std::size_t total = utiles + GRANDE_PAGE;
+    if (total < utiles) return nullptr;
+    void* p = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    const std::uintptr_t debut = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligne = (debut + GRANDE_PAGE - 1) & ~std::uintptr_t(GRANDE_PAGE - 1);
+    if (aligne > debut) munmap(p, aligne - debut);
+    if (debut + total > aligne + utiles) munmap(reinterpret_cast<void*>(aligne + utiles), debut + total - aligne - utiles);
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void*>(aligne), utiles, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(aligne);
+#endif
+}
+
+void libere_grande_table(void* table, std::size_t octets) {
+    if (!table) return;
+#if defined(_WIN32)
+    std::free(table);
+#else
+    if (octets < GRANDE_PAGE) std::free(table);
+    else munmap(table, en_grandes_pages(octets));
+#endif
 }
 
 const char* repertoire_courant() {

@@ -2,6 +2,7 @@
 
 #include "board/cles.h"
 #include "platform/interface.h"
+#include "platform/plateforme.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,10 +30,11 @@ void prend_secours() {
 }
 
 bool alloue_banques(std::uint32_t n) {
-    auto* b0 = static_cast<EntreeHash*>(std::calloc(n, sizeof(EntreeHash)));
-    auto* b1 = b0 ? static_cast<EntreeHash*>(std::calloc(n, sizeof(EntreeHash))) : nullptr;
+    const std::size_t octets = std::size_t(n) * sizeof(EntreeHash);
+    auto* b0 = static_cast<EntreeHash*>(alloue_grande_table(octets));
+    auto* b1 = b0 ? static_cast<EntreeHash*>(alloue_grande_table(octets)) : nullptr;
     if (!b1) {
-        std::free(b0);
+        libere_grande_table(b0, octets);
         return false;
     }
     table_hash[0] = b0;
@@ -78,8 +80,9 @@ std::int64_t alloue_hash(std::int64_t octets) {
 
 void libere_hash() {
     if (table_hash[0] != banques_secours[0]) {
-        std::free(table_hash[0]);
-        std::free(table_hash[1]);
+        const std::size_t octets = std::size_t(entrees_hash) * sizeof(EntreeHash);
+        libere_grande_table(table_hash[0], octets);
+        libere_grande_table(table_hash[1], octets);
     }
     prend_secours();
 }
