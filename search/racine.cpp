@@ -366,6 +366,9 @@ int cherche_meilleur_coup() {
     calcule_temps_limite();
     prepare_tables();
     recalcule_cles();
+    // The previous search may have ended on the clock or on "stop": the root quiescence
+    // that orders the moves must not see that flag.
+    arret_recherche = 0;
     prepare_racine();
     efface_compteurs();
     if (!option_ponder) crochets.annonce_fin_partie(0, 0, camp);
