@@ -19,6 +19,11 @@ extern std::uint32_t cle_pion[2][64];     // [0] white pawn on s, [1] black pawn
 extern std::uint64_t cle_position;  // pieces only
 extern std::uint32_t cle_pions;     // pawns only
 
+// What the game record holds for the position after a null move: no board's key (a
+// key is a xor of drawn keys; meeting this one is a 2^-64 chance), so no position
+// below a null move is ever taken for a repetition of it or of a stale entry.
+constexpr std::uint64_t CLE_COUP_NUL = 0x6E756C6C6D6F7665ULL;
+
 // Material (centipawns, pawns included) and counters of the search position.
 // make/unmake keep the counters; the evaluation's root preparation sets them.
 extern std::int32_t materiel_blanc, materiel_noir;
