@@ -30,16 +30,15 @@ std::int64_t debut_horloge_ms = 0;
 std::int64_t limite_ms = 0;
 std::int64_t limite_absolue_ms = 0;
 
-// Sudden death is planned as if this many moves remained.
+// Sudden death is planned as if this many moves remained: the reserve that the moves
+// to come need for their overhead, and the share of the clock when it runs short.
 constexpr std::int64_t HORIZON_MORT_SUBITE = 50;
-// What a move costs beyond its search: the interface, the pipes, the last poll,
-// the root's preparation. Counted for every move of the horizon, or a long game
-// at a fast clock drains the clock by this much a move. At least SURCOUT_MIN_MS;
-// more when the clocks that "go" brings show that moves cost more (a busy machine).
-constexpr std::int64_t SURCOUT_MIN_MS = 20;
-std::int64_t surcout_coup_ms = SURCOUT_MIN_MS;
-// The running average of the measured cost; the estimate keeps half again on top,
-// for the moves that cost more than the average.
+// "Move Overhead": what a move costs outside the search as the interface counts it
+// (its pipes, its own bookkeeping, a network), in milliseconds.
+std::int64_t option_surcout_coup = SURCOUT_COUP_DEFAUT;
+// What the clocks that "go" brings show a move to cost beyond its search, on top of
+// the option: the running average and half again, for the moves that cost more.
+std::int64_t surcout_coup_ms = 15;
 static std::int64_t surcout_moyen_ms = 10;
 
 // The previous move as our clock saw it, to compare with the next "go".
@@ -47,11 +46,7 @@ static std::int64_t precedent_restant_ms = -1;
 static std::int64_t precedent_increment_ms = 0;
 static std::int64_t precedent_duree_ms = 0;
 
-std::int64_t marge_securite(std::int64_t restant_ms) {
-    // A fixed part for the pipe and the interface's own bookkeeping, and a share
-    // of the clock for a machine that is busy elsewhere.
-    return std::min<std::int64_t>(50 + restant_ms / 20, 1000);
-}
+std::int64_t surcout_par_coup() { return option_surcout_coup + surcout_coup_ms; }
 
 void demarre_horloge() {
     debut_horloge = secondes_horloge();
@@ -70,49 +65,48 @@ int decompose_temps(int* heures, int* minutes, int* secondes) {
     return t;
 }
 
-// The limits in whole seconds, as they are announced.
-static void limites_en_secondes(int& L, int& A) {
-    const int T = temps_restant, I = increment, M = coups_restants;
+// The limits of the clock rules, on a millisecond clock T (less a move's overhead),
+// increment I and M moves to the control. The whole-second rules that only stood for
+// the second's resolution are left out: under a minute "L = I", under max(3I, 15 s)
+// "L = I / 2" (kept as 3I alone: the clock is short of its increments and rebuilds),
+// and "L at least 1 s". What the real clock cannot cover is cut below.
+static void limites_des_regles(std::int64_t T, std::int64_t I, std::int64_t M, std::int64_t& L,
+                               std::int64_t& A) {
     if (mort_subite == 1) {
         if (I != 0) {
             L = T / 30 + I;
-            if (T < 60) L = I;
-            if (T < std::max(3 * I, 15)) L = I / 2;
+            if (T < 3 * I) L = I / 2;
             A = T / 2;
         } else {
             L = T / 35;
             A = std::min(5 * L, T / 2);
         }
     } else {
-        const int m = M > 0 ? M : 1;  // a movestogo of 0 would divide by zero
         if (coups_controle == 1)
-            L = (T * 80 / 100 + I * M) / m;
+            L = (T * 80 / 100 + I * M) / M;
         else
-            L = (T + I * M) / m;
+            L = (T + I * M) / M;
         A = std::max(std::min(5 * L, T / 2), L);
     }
-    if (L <= 0) L = 1;
-    if (temps_fixe) L = A = temps_par_coup;
+    L = std::max<std::int64_t>(L, 1);
+    A = std::max<std::int64_t>(A, 1);
 }
 
-// The real clock in milliseconds: what this move may spend at most, normally
-// (plafond_L) and in the worst case (plafond_A). The clock, with the increments
-// still to come, is shared over the moves to play, each less its overhead.
-static void plafonds_horloge(std::int64_t& plafond_L, std::int64_t& plafond_A) {
-    std::int64_t restant = temps_restant_ms;
-    std::int64_t inc = increment_ms;
-    if (restant < 0) {
-        // No millisecond clock from "go": trust the seconds (rounded down, so safe).
-        restant = std::int64_t(temps_restant) * 1000;
-        inc = std::int64_t(increment) * 1000;
-    }
-    const std::int64_t disponible = std::max<std::int64_t>(restant - marge_securite(restant), 1);
-    const std::int64_t M = mort_subite ? HORIZON_MORT_SUBITE : std::max(coups_restants, 1);
-    const std::int64_t budget = disponible + inc * (M - 1) - surcout_coup_ms * M;
-    const std::int64_t part = std::clamp<std::int64_t>(budget / M, 1, disponible);
-    plafond_L = part;
-    // A falling score may take longer, but never a quarter of the clock.
-    plafond_A = std::max(std::min(4 * part, disponible / 4), part);
+// What the real clock lets this move spend without putting the game at risk: the
+// clock with the increments to come, less the overhead of every move to the horizon,
+// is what all their searches have together; this move never takes more than half of
+// that, nor more than half of what is on the clock now (four fifths on the last move
+// before the control, as the rules give it). The normal limit stays within half of
+// that again, so that the longer rungs (2L, 5L) still fit under the absolute one.
+static void plafonds_horloge(std::int64_t restant, std::int64_t inc, std::int64_t M, std::int64_t& plafond_L,
+                             std::int64_t& plafond_A) {
+    const std::int64_t r = surcout_par_coup();
+    const std::int64_t maintenant = restant - r;
+    const std::int64_t ensemble = restant + inc * (M - 1) - r * M;
+    const bool dernier = !mort_subite && M == 1;
+    const std::int64_t base = std::min(maintenant, ensemble);
+    plafond_A = std::max<std::int64_t>(dernier ? base * 4 / 5 : base / 2, 1);
+    plafond_L = std::max<std::int64_t>(dernier ? plafond_A : plafond_A / 2, 1);
 }
 
 // The interface's clock fell by more than our search took: the difference is
@@ -125,7 +119,7 @@ static void mesure_surcout() {
     precedent_restant_ms = -1;
     if (ecart < 0 || ecart > 2000) return;
     surcout_moyen_ms = (3 * surcout_moyen_ms + ecart + 3) / 4;
-    surcout_coup_ms = std::max(SURCOUT_MIN_MS, surcout_moyen_ms * 3 / 2);
+    surcout_coup_ms = surcout_moyen_ms * 3 / 2;
 }
 
 void note_fin_coup(int ponder) {
@@ -136,23 +130,32 @@ void note_fin_coup(int ponder) {
 
 void calcule_temps_limite() {
     mesure_surcout();
-    int L, A;
-    limites_en_secondes(L, A);
-    temps_limite = L;
-    temps_limite_absolu = A;
-
-    limite_ms = std::int64_t(L) * 1000;
-    limite_absolue_ms = std::int64_t(A) * 1000;
-    if (temps_fixe && temps_par_coup_ms >= 0)
-        limite_ms = limite_absolue_ms = temps_par_coup_ms;
-    // Depth and infinite searches are unbounded unless "go" also gave a clock.
-    const bool horloge = !temps_fixe || temps_restant_ms >= 0;
-    if (horloge) {
-        std::int64_t plafond_L, plafond_A;
-        plafonds_horloge(plafond_L, plafond_A);
-        limite_ms = std::min(limite_ms, plafond_L);
-        limite_absolue_ms = std::min(limite_absolue_ms, plafond_A);
+    // The clock in milliseconds; without one from "go" (the seconds of the engine's
+    // own estimate), the seconds, rounded down and so safe.
+    std::int64_t restant = temps_restant_ms, inc = increment_ms;
+    if (restant < 0) {
+        restant = std::int64_t(temps_restant) * 1000;
+        inc = std::int64_t(increment) * 1000;
     }
+    const std::int64_t M = mort_subite ? HORIZON_MORT_SUBITE : std::max(coups_restants, 1);
+    std::int64_t plafond_L, plafond_A;
+    plafonds_horloge(restant, inc, M, plafond_L, plafond_A);
+
+    if (temps_fixe) {
+        // movetime, depth, infinite: what was asked, bounded only by a clock that "go"
+        // gave beside it.
+        limite_ms = limite_absolue_ms =
+            temps_par_coup_ms >= 0 ? temps_par_coup_ms : std::int64_t(temps_par_coup) * 1000;
+        if (temps_restant_ms >= 0) limite_ms = limite_absolue_ms = std::min(limite_ms, plafond_A);
+    } else {
+        std::int64_t L, A;
+        limites_des_regles(std::max<std::int64_t>(restant - surcout_par_coup(), 0), inc, M, L, A);
+        limite_ms = std::min(L, plafond_L);
+        limite_absolue_ms = std::max(std::min(A, plafond_A), limite_ms);
+    }
+    // Announced as in force, in whole seconds.
+    temps_limite = static_cast<int>(limite_ms / 1000);
+    temps_limite_absolu = static_cast<int>(limite_absolue_ms / 1000);
 
     if (mort_subite == 0) {
         ecrit_interface("info string Temps restant : %d secondes \n", temps_restant);
@@ -160,7 +163,7 @@ void calcule_temps_limite() {
     }
     ecrit_interface("info string Temps restant : %d secondes "
                     "Temps limite : %d secondes Temps limite absolu : %d secondes\n",
-                    temps_restant, L, A);
+                    temps_restant, temps_limite, temps_limite_absolu);
 }
 
 int temps_depasse(int mode) {

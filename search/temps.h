@@ -2,9 +2,9 @@
 // How long a search may run, when it must stop, the engine's own estimate of its
 // clock between moves, and the test for waiting input.
 //
-// The clock values below come from "go" in whole seconds and feed the printed
-// limits. The real clock is also kept in milliseconds: every limit is capped by
-// it, so a fast game is never lost on time with time left.
+// The clock values below come from "go" in whole seconds; the limits are worked on
+// the millisecond clock beside them, capped by what it can cover (so that a game
+// is never lost on time with time left), and announced in whole seconds.
 #include <cstdint>
 
 // Clock state, written by "go" (uci/commandes) and counted down after each move.
@@ -31,16 +31,23 @@ extern std::int64_t temps_par_coup_ms;
 
 // Per search.
 extern std::int64_t debut_horloge;     // wall-clock second of the search start
-extern int temps_limite;               // L (s), as printed
-extern int temps_limite_absolu;        // A (s), as printed
+extern int temps_limite;               // L (s), as printed: limite_ms in whole seconds
+extern int temps_limite_absolu;        // A (s), as printed: limite_absolue_ms in whole seconds
 extern std::int64_t debut_horloge_ms;  // monotonic ms of the search start
-extern std::int64_t limite_ms;         // L in ms, capped by the real clock
-extern std::int64_t limite_absolue_ms; // A in ms, capped by the real clock
+extern std::int64_t limite_ms;         // L in ms, in force
+extern std::int64_t limite_absolue_ms; // A in ms, in force
 
-// Kept back from the real clock for the interface's overhead (ms).
-std::int64_t marge_securite(std::int64_t restant_ms);
+// "Move Overhead" (ms): what a move costs outside the search as the interface
+// counts it. 10 by default, the value interfaces assume: the engine measures the
+// cost it can see (surcout_coup_ms) and adds it on top, so the option is only for
+// what it cannot see (a network, a slow interface).
+constexpr std::int64_t SURCOUT_COUP_DEFAUT = 10;
+constexpr std::int64_t SURCOUT_COUP_MAX = 5000;
+extern std::int64_t option_surcout_coup;
 // What one move costs beyond its search (ms), learnt from the clocks of "go".
 extern std::int64_t surcout_coup_ms;
+// Both together: kept back from the clock for every move to come.
+std::int64_t surcout_par_coup();
 // After the answer: notes the clock and the search's duration, so that the next
 // "go" shows what the move really cost. ponder: the search began before our clock.
 void note_fin_coup(int ponder);

@@ -13,6 +13,7 @@
 #include "search/racine.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
+#include "search/temps.h"
 #include "tablebases/tables_finales.h"
 #include "uci/commandes.h"
 #include "uci/sortie.h"
@@ -29,6 +30,8 @@ void annonce_options() {
     ecrit_interface("option name BookDirectory type string default %s\n", repertoire_bibliotheque);
     ecrit_interface("option name ClearHash type button\n");
     ecrit_interface("option name %s type check default true\n", "InternalIterativeDeepening");
+    ecrit_interface("option name Move Overhead type spin default %d min 0 max %d\n",
+                    static_cast<int>(SURCOUT_COUP_DEFAUT), static_cast<int>(SURCOUT_COUP_MAX));
 }
 
 namespace {
@@ -49,6 +52,12 @@ void fixe_hash(const char* valeur) {
     // size to its minimum, and beyond 1024 MB it caps it; it says so either way.
     std::int64_t v = convertit_entier(valeur);
     alloue_hash(v * 1048576);
+}
+
+// Held to the announced range, like every spin.
+void fixe_surcout(const char* valeur) {
+    const int v = convertit_entier(valeur);
+    option_surcout_coup = v < 0 ? 0 : v > SURCOUT_COUP_MAX ? SURCOUT_COUP_MAX : v;
 }
 
 void fixe_livre(const char* valeur) {
@@ -97,6 +106,7 @@ const OptionValeur options_valeur[] = {
     {"Futility", [](const char*) {}},
     {"PawnStorming", [](const char* v) { option_charge_pions = est_vrai(v); }},
     {"LimitedQuiescence", [](const char* v) { option_quiescence_limitee = est_vrai(v); }},
+    {"Move Overhead", fixe_surcout},
 };
 
 // Option names are compared without regard to case, as the protocol asks.

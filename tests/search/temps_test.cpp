@@ -1,5 +1,6 @@
-// Time limits: the announced numbers in whole seconds, the millisecond caps that
-// keep a fast game from being lost on time, and the stop rules of a search.
+// Time limits: the rules worked on the millisecond clock and announced as in force in
+// whole seconds, the caps that keep a fast game from being lost on time, and the stop
+// rules of a search.
 #include "search/racine.h"
 #include "search/recherche.h"
 #include "search/temps.h"
@@ -26,6 +27,9 @@ void regle_horloge(const Horloge& h) {
     temps_restant_ms = h.fixe && h.par_coup >= 1000000 ? -1 : std::int64_t(h.T) * 1000;
     increment_ms = std::int64_t(h.I) * 1000;
     temps_par_coup_ms = h.fixe && h.par_coup < 1000000 ? std::int64_t(h.par_coup) * 1000 : -1;
+    // A move costs 25 ms outside the search: the option's 10 and 15 learnt.
+    option_surcout_coup = SURCOUT_COUP_DEFAUT;
+    surcout_coup_ms = 15;
 }
 
 std::string limites_annoncees(const Horloge& h) {
@@ -42,17 +46,22 @@ struct CasLimite {
     int L, A;
 };
 
-// The worked examples of the time rules.
+// The worked examples of the time rules, on the millisecond clock less the move's
+// 25 ms: T / 35 of 299975 ms is 8570 ms, announced as 8 s, and 5L is 42850 ms (the
+// rules in whole seconds would say 8 and 40); with a 2 s increment T / 30 + I is
+// 11999 ms and T / 2 149987 ms. Under a minute the increment no longer stands alone:
+// 50 s + 2 s gives 1665 + 2000 ms.
 const CasLimite cas_limites[] = {
-    {"300 s, no increment", {300, 0, 60, 1, 0, 0, 30}, 8, 40},
-    {"300 s + 2 s", {300, 2, 60, 1, 0, 0, 30}, 12, 150},
-    {"50 s + 2 s", {50, 2, 60, 1, 0, 0, 30}, 2, 25},
-    {"10 s + 2 s", {10, 2, 60, 1, 0, 0, 30}, 1, 5},
-    {"movestogo 1, 100 s", {100, 0, 1, 0, 1, 0, 30}, 80, 80},
-    {"movestogo 40, 300 s", {300, 0, 40, 0, 40, 0, 30}, 7, 35},
+    {"300 s, no increment", {300, 0, 60, 1, 0, 0, 30}, 8, 42},
+    {"300 s + 2 s", {300, 2, 60, 1, 0, 0, 30}, 11, 149},
+    {"50 s + 2 s", {50, 2, 60, 1, 0, 0, 30}, 3, 24},
+    {"10 s + 2 s", {10, 2, 60, 1, 0, 0, 30}, 2, 4},
+    {"5 s + 2 s: short of three increments, half of one", {5, 2, 60, 1, 0, 0, 30}, 1, 2},
+    {"movestogo 1, 100 s", {100, 0, 1, 0, 1, 0, 30}, 79, 79},
+    {"movestogo 40, 300 s", {300, 0, 40, 0, 40, 0, 30}, 7, 37},
     {"movetime 5 s", {300, 0, 60, 1, 0, 1, 5}, 5, 5},
     {"depth or infinite", {0, 0, 60, 1, 0, 1, 1000000}, 1000000, 1000000},
-    {"a clock under one second", {0, 0, 60, 1, 0, 0, 30}, 1, 0},
+    {"a clock under one second", {0, 0, 60, 1, 0, 0, 30}, 0, 0},
 };
 
 TEST(LimitesDeTemps, AnnonceLesNombresDesExemples) {
@@ -99,8 +108,9 @@ struct Controle {
 };
 
 const Controle controles[] = {
-    {"1s+0.01s", 1000, 10, 0},   {"2s+0.02s", 2000, 20, 0},     {"10s+0.1s", 10000, 100, 0},
+    {"1s+0.01s", 1000, 10, 0},   {"2s+0.02s", 2000, 20, 0},         {"10s+0.1s", 10000, 100, 0},
     {"60s+0.6s", 60000, 600, 0}, {"40 moves in 10 s", 10000, 0, 40}, {"5 moves in 1 s", 1000, 0, 5},
+    {"5 min", 300000, 0, 0},     {"2 s", 2000, 0, 0},                {"40 moves in 60 s", 60000, 0, 40},
 };
 
 TEST(LimitesDeTemps, UnePartieEntiereNePerdJamaisAuTemps) {
@@ -134,24 +144,24 @@ TEST(LimitesDeTemps, LeTempsEstPartageSurLesCoupsARejouer) {
     testing::internal::CaptureStdout();
     calcule_temps_limite();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(temps_limite, 1);  // announced as the rules compute it
-    EXPECT_LE(limite_ms, 10000 / 40);
-    EXPECT_LE(limite_absolue_ms, 2 * 10000 / 41);
+    EXPECT_EQ(temps_limite, 0);  // announced as in force: 249 ms
+    EXPECT_EQ(limite_ms, (10000 - 25) / 40);
+    EXPECT_EQ(limite_absolue_ms, 5 * limite_ms);
     // One move to the control: almost all of it, less the margin.
     regle_horloge({10, 0, 1, 0, 1, 0, 30});
     testing::internal::CaptureStdout();
     calcule_temps_limite();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(temps_limite, 8);
-    EXPECT_EQ(limite_ms, 8000);
-    EXPECT_EQ(limite_absolue_ms, 8000);
+    EXPECT_EQ(temps_limite, 7);
+    EXPECT_EQ(limite_ms, (10000 - 25) * 80 / 100);
+    EXPECT_EQ(limite_absolue_ms, limite_ms);
     // Half a second left for the last move: all of it but the margin and a move's cost.
     regle_horloge({0, 0, 1, 0, 1, 0, 30});
     temps_restant_ms = 500;
     testing::internal::CaptureStdout();
     calcule_temps_limite();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(limite_ms, 500 - marge_securite(500) - surcout_coup_ms);
+    EXPECT_EQ(limite_ms, (500 - 25) * 4 / 5);
 }
 
 // The clock of the next "go" shows what a move cost beyond the search itself.
@@ -177,7 +187,7 @@ TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
     coup(60000);  // a new game or a new period: the clock rose, nothing learnt
     EXPECT_EQ(surcout_coup_ms, appris);
     for (int i = 0; i < 30; i++) coup(2000 + 19 * i);  // moves that cost nothing more
-    EXPECT_EQ(surcout_coup_ms, 20);  // back to the floor
+    EXPECT_LT(surcout_coup_ms, 10);  // back to a few milliseconds
     surcout_coup_ms = depart;
     note_fin_coup(1);
 }

@@ -33,6 +33,7 @@ std::string reponse_uci(const std::string& repertoire) {
            "\n"
            "option name ClearHash type button\n"
            "option name InternalIterativeDeepening type check default true\n"
+           "option name Move Overhead type spin default 10 min 0 max 5000\n"
            "uciok\n";
 }
 
