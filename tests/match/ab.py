@@ -1,0 +1,452 @@
+#!/usr/bin/env python3
+"""A/B test: this build of Talvor against a reference build of a git commit.
+
+The reference is built from the commit in a temporary folder (git archive + cmake,
+the engine target only) and kept in a cache folder named after the commit, so a
+second run starts at once. The two builds play pairs of games from a balanced book:
+each opening once with each colour. Every move is judged as in match.py (Stockfish
+lists the legal moves, pgn-extract replays the PGN).
+
+The run stops after --games games, or earlier when a sequential probability ratio
+test (--sprt ELO0 ELO1, logistic Elo, GSPRT log-likelihood ratio on the pentanomial
+model of game pairs) accepts one of its hypotheses. It prints W/D/L from the new
+build's side, the Elo difference with its 95% interval, the LLR, and the faults of
+each build (time forfeits, illegal moves, crashes or hangs). With --time-log it also
+writes every timed move (build, game, move number, clock before, time spent) as CSV,
+and the summary gives each build's mean time per move and clock left at move 60.
+
+Exit status: 0 when the new build made no fault, 1 otherwise, 2 when a tool is missing
+or the reference cannot be built.
+
+Examples, from the repository root after building:
+  tests/match/ab.py --reference 69121d9 --tc 10+0.1 --games 300 --sprt 0 10
+  tests/match/ab.py --reference 69121d9 --nodes 20000 --games 200 --concurrency 2
+  tests/match/ab.py --reference-binary /tmp/old/talvor --depth 6 --games 50
+"""
+import argparse
+import hashlib
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from match import Arbitre, Moteur, ecrit_pgn, materiel_insuffisant, temps_de, verifie_pgn  # noqa: E402
+
+RACINE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+LIVRE_DEFAUT = os.path.join(RACINE, "..", "shared", "testdata", "openings.pgn")
+
+
+# ---------------------------------------------------------------------------
+# Statistics
+
+def score_de_elo(elo):
+    """Expected score of a side that is `elo` points stronger (logistic)."""
+    return 1 / (1 + 10 ** (-elo / 400))
+
+
+def elo_de_score(s):
+    s = min(max(s, 1e-6), 1 - 1e-6)
+    return -400 * math.log10(1 / s - 1)
+
+
+def moyenne_variance(effectifs, valeurs):
+    n = sum(effectifs)
+    if n == 0:
+        return None, None, 0
+    m = sum(c * v for c, v in zip(effectifs, valeurs)) / n
+    var = sum(c * (v - m) ** 2 for c, v in zip(effectifs, valeurs)) / n
+    return m, var, n
+
+
+def elo_intervalle(effectifs, valeurs):
+    """Elo, lower and upper bound of the 95% interval, from the mean score of the
+    samples (games: 0, 1/2, 1; or pairs: 0, 1/4 .. 1)."""
+    m, var, n = moyenne_variance(effectifs, valeurs)
+    if m is None:
+        return None
+    e = math.sqrt(var / n)
+    return elo_de_score(m), elo_de_score(m - 1.96 * e), elo_de_score(m + 1.96 * e)
+
+
+def llr(effectifs, valeurs, elo0, elo1):
+    """The GSPRT log-likelihood ratio of H1 (elo1) against H0 (elo0): the normal
+    approximation of the multinomial likelihoods, as fishtest uses for logistic Elo."""
+    m, var, n = moyenne_variance(effectifs, valeurs)
+    if m is None or var == 0:
+        # No spread yet (every sample alike): regularise with half a sample of each kind.
+        effectifs = [c + 0.5 for c in effectifs]
+        m, var, n = moyenne_variance(effectifs, valeurs)
+        if m is None or var == 0:
+            return 0.0
+    s0, s1 = score_de_elo(elo0), score_de_elo(elo1)
+    return n * (s1 - s0) * (2 * m - s0 - s1) / (2 * var)
+
+
+def bornes_sprt(alpha, beta):
+    return math.log(beta / (1 - alpha)), math.log((1 - beta) / alpha)
+
+
+VALEURS_PAIRES = [0, 0.25, 0.5, 0.75, 1]  # points of the new build in a pair, halved
+VALEURS_PARTIES = [0, 0.5, 1]
+
+
+# ---------------------------------------------------------------------------
+# Builds and openings
+
+def construit_reference(commit, cache, jobs):
+    """The engine binary of `commit`, built once in cache/<hash>."""
+    try:
+        complet = subprocess.run(["git", "-C", RACINE, "rev-parse", "--verify", commit + "^{commit}"],
+                                 capture_output=True, text=True, check=True).stdout.strip()
+    except subprocess.CalledProcessError:
+        print(f"unknown commit: {commit}", file=sys.stderr)
+        return None
+    dossier = os.path.join(cache, complet[:12])
+    binaire = os.path.join(dossier, "build", "talvor")
+    if os.path.exists(binaire):
+        print(f"reference {complet[:12]}: {binaire} (cached)", flush=True)
+        return binaire
+    print(f"reference {complet[:12]}: building in {dossier} ...", flush=True)
+    source = os.path.join(dossier, "src")
+    os.makedirs(source, exist_ok=True)
+    archive = subprocess.Popen(["git", "-C", RACINE, "archive", complet], stdout=subprocess.PIPE)
+    subprocess.run(["tar", "-x", "-C", source], stdin=archive.stdout, check=True)
+    archive.wait()
+    journal = os.path.join(dossier, "build.log")
+    with open(journal, "w") as j:
+        etapes = [["cmake", "-S", source, "-B", os.path.join(dossier, "build"), "-DCMAKE_BUILD_TYPE=Release"],
+                  ["cmake", "--build", os.path.join(dossier, "build"), "--target", "talvor", "-j", str(jobs)]]
+        for etape in etapes:
+            if subprocess.run(etape, stdout=j, stderr=subprocess.STDOUT).returncode != 0:
+                print(f"reference build failed, see {journal}", file=sys.stderr)
+                return None
+    print(f"reference {complet[:12]}: built", flush=True)
+    return binaire
+
+
+def lit_ouvertures(chemin, pgn_extract):
+    """Each game of the book as UCI moves, through pgn-extract."""
+    sortie = subprocess.run([pgn_extract, "-Wuci", "--notags", "-s", chemin], capture_output=True, text=True)
+    ouvertures = []
+    for bloc in sortie.stdout.split("\n\n"):
+        mots = [m for m in bloc.split() if m not in ("*", "1-0", "0-1", "1/2-1/2")]
+        if mots:
+            ouvertures.append(" ".join(mots))
+    return ouvertures
+
+
+# ---------------------------------------------------------------------------
+# One game
+
+class Limites:
+    def __init__(self, tc=None, noeuds=None, profondeur=None):
+        self.tc, self.noeuds, self.profondeur = tc, noeuds, profondeur
+
+    def texte(self):
+        if self.noeuds:
+            return f"nodes {self.noeuds}"
+        if self.profondeur:
+            return f"depth {self.profondeur}"
+        return self.tc
+
+
+def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps):
+    """moteurs: [white, black]. Returns moves, result, reason, the faulty engine's name
+    and the kind of fault. journal_temps gets (name, move number, clock before, spent)."""
+    horloge = [0, 0]
+    base = inc = periode = None
+    if limites.tc:
+        base, inc, periode = temps_de(limites.tc)
+        horloge = [base, base]
+    coups = ouverture.split()
+    positions = {}
+    for m in moteurs:
+        m.envoie("ucinewgame")
+        m.envoie("isready")
+        if m.attend(lambda l: l == "readyok", 10) is None:
+            return coups, ("0-1" if m is moteurs[0] else "1-0"), f"{m.nom} did not answer isready", m.nom, "crash"
+    while True:
+        legaux, fen, echec = arbitre.examine(coups)
+        trait = 0 if fen.split()[1] == "w" else 1
+        if not legaux:
+            if echec:
+                return coups, ("0-1" if trait == 0 else "1-0"), "checkmate", None, None
+            return coups, "1/2-1/2", "stalemate", None, None
+        if int(fen.split()[4]) >= 100:
+            return coups, "1/2-1/2", "fifty-move rule", None, None
+        cle = " ".join(fen.split()[:4])
+        positions[cle] = positions.get(cle, 0) + 1
+        if positions[cle] >= 3:
+            return coups, "1/2-1/2", "threefold repetition", None, None
+        if materiel_insuffisant(fen):
+            return coups, "1/2-1/2", "insufficient material", None, None
+        if len(coups) >= plis_max:
+            return coups, "1/2-1/2", f"adjudicated after {plis_max} plies", None, None
+
+        m = moteurs[trait]
+        perte = "0-1" if trait == 0 else "1-0"
+        m.envoie("position startpos moves " + " ".join(coups))
+        if limites.tc:
+            go = f"go wtime {horloge[0]} btime {horloge[1]} winc {inc} binc {inc}"
+            if periode:
+                go += f" movestogo {periode - (len(coups) // 2) % periode}"
+            delai = horloge[trait] / 1000 + 5
+        else:
+            go = f"go nodes {limites.noeuds}" if limites.noeuds else f"go depth {limites.profondeur}"
+            delai = 300
+        debut = time.monotonic()
+        m.envoie(go)
+        reponse = m.attend(lambda l: l.startswith("bestmove"), delai)
+        ecoule = int((time.monotonic() - debut) * 1000)
+        if reponse is None:
+            quoi = "crash" if not m.vivant() else "hang"
+            return coups, perte, f"{m.nom}: no bestmove ({quoi})", m.nom, "crash"
+        journal_temps.append((m.nom, len(coups) // 2 + 1, horloge[trait], ecoule))
+        if limites.tc:
+            horloge[trait] -= ecoule
+            if horloge[trait] < 0:
+                return coups, perte, f"{m.nom} lost on time ({ecoule} ms spent)", m.nom, "temps"
+            horloge[trait] += inc
+            if periode and (len(coups) // 2 + 1) % periode == 0:
+                horloge[trait] += base
+        mots = reponse.split()
+        coup = mots[1] if len(mots) > 1 else ""
+        if coup not in legaux:
+            return coups, perte, f"{m.nom} played an illegal move '{coup}'", m.nom, "illegal"
+        coups.append(coup)
+
+
+# ---------------------------------------------------------------------------
+# The match
+
+NOUVEAU, REFERENCE = "new", "ref"
+
+
+class Match:
+    def __init__(self, args, binaires, ouvertures):
+        self.args = args
+        self.binaires = binaires  # name -> command
+        self.ouvertures = ouvertures
+        self.verrou = threading.Lock()
+        self.prochaine_paire = 0
+        self.parties = {}  # game index -> (moves, result, reason, new plays white)
+        self.paires = [0] * 5  # pentanomial counts: points of the new build in a pair, 0 .. 2 by halves
+        self.wdl = [0, 0, 0]
+        self.fautes = {NOUVEAU: {"temps": 0, "illegal": 0, "crash": 0},
+                       REFERENCE: {"temps": 0, "illegal": 0, "crash": 0}}
+        self.temps = []  # (name, game, move number, clock before, spent)
+        self.arret = False
+        self.raison_arret = f"{args.games} games played"
+        self.limites = Limites(args.tc, args.nodes, args.depth)
+        self.bas, self.haut = bornes_sprt(args.alpha, args.beta)
+        self.debut = time.monotonic()
+
+    def llr(self):
+        return llr(self.paires, VALEURS_PAIRES, self.args.sprt[0], self.args.sprt[1]) if self.args.sprt else None
+
+    def prend_paire(self):
+        with self.verrou:
+            if self.arret or 2 * self.prochaine_paire >= self.args.games:
+                return None
+            i = self.prochaine_paire
+            self.prochaine_paire += 1
+            return i
+
+    def ouvre(self, nom):
+        m = Moteur(self.binaires[nom], nom)
+        if not m.initialise([("Hash", self.args.hash)]):
+            m.ferme()
+            return None
+        return m
+
+    def travailleur(self):
+        arbitre = Arbitre(self.args.referee)
+        moteurs = {NOUVEAU: None, REFERENCE: None}
+        try:
+            while True:
+                i = self.prend_paire()
+                if i is None:
+                    return
+                ouverture = self.ouvertures[(self.args.first_opening + i) % len(self.ouvertures)]
+                points = 0.0
+                for cote in (0, 1):
+                    for nom in moteurs:
+                        if moteurs[nom] is None or not moteurs[nom].vivant():
+                            moteurs[nom] = self.ouvre(nom)
+                    nouveau_blanc = cote == 0
+                    journal = []
+                    if moteurs[NOUVEAU] is None or moteurs[REFERENCE] is None:
+                        fautif = NOUVEAU if moteurs[NOUVEAU] is None else REFERENCE
+                        coups, raison, faute = ouverture.split(), f"{fautif} did not start", "crash"
+                        resultat = "0-1" if (fautif == NOUVEAU) == nouveau_blanc else "1-0"
+                    else:
+                        ordre = [moteurs[NOUVEAU], moteurs[REFERENCE]]
+                        if not nouveau_blanc:
+                            ordre.reverse()
+                        coups, resultat, raison, fautif, faute = joue_partie(
+                            ordre, arbitre, ouverture, self.limites, self.args.max_plies, journal)
+                    if fautif and moteurs.get(fautif):
+                        moteurs[fautif].ferme()
+                        moteurs[fautif] = None
+                    if resultat == "1/2-1/2":
+                        p = 0.5
+                    else:
+                        p = 1.0 if (resultat == "1-0") == nouveau_blanc else 0.0
+                    points += p
+                    with self.verrou:
+                        g = 2 * i + cote
+                        self.parties[g] = (coups, resultat, raison, nouveau_blanc)
+                        self.wdl[{1.0: 0, 0.5: 1, 0.0: 2}[p]] += 1
+                        if fautif:
+                            self.fautes[fautif][faute] += 1
+                        self.temps += [(n, g + 1, c, h, e) for n, c, h, e in journal]
+                        self.affiche_partie(g, coups, resultat, raison, nouveau_blanc)
+                with self.verrou:
+                    self.paires[int(round(points * 2))] += 1
+                    l = self.llr()
+                    if l is not None and not self.arret:
+                        if l >= self.haut:
+                            self.arret, self.raison_arret = True, f"SPRT: H1 accepted (elo >= {self.args.sprt[1]})"
+                        elif l <= self.bas:
+                            self.arret, self.raison_arret = True, f"SPRT: H0 accepted (elo <= {self.args.sprt[0]})"
+        finally:
+            for m in moteurs.values():
+                if m:
+                    m.ferme()
+            arbitre.ferme()
+
+    def affiche_partie(self, g, coups, resultat, raison, nouveau_blanc):
+        blanc, noir = (NOUVEAU, REFERENCE) if nouveau_blanc else (REFERENCE, NOUVEAU)
+        w, d, l = self.wdl
+        ligne = f"game {g + 1:4d}: {blanc} - {noir} {resultat:7s} ({raison}, {len(coups)} plies)  W/D/L {w}/{d}/{l}"
+        e = elo_intervalle(self.wdl[::-1], VALEURS_PARTIES)
+        if e:
+            ligne += f"  Elo {e[0]:+.1f}"
+        llr_ = self.llr()
+        if llr_ is not None:
+            ligne += f"  LLR {llr_:+.2f} [{self.bas:+.2f}, {self.haut:+.2f}]"
+        ligne += f"  {time.monotonic() - self.debut:.0f}s"
+        print(ligne, flush=True)
+
+    def bilan(self):
+        a = self.args
+        w, d, l = self.wdl
+        print(f"\n{self.raison_arret}. new vs ref at {self.limites.texte()}: W/D/L {w}/{d}/{l} "
+              f"({w + d + l} games, {sum(self.paires)} pairs)")
+        print("pairs (new's points 0, 0.5, 1, 1.5, 2): " + " ".join(str(c) for c in self.paires))
+        e = elo_intervalle(self.paires, VALEURS_PAIRES)
+        if e:
+            print(f"Elo {e[0]:+.1f} (95% interval {e[1]:+.1f} .. {e[2]:+.1f}), pentanomial")
+        e = elo_intervalle(self.wdl[::-1], VALEURS_PARTIES)
+        if e:
+            print(f"Elo {e[0]:+.1f} (95% interval {e[1]:+.1f} .. {e[2]:+.1f}), trinomial")
+        if a.sprt:
+            print(f"LLR {self.llr():+.2f} (bounds {self.bas:+.2f}, {self.haut:+.2f}; "
+                  f"elo0 {a.sprt[0]}, elo1 {a.sprt[1]}, alpha {a.alpha}, beta {a.beta})")
+        for nom in (NOUVEAU, REFERENCE):
+            f = self.fautes[nom]
+            print(f"{nom}: time forfeits {f['temps']}, illegal moves {f['illegal']}, crashes/hangs {f['crash']}")
+        if self.limites.tc:
+            base = temps_de(self.limites.tc)[0]
+            for nom in (NOUVEAU, REFERENCE):
+                t = [e for n, _, _, _, e in self.temps if n == nom]
+                a60 = [h for n, _, c, h, _ in self.temps if n == nom and c == 60]
+                ligne = f"{nom}: mean time per move {sum(t) / max(len(t), 1):.0f} ms over {len(t)} moves"
+                if a60:
+                    moy = sum(a60) / len(a60)
+                    ligne += (f"; clock at move 60 {moy / 1000:.2f} s mean ({100 * moy / base:.0f}% of the base)"
+                              f", {len(a60)} games reached it")
+                print(ligne)
+
+
+def main():
+    a = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    a.add_argument("--engine", default=os.path.join(RACINE, "build", "talvor"),
+                   help="the build under test (default: build/talvor of this checkout)")
+    ref = a.add_mutually_exclusive_group(required=True)
+    ref.add_argument("--reference", metavar="COMMIT", help="git commit to build as the reference")
+    ref.add_argument("--reference-binary", metavar="PATH", help="an already built reference engine")
+    a.add_argument("--cache", default=os.path.join(tempfile.gettempdir(), "talvor-ab"),
+                   help="where reference builds are kept, one folder per commit (default: %(default)s)")
+    a.add_argument("--jobs", type=int, default=2, help="parallel jobs of the reference build (default 2)")
+    lim = a.add_mutually_exclusive_group()
+    lim.add_argument("--tc", default=None, help="clock: base+increment in seconds (10+0.1), or moves/seconds (40/60)")
+    lim.add_argument("--nodes", type=int, help="fixed nodes per move (go nodes N)")
+    lim.add_argument("--depth", type=int, help="fixed depth per move (go depth N)")
+    a.add_argument("--games", type=int, default=100, help="most games to play, rounded up to pairs (default 100)")
+    a.add_argument("--sprt", type=float, nargs=2, metavar=("ELO0", "ELO1"),
+                   help="stop early when the SPRT accepts H0 (elo <= ELO0) or H1 (elo >= ELO1)")
+    a.add_argument("--alpha", type=float, default=0.05, help="SPRT false positive rate (default 0.05)")
+    a.add_argument("--beta", type=float, default=0.05, help="SPRT false negative rate (default 0.05)")
+    a.add_argument("--concurrency", type=int, default=1, help="games played at once (default 1)")
+    a.add_argument("--book", default=LIVRE_DEFAUT, help="PGN of balanced openings (default: %(default)s)")
+    a.add_argument("--first-opening", type=int, default=0, help="index of the first opening, to split runs")
+    a.add_argument("--hash", type=int, default=16, help="Hash of both engines in MB (default 16)")
+    a.add_argument("--max-plies", type=int, default=400, help="a game this long is a draw (default 400)")
+    a.add_argument("--pgn", default=None, help="write the games here")
+    a.add_argument("--time-log", default=None, help="write every timed move here as CSV")
+    a.add_argument("--referee", default="/usr/games/stockfish")
+    a.add_argument("--pgn-extract", default="/usr/games/pgn-extract")
+    args = a.parse_args()
+    if not (args.tc or args.nodes or args.depth):
+        args.tc = "10+0.1"
+
+    for outil in (args.engine, args.referee, args.pgn_extract, "git", "cmake"):
+        if not shutil.which(outil):
+            print(f"missing tool: {outil}", file=sys.stderr)
+            return 2
+    if not os.path.exists(args.book):
+        print(f"missing book: {args.book}", file=sys.stderr)
+        return 2
+    ouvertures = lit_ouvertures(args.book, args.pgn_extract)
+    if not ouvertures:
+        print(f"no opening read from {args.book}", file=sys.stderr)
+        return 2
+    if args.reference_binary:
+        reference = os.path.abspath(args.reference_binary)
+        if not shutil.which(reference):
+            print(f"missing tool: {reference}", file=sys.stderr)
+            return 2
+    else:
+        reference = construit_reference(args.reference, args.cache, args.jobs)
+        if reference is None:
+            return 2
+    engine = os.path.abspath(args.engine)
+    print(f"new: {engine} (sha1 {hashlib.sha1(open(engine, 'rb').read()).hexdigest()[:10]})\n"
+          f"ref: {reference} (sha1 {hashlib.sha1(open(reference, 'rb').read()).hexdigest()[:10]})\n"
+          f"{len(ouvertures)} openings from {args.book}, up to {args.games} games, concurrency {args.concurrency}",
+          flush=True)
+
+    match = Match(args, {NOUVEAU: [engine], REFERENCE: [reference]}, ouvertures)
+    fils = [threading.Thread(target=match.travailleur) for _ in range(max(1, args.concurrency))]
+    for f in fils:
+        f.start()
+    for f in fils:
+        f.join()
+
+    ordre = sorted(match.parties)
+    ok_pgn = True
+    if args.pgn:
+        with open(args.pgn, "w") as pgn:
+            for g in ordre:
+                coups, resultat, raison, nouveau_blanc = match.parties[g]
+                blanc, noir = (NOUVEAU, REFERENCE) if nouveau_blanc else (REFERENCE, NOUVEAU)
+                ecrit_pgn(pgn, g + 1, blanc, noir, coups, resultat, raison, match.limites.texte())
+        ok_pgn, message = verifie_pgn(args.pgn, [match.parties[g][0] for g in ordre], args.pgn_extract)
+        print(("PGN check: " if ok_pgn else "PGN check FAILED: ") + message)
+    if args.time_log:
+        with open(args.time_log, "w") as f:
+            f.write("build,game,move,clock_ms,spent_ms\n")
+            for n, g, c, h, e in sorted(match.temps, key=lambda t: (t[1], t[2], t[0])):
+                f.write(f"{n},{g},{c},{h},{e}\n")
+    match.bilan()
+    return 0 if ok_pgn and not any(match.fautes[NOUVEAU].values()) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
