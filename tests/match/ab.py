@@ -155,14 +155,14 @@ class Limites:
         return self.tc
 
 
-def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps):
+def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps, horloge_depart=None):
     """moteurs: [white, black]. Returns moves, result, reason, the faulty engine's name
     and the kind of fault. journal_temps gets (name, move number, clock before, spent)."""
     horloge = [0, 0]
     base = inc = periode = None
     if limites.tc:
         base, inc, periode = temps_de(limites.tc)
-        horloge = [base, base]
+        horloge = [horloge_depart or base] * 2
     coups = ouverture.split()
     positions = {}
     for m in moteurs:
@@ -289,7 +289,8 @@ class Match:
                         if not nouveau_blanc:
                             ordre.reverse()
                         coups, resultat, raison, fautif, faute = joue_partie(
-                            ordre, arbitre, ouverture, self.limites, self.args.max_plies, journal)
+                            ordre, arbitre, ouverture, self.limites, self.args.max_plies, journal,
+                            self.args.start_clock)
                     if fautif and moteurs.get(fautif):
                         moteurs[fautif].ferme()
                         moteurs[fautif] = None
@@ -388,6 +389,9 @@ def main():
     a.add_argument("--first-opening", type=int, default=0, help="index of the first opening, to split runs")
     a.add_argument("--hash", type=int, default=16, help="Hash of both engines in MB (default 16)")
     a.add_argument("--max-plies", type=int, default=400, help="a game this long is a draw (default 400)")
+    a.add_argument("--start-clock", type=int, default=None, metavar="MS",
+                   help="each side's clock when the game starts, as if deep in a game at --tc "
+                        "(the control's base comes back each period as usual)")
     a.add_argument("--pgn", default=None, help="write the games here")
     a.add_argument("--time-log", default=None, help="write every timed move here as CSV")
     a.add_argument("--referee", default="/usr/games/stockfish")
