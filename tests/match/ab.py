@@ -27,6 +27,7 @@ import argparse
 import hashlib
 import math
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -144,20 +145,21 @@ def lit_ouvertures(chemin, pgn_extract):
 # One game
 
 class Limites:
-    def __init__(self, tc=None, noeuds=None, profondeur=None):
-        self.tc, self.noeuds, self.profondeur = tc, noeuds, profondeur
+    def __init__(self, tc=None, noeuds=None, profondeur=None, variation=0):
+        self.tc, self.noeuds, self.profondeur, self.variation = tc, noeuds, profondeur, variation
 
     def texte(self):
         if self.noeuds:
-            return f"nodes {self.noeuds}"
+            return f"nodes {self.noeuds}" + (f" +-{self.variation}%" if self.variation else "")
         if self.profondeur:
             return f"depth {self.profondeur}"
         return self.tc
 
 
-def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps, horloge_depart=None):
+def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps, horloge_depart=None, alea=None):
     """moteurs: [white, black]. Returns moves, result, reason, the faulty engine's name
-    and the kind of fault. journal_temps gets (name, move number, clock before, spent)."""
+    and the kind of fault. journal_temps gets (name, move number, clock before, spent).
+    alea draws the node budget of each move when limites.variation is set."""
     horloge = [0, 0]
     base = inc = periode = None
     if limites.tc:
@@ -197,7 +199,11 @@ def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps, h
                 go += f" movestogo {periode - (len(coups) // 2) % periode}"
             delai = horloge[trait] / 1000 + 5
         else:
-            go = f"go nodes {limites.noeuds}" if limites.noeuds else f"go depth {limites.profondeur}"
+            if limites.noeuds:
+                v = limites.variation / 100
+                go = f"go nodes {max(1, round(limites.noeuds * (1 + alea.uniform(-v, v))))}"
+            else:
+                go = f"go depth {limites.profondeur}"
             delai = 300
         debut = time.monotonic()
         m.envoie(go)
@@ -242,7 +248,7 @@ class Match:
         self.temps = []  # (name, game, move number, clock before, spent)
         self.arret = False
         self.raison_arret = f"{args.games} games played"
-        self.limites = Limites(args.tc, args.nodes, args.depth)
+        self.limites = Limites(args.tc, args.nodes, args.depth, args.nodes_variation)
         self.bas, self.haut = bornes_sprt(args.alpha, args.beta)
         self.debut = time.monotonic()
 
@@ -290,7 +296,7 @@ class Match:
                             ordre.reverse()
                         coups, resultat, raison, fautif, faute = joue_partie(
                             ordre, arbitre, ouverture, self.limites, self.args.max_plies, journal,
-                            self.args.start_clock)
+                            self.args.start_clock, random.Random(2 * i + cote))
                     if fautif and moteurs.get(fautif):
                         moteurs[fautif].ferme()
                         moteurs[fautif] = None
@@ -379,6 +385,9 @@ def main():
     lim.add_argument("--tc", default=None, help="clock: base+increment in seconds (10+0.1), or moves/seconds (40/60)")
     lim.add_argument("--nodes", type=int, help="fixed nodes per move (go nodes N)")
     lim.add_argument("--depth", type=int, help="fixed depth per move (go depth N)")
+    a.add_argument("--nodes-variation", type=float, default=10, metavar="PCT",
+                   help="with --nodes, each move's budget is drawn within +-PCT%% of it, so that an opening "
+                        "played again gives another game (default 10; 0: every game of an opening is the same)")
     a.add_argument("--games", type=int, default=100, help="most games to play, rounded up to pairs (default 100)")
     a.add_argument("--sprt", type=float, nargs=2, metavar=("ELO0", "ELO1"),
                    help="stop early when the SPRT accepts H0 (elo <= ELO0) or H1 (elo >= ELO1)")
