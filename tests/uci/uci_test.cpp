@@ -174,18 +174,20 @@ TEST(Uci, PromotionEnCinqLettres) {
     EXPECT_EQ(t.attend("bestmove"), "bestmove e7e8q");
 }
 
+// The limits in force, in whole seconds: the rules on the millisecond clock less a
+// move's cost outside the search (25 ms until the clocks show it).
 TEST(Uci, LimitesAnnonceesEnSecondes) {
     Talvor t;
     t.envoie("position startpos");
     t.envoie("go wtime 300000 btime 300000");
     EXPECT_EQ(t.attend("info string Temps"),
-              "info string Temps restant : 300 secondes Temps limite : 8 secondes Temps limite absolu : 40 secondes");
+              "info string Temps restant : 300 secondes Temps limite : 8 secondes Temps limite absolu : 42 secondes");
     t.envoie("stop");
     EXPECT_NE(t.attend("bestmove"), "");
     t.envoie("position startpos moves e2e4");
     t.envoie("go wtime 300000 btime 300000 winc 2000 binc 2000");
     EXPECT_EQ(t.attend("info string Temps"),
-              "info string Temps restant : 300 secondes Temps limite : 12 secondes Temps limite absolu : 150 secondes");
+              "info string Temps restant : 300 secondes Temps limite : 11 secondes Temps limite absolu : 149 secondes");
     t.envoie("stop");
     EXPECT_NE(t.attend("bestmove"), "");
     t.envoie("position startpos moves e2e4 e7e5");
@@ -193,7 +195,7 @@ TEST(Uci, LimitesAnnonceesEnSecondes) {
     EXPECT_EQ(t.attend("info string Temps"), "info string Temps restant : 100 secondes ");
     EXPECT_EQ(t.ligne(1000), "info string Ecart prévisionnel : 0 secondes");
     EXPECT_EQ(t.ligne(1000),
-              "info string Temps restant : 100 secondes Temps limite : 80 secondes Temps limite absolu : 80 secondes");
+              "info string Temps restant : 100 secondes Temps limite : 79 secondes Temps limite absolu : 79 secondes");
     t.envoie("stop");
     EXPECT_NE(t.attend("bestmove"), "");
 }
