@@ -217,7 +217,8 @@ TEST(Uci, RespecteUneHorlogeRapide) {
     const auto debut = Horloge::now();
     t.envoie("go wtime 10000 btime 10000 movestogo 40");
     EXPECT_NE(t.attend("bestmove", 5000), "");
-    EXPECT_LT(Horloge::now() - debut, std::chrono::milliseconds(700));
+    // L is 249 ms, and a falling score may take it to 5L: never near the 10 s.
+    EXPECT_LT(Horloge::now() - debut, std::chrono::milliseconds(1500));
 }
 
 TEST(Uci, MovetimeEnMillisecondes) {
