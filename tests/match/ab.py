@@ -15,6 +15,8 @@ each build (time forfeits, illegal moves, crashes or hangs). With --time-log it 
 writes every timed move (build, game, move number, clock before, time spent) as CSV,
 and the summary gives each build's mean time per move and clock left at move 60.
 
+SIGINT or SIGTERM stops the run after the pairs under way, with the summary.
+
 Exit status: 0 when the new build made no fault, 1 otherwise, 2 when a tool is missing
 or the reference cannot be built.
 
@@ -29,6 +31,7 @@ import math
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -436,6 +439,16 @@ def main():
           flush=True)
 
     match = Match(args, {NOUVEAU: [engine], REFERENCE: [reference]}, ouvertures)
+
+    def interrompt(signum, _frame):
+        # The pairs under way are played to their end, then the summary as usual.
+        with match.verrou:
+            match.arret = True
+            match.raison_arret = f"stopped by signal {signum}"
+        print(f"signal {signum}: finishing the pairs under way", flush=True)
+
+    signal.signal(signal.SIGINT, interrompt)
+    signal.signal(signal.SIGTERM, interrompt)
     fils = [threading.Thread(target=match.travailleur) for _ in range(max(1, args.concurrency))]
     for f in fils:
         f.start()
