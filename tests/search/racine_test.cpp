@@ -215,4 +215,20 @@ TEST(Racine, MemeNombreDeNoeudsDUneFoisALAutre) {
     EXPECT_EQ(noeuds, premier);
 }
 
+// A search that ended on the clock or on "stop" leaves the stop flag set: the next
+// search must order its root as if it had not (the root quiescence would otherwise
+// stop after its first capture), and so search the same tree.
+TEST(Racine, UnArretPrecedentNeChangePasLOrdreDeLaRacine) {
+    const char* fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - -";
+    cherche(fen, 6);
+    const long premier = noeuds;
+    place_position(fen);
+    prepare_profondeur_fixe(6);
+    arret_recherche = 1;
+    testing::internal::CaptureStdout();
+    cherche_meilleur_coup();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(noeuds, premier);
+}
+
 }  // namespace

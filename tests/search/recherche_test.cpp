@@ -185,6 +185,20 @@ TEST(CoupNul, CutOffEndsTheNode) {
     EXPECT_EQ(coup_nul_joue[2], 0);
 }
 
+// The position after a null move has no board of its own: its slot in the game
+// record holds a key that no board has, whatever an earlier line left there.
+TEST(CoupNul, LaissePasDeCleAncienneDansLHistorique) {
+    banc::pose("4k3/8/8/8/8/8/8/R3K1N1 w - -");
+    banc::prepare_ply(2);
+    partie.cles[indice_historique + 1] = cle_position;  // stale: a board the search meets
+    NoeudSelectif n{BLANC, 40, 2, -50, -50, 50, 0, HASH_ABSENT, 0, 0};
+    int score = 0;
+    essaie_coup_nul(n, &score);
+    EXPECT_GE(essais_coup_nul, 1);
+    EXPECT_EQ(partie.cles[indice_historique + 1], CLE_COUP_NUL);
+    EXPECT_NE(cle_position, CLE_COUP_NUL);
+}
+
 // Extensions of one move, with the move made on the board.
 struct CasExtension {
     const char* nom;

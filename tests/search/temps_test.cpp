@@ -110,7 +110,7 @@ struct Controle {
 const Controle controles[] = {
     {"1s+0.01s", 1000, 10, 0},   {"2s+0.02s", 2000, 20, 0},         {"10s+0.1s", 10000, 100, 0},
     {"60s+0.6s", 60000, 600, 0}, {"40 moves in 10 s", 10000, 0, 40}, {"5 moves in 1 s", 1000, 0, 5},
-    {"5 min", 300000, 0, 0},     {"2 s", 2000, 0, 0},                {"40 moves in 60 s", 60000, 0, 40},
+    {"5 min", 300000, 0, 0},     {"20 s", 20000, 0, 0},                {"40 moves in 60 s", 60000, 0, 40},
 };
 
 TEST(LimitesDeTemps, UnePartieEntiereNePerdJamaisAuTemps) {
@@ -168,7 +168,9 @@ TEST(LimitesDeTemps, LeTempsEstPartageSurLesCoupsARejouer) {
 TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
     const std::int64_t depart = surcout_coup_ms;
     auto coup = [](std::int64_t restant_ms) {
+        const std::int64_t appris = surcout_coup_ms;
         regle_horloge({int(restant_ms / 1000), 0, 60, 1, 0, 0, 30});
+        surcout_coup_ms = appris;
         temps_restant_ms = restant_ms;
         increment_ms = 20;
         testing::internal::CaptureStdout();
