@@ -15,6 +15,7 @@
 #include "tests/commun/racine.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace {
@@ -217,18 +218,24 @@ TEST(Racine, MemeNombreDeNoeudsDUneFoisALAutre) {
 
 // A search that ended on the clock or on "stop" leaves the stop flag set: the next
 // search must order its root as if it had not (the root quiescence would otherwise
-// stop after its first capture), and so search the same tree.
+// stop after its first capture and score every move that allows one 0).
 TEST(Racine, UnArretPrecedentNeChangePasLOrdreDeLaRacine) {
     const char* fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - -";
-    cherche(fen, 6);
-    const long premier = noeuds;
-    place_position(fen);
-    prepare_profondeur_fixe(6);
-    arret_recherche = 1;
-    testing::internal::CaptureStdout();
-    cherche_meilleur_coup();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(noeuds, premier);
+    auto notes = [fen](int arret) {
+        place_position(fen);
+        prepare_profondeur_fixe(1);
+        arret_recherche = arret;
+        testing::internal::CaptureStdout();
+        cherche_meilleur_coup();
+        testing::internal::GetCapturedStdout();
+        std::map<Coup, int> n;
+        for (int i = 0; i < nombre_coups_racine; i++)
+            n[enregistrements_racine[i].coup] = enregistrements_racine[i].note_tri;
+        return n;
+    };
+    const std::map<Coup, int> propre = notes(0);
+    EXPECT_EQ(notes(1), propre);
+    EXPECT_GT(propre.size(), 30u);
 }
 
 }  // namespace
