@@ -39,7 +39,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match import Arbitre, Moteur, ecrit_pgn, materiel_insuffisant, temps_de, verifie_pgn  # noqa: E402
+from match import Arbitre, Moteur, ecrit_pgn, materiel_insuffisant, temps_de  # noqa: E402
 
 RACINE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LIVRE_DEFAUT = os.path.join(RACINE, "..", "shared", "testdata", "openings.pgn")
@@ -131,6 +131,20 @@ def construit_reference(commit, cache, jobs):
                 return None
     print(f"reference {complet[:12]}: built", flush=True)
     return binaire
+
+
+def verifie_pgn(chemin, parties, pgn_extract):
+    """pgn-extract replays every game; each must be accepted with the same moves. (The
+    same opening lost on time twice gives the same game twice: duplicates are kept.)"""
+    sortie = subprocess.run([pgn_extract, "-Wuci", "-s", chemin], capture_output=True, text=True)
+    relues = [[c.lower() for c in bloc.split()[:-1]] for bloc in sortie.stdout.split("\n\n")
+              if bloc.strip() and not bloc.strip().startswith("[")]
+    if len(relues) != len(parties):
+        return False, f"pgn-extract accepted {len(relues)} of {len(parties)} games"
+    for i, (a, b) in enumerate(zip(parties, relues)):
+        if a != b:
+            return False, f"game {i + 1}: pgn-extract read other moves"
+    return True, f"pgn-extract replayed all {len(relues)} games move by move"
 
 
 def lit_ouvertures(chemin, pgn_extract):
