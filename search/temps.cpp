@@ -65,17 +65,23 @@ int decompose_temps(int* heures, int* minutes, int* secondes) {
     return t;
 }
 
+// Below this many increments on the clock, a game with increment spends half of one a
+// move and the clock rebuilds. Spending T / 30 + I down to a few increments left the
+// clock so short that a busy machine's lateness (a few hundred ms) lost games on time
+// at 10 s + 0.1 s.
+constexpr std::int64_t RESERVE_INCREMENTS = 10;
+
 // The limits of the clock rules, on a millisecond clock T (less a move's overhead),
 // increment I and M moves to the control. The whole-second rules that only stood for
-// the second's resolution are left out: under a minute "L = I", under max(3I, 15 s)
-// "L = I / 2" (kept as 3I alone: the clock is short of its increments and rebuilds),
-// and "L at least 1 s". What the real clock cannot cover is cut below.
+// the second's resolution are left out: under a minute "L = I", and "L at least 1 s";
+// "L = I / 2 under max(3I, 15 s)" becomes "under ten increments", whatever the
+// increment. What the real clock cannot cover is cut below.
 static void limites_des_regles(std::int64_t T, std::int64_t I, std::int64_t M, std::int64_t& L,
                                std::int64_t& A) {
     if (mort_subite == 1) {
         if (I != 0) {
             L = T / 30 + I;
-            if (T < 3 * I) L = I / 2;
+            if (T < RESERVE_INCREMENTS * I) L = I / 2;
             A = T / 2;
         } else {
             L = T / 35;
