@@ -321,6 +321,10 @@ void prepare_recherche(const char* ligne) {
         temps_par_coup = secondes(l.duree_fixe_ms);
         temps_par_coup_ms = duree_pour_la_recherche(l.duree_fixe_ms, millisecondes_horloge() - arrivee_go);
     }
+    // Clearing the tables for a new game can take a while on a busy machine, and it runs
+    // on the engine's clock before the search starts its own.
+    if (temps_restant_ms > 0)
+        temps_restant_ms = std::max<std::int64_t>(0, temps_restant_ms - (millisecondes_horloge() - arrivee_go));
     limites_go = l;
 }
 
