@@ -11,12 +11,12 @@ std::uint64_t cle_en_passant[64];
 std::uint64_t cle_trait[2];
 std::uint32_t cle_pion[2][64];
 
-std::uint64_t cle_position;
-std::uint32_t cle_pions;
+constinit thread_local std::uint64_t cle_position;
+constinit thread_local std::uint32_t cle_pions;
 
-std::int32_t materiel_blanc, materiel_noir;
-std::int32_t nb_pions_blancs, nb_pions_noirs;
-std::int32_t unites_blanc, unites_noir;
+constinit thread_local std::int32_t materiel_blanc, materiel_noir;
+constinit thread_local std::int32_t nb_pions_blancs, nb_pions_noirs;
+constinit thread_local std::int32_t unites_blanc, unites_noir;
 
 namespace {
 
@@ -119,6 +119,7 @@ std::uint64_t cle_complete(int ply, int camp) {
 }
 
 void recalcule_position() {
+    relie_ensembles_pieces();
     for (int c = 0; c < 2; c++)
         for (int t = PION; t <= ROI; t++) *ensemble_pieces[c][t] = 0;
     tours_dames = fous_dames = 0;

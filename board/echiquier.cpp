@@ -17,12 +17,13 @@ const std::int32_t position_depart[64] = {
     -1, -1, -1, -1, -1, -1, -1, -1,
     -4, -2, -3, -5, -6, -3, -2, -4};
 
-std::int8_t plateau[64];
-EtatPly etat_ply[NB_ETATS_PLY];
-int camp_programme;
-int camp_adverse;
-int indice_historique;
-int debut_repetitions;
+constinit thread_local std::int8_t plateau[64];
+constinit thread_local EtatPly etat_ply[NB_ETATS_PLY];
+constinit thread_local int camp_programme;
+constinit thread_local int camp_adverse;
+constinit thread_local int indice_historique;
+constinit thread_local int debut_repetitions;
+constinit thread_local std::uint64_t* cles_historique = partie.cles;
 
 void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait) {
     for (int s = 0; s < 64; s++) e->courante.cases[s] = e->initiale.cases[s] = cases[s];
@@ -55,6 +56,11 @@ void fixe_trait(Echiquier* e, int trait) {
 void programme_au_trait(Echiquier* e) { e->camp_programme = e->courante.trait; }
 
 void charge_position(Echiquier* e) {
+    copie_position(e);
+    e->cles[e->nb_coups] = cle_position;
+}
+
+void copie_position(const Echiquier* e) {
     const PositionPartie& p = e->courante;
     for (int s = 0; s < 64; s++) plateau[s] = std::int8_t(p.cases[s]);
     etat_ply[0].en_passant = p.en_passant;
@@ -66,5 +72,4 @@ void charge_position(Echiquier* e) {
     recalcule_position();
     indice_historique = e->nb_coups;
     debut_repetitions = p.dernier_irreversible;
-    e->cles[e->nb_coups] = cle_position;
 }

@@ -40,18 +40,25 @@ extern Echiquier partie;                   // the one game record
 extern const std::int32_t position_depart[64];
 
 // The search position (its bitboards, keys and material live in bitboards.h and cles.h).
-extern std::int8_t plateau[64];
-extern EtatPly etat_ply[NB_ETATS_PLY];
-extern int camp_programme;     // the colour the search plays for
-extern int camp_adverse;
-extern int indice_historique;  // index in partie.cles of the search position's key
-extern int debut_repetitions;  // ply of the root's last irreversible move
+extern constinit thread_local std::int8_t plateau[64];
+extern constinit thread_local EtatPly etat_ply[NB_ETATS_PLY];
+extern constinit thread_local int camp_programme;     // the colour the search plays for
+extern constinit thread_local int camp_adverse;
+extern constinit thread_local int indice_historique;  // index in partie.cles of the search position's key
+extern constinit thread_local int debut_repetitions;  // ply of the root's last irreversible move
+// The key history the search appends to and looks back through for repetitions: the
+// game record's own on the main thread; a helper thread copies the game's part into a
+// buffer of its own, so that no thread writes where another reads.
+extern constinit thread_local std::uint64_t* cles_historique;
 
 void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait);
 void restaure_echiquier(Echiquier* e);
 void fixe_trait(Echiquier* e, int trait);
 void programme_au_trait(Echiquier* e);
 void charge_position(Echiquier* e);
+// The search position from e without writing into e: what a helper thread does while
+// the main thread already searches (the key history is then the caller's to set).
+void copie_position(const Echiquier* e);
 
 // What a FEN or EPD line says, read leniently: cells outside the board and unknown
 // characters are skipped, missing cells stay empty, a missing side is White.

@@ -6,8 +6,8 @@
 #include "board/cles.h"
 #include "board/ensembles.h"
 
-std::uint64_t cle_sauvee[NB_ETATS_PLY];
-std::uint32_t cle_pions_sauvee[NB_ETATS_PLY];
+constinit thread_local std::uint64_t cle_sauvee[NB_ETATS_PLY];
+constinit thread_local std::uint32_t cle_pions_sauvee[NB_ETATS_PLY];
 
 namespace {
 
@@ -185,7 +185,7 @@ void joue(int ply, Coup m) {
     }
     suivant.en_passant = std::uint8_t(en_passant);
     indice_historique++;
-    if (unsigned(indice_historique) < unsigned(TAILLE_PARTIE)) partie.cles[indice_historique] = cle_position;
+    if (unsigned(indice_historique) < unsigned(TAILLE_PARTIE)) cles_historique[indice_historique] = cle_position;
 }
 
 template <int c>

@@ -12,10 +12,10 @@
 
 int phase_jeu = OUVERTURE;
 int materiel_racine = 0;
-int marge_paresseuse = 200;
-std::int64_t compteur_evaluations = 0;
-std::int64_t sorties_rapides = 0;
-int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
+constinit thread_local int marge_paresseuse = 200;
+constinit thread_local std::int64_t compteur_evaluations = 0;
+constinit thread_local std::int64_t sorties_rapides = 0;
+constinit thread_local int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
 
 // A minor piece is worth more than the pawns that make up its value, unless the
 // heavier pieces are unbalanced too.
@@ -113,7 +113,8 @@ int phase_racine() {
 int tables_pions_memorisees[2][64];
 }  // namespace
 
-void prepare_evaluation() {
+namespace {
+void compte_pieces() {
     nb_pions_blancs = compte_bits(pions_blancs);
     nb_pions_noirs = compte_bits(pions_noirs);
     nb_cavaliers[BLANC] = compte_bits(cavaliers_blancs), nb_cavaliers[NOIR] = compte_bits(cavaliers_noirs);
@@ -124,6 +125,11 @@ void prepare_evaluation() {
         int unites = 5 * (nb_tours[c] + 2 * nb_dames[c]) + 3 * (nb_cavaliers[c] + nb_fous[c]);
         (c == BLANC ? unites_blanc : unites_noir) = unites;
     }
+}
+}  // namespace
+
+void prepare_evaluation() {
+    compte_pieces();
     materiel_racine = (unites_blanc - unites_noir + nb_pions_blancs - nb_pions_noirs) * 100;
 
     int phase = phase_racine();
@@ -146,6 +152,14 @@ void prepare_evaluation() {
             std::memcpy(tables_pions_memorisees[c], tables_travail[c][PION], sizeof tables_pions_memorisees[c]);
     }
     position_racine = somme_position();
+    if (nb_pions_blancs || nb_pions_noirs) evaluation_pions();
+    else score_pions();
+}
+
+void prepare_evaluation_aide() {
+    compte_pieces();
+    marge_paresseuse = 200;
+    efface_hash_pions();
     if (nb_pions_blancs || nb_pions_noirs) evaluation_pions();
     else score_pions();
 }

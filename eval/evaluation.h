@@ -16,13 +16,13 @@ constexpr int FINALE = 2;
 
 extern int phase_jeu;
 extern int materiel_racine;      // (units + pawns) x 100, White minus Black, at the root
-extern int marge_paresseuse;     // lazy margin: 200 at each search start, only grows
-extern std::int64_t compteur_evaluations;  // evaluations that got past the first lazy exit
-extern std::int64_t sorties_rapides;       // evaluations left at the second lazy exit (statistics)
+extern constinit thread_local int marge_paresseuse;     // lazy margin: 200 at each search start, only grows
+extern constinit thread_local std::int64_t compteur_evaluations;  // evaluations that got past the first lazy exit
+extern constinit thread_local std::int64_t sorties_rapides;       // evaluations left at the second lazy exit (statistics)
 
 // Knights, bishops, rooks and queens of each side [0 White, 1 Black]: counted by
 // prepare_evaluation, recounted by the board walk of each full evaluation.
-extern int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
+extern constinit thread_local int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
 
 // Static score of the search position for `camp` (0 White, 1 Black), given the
 // caller's window; `ply` selects the castling state of the node.
@@ -30,6 +30,9 @@ int evaluation(int camp, int alpha, int beta, int ply);
 
 // Root preparation: counts, phase, working tables, position_racine, root pawns.
 void prepare_evaluation();
+// What a helper search thread prepares for itself once the main thread has run
+// prepare_evaluation (the root's tables are shared): its counts, lazy margin and pawn cache.
+void prepare_evaluation_aide();
 
 // Pieces of the driver, offered for the evaluation report of talvor-tools:
 // the minor-piece imbalance (+-100 or 0) from the counts of minor pieces and of

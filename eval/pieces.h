@@ -10,7 +10,7 @@ extern const int proximite_tour[8];
 extern const TableCases table_danger_roi;  // White king by square; Black reads 63 - square
 
 // King danger of each king in the current evaluation (0 when king safety is skipped).
-extern int danger_roi_blanc, danger_roi_noir;
+extern constinit thread_local int danger_roi_blanc, danger_roi_noir;
 
 // +6 (d/e-file) or +3 for a piece standing right in front of an enemy passed pawn.
 int bonus_blocage(int s, int couleur);

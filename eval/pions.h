@@ -18,16 +18,16 @@ struct InfoPions {
     std::uint8_t exterieurs;  // outside passers: 1, 2 White; 4, 8 Black (always 0 in the table)
 };
 
-extern InfoPions info_pions;  // of the current position
-extern std::uint32_t derniere_cle_pions;
+extern constinit thread_local InfoPions info_pions;  // of the current position
+extern constinit thread_local std::uint32_t derniere_cle_pions;
 
 // The pawn table: fixed size, indexed by cle_pions & (TAILLE_HASH_PIONS - 1).
 constexpr int TAILLE_HASH_PIONS = 32768;
-extern InfoPions table_hash_pions[TAILLE_HASH_PIONS];
+extern constinit thread_local InfoPions table_hash_pions[TAILLE_HASH_PIONS];
 void efface_hash_pions();
 
 // Counters of a search ("Structure pion" statistics).
-extern std::int64_t appels_pions, reprises_pions, succes_table_pions;
+extern constinit thread_local std::int64_t appels_pions, reprises_pions, succes_table_pions;
 
 // Rank-indexed tables, from the owner's side (0 = its first rank).
 extern const int phalange[8];

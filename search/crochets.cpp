@@ -6,10 +6,13 @@ void aucune_ligne_pv(int, int, char) {}
 void aucun_coup_courant(Coup, int) {}
 void aucune_statistique(int) {}
 int aucune_annonce(int, int, int) { return 1; }
+void aucune_ligne() {}
 }  // namespace
 
-Crochets crochets = {aucune_commande, aucune_ligne_pv, aucun_coup_courant, aucune_statistique, aucune_annonce};
+Crochets crochets = {aucune_commande, aucune_ligne_pv, aucun_coup_courant, aucune_statistique, aucune_annonce,
+                     aucune_ligne};
 
 void efface_crochets() {
-    crochets = {aucune_commande, aucune_ligne_pv, aucun_coup_courant, aucune_statistique, aucune_annonce};
+    crochets = {aucune_commande, aucune_ligne_pv, aucun_coup_courant, aucune_statistique, aucune_annonce,
+                aucune_ligne};
 }

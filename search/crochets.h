@@ -16,6 +16,8 @@ struct Crochets {
     void (*affiche_statistiques)(int score);
     // Mate, stalemate and draw messages; apres_coup 0 at search start, 1 after the reply.
     int (*annonce_fin_partie)(int apres_coup, int score, int camp);
+    // MultiPV: the best lines of the search (lignes_multiples, search/racine.h).
+    void (*affiche_lignes)();
 };
 
 extern Crochets crochets;

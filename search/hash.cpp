@@ -4,6 +4,7 @@
 #include "platform/interface.h"
 #include "platform/plateforme.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,39 @@ bool alloue_banques(std::uint32_t n) {
     masque_hash = n - 1;
     return true;
 }
+
+// Field by field, relaxed: see EntreeHash.
+template <class T>
+inline T lit_champ(const T& champ) {
+    return std::atomic_ref<T>(const_cast<T&>(champ)).load(std::memory_order_relaxed);
+}
+template <class T>
+inline void ecrit_champ(T& champ, T valeur) {
+    std::atomic_ref<T>(champ).store(valeur, std::memory_order_relaxed);
+}
+
+inline EntreeHash lit_entree(const EntreeHash& e) {
+    EntreeHash r;
+    r.cle = lit_champ(e.cle);
+    r.coup = lit_champ(e.coup);
+    r.note = lit_champ(e.note);
+    r.drapeaux = lit_champ(e.drapeaux);
+    r.profondeur = lit_champ(e.profondeur);
+    r.controle = lit_champ(e.controle);
+    return r;
+}
+
+inline void ecrit_entree(EntreeHash& e, const EntreeHash& v) {
+    ecrit_champ(e.cle, v.cle);
+    ecrit_champ(e.coup, v.coup);
+    ecrit_champ(e.note, v.note);
+    ecrit_champ(e.drapeaux, v.drapeaux);
+    ecrit_champ(e.profondeur, v.profondeur);
+    ecrit_champ(e.controle, v.controle);
+}
+
+// The entry holds this position, all of a piece.
+inline bool entree_de(const EntreeHash& e, std::uint64_t cle) { return e.cle == cle && e.controle == controle_entree(e); }
 
 constexpr int SEUIL_MAT = 29800;
 constexpr int REDUCTION_COUP_NUL = 2;
@@ -90,8 +124,9 @@ void libere_hash() {
 void efface_hash() {
     for (int b = 0; b < 2; b++)
         for (std::uint32_t i = 0; i < entrees_hash; i++) {
-            table_hash[b][i].cle = 0;
-            table_hash[b][i].drapeaux = 0;
+            // The rest stays: a depth left behind still steers the replacement, as it always has.
+            ecrit_champ(table_hash[b][i].cle, std::uint64_t(0));
+            ecrit_champ(table_hash[b][i].drapeaux, std::uint16_t(0));
         }
 }
 
@@ -108,27 +143,29 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
     nouvelle.note = note;
     nouvelle.drapeaux = std::uint16_t(age_hash | borne | (menace ? MENACE_MAT : 0));
     nouvelle.profondeur = std::uint16_t(profondeur < 0 ? 0 : profondeur);
+    nouvelle.controle = controle_entree(nouvelle);
 
     std::uint32_t i = indice_hash(camp);
-    EntreeHash& e0 = table_hash[0][i];
+    const EntreeHash e0 = lit_entree(table_hash[0][i]);
     // Bank 0 keeps the deepest entry of this search; everything else goes to bank 1.
     if ((e0.drapeaux & MASQUE_AGE) == age_hash && profondeur < e0.profondeur) {
-        table_hash[1][i] = nouvelle;
+        ecrit_entree(table_hash[1][i], nouvelle);
     } else if (e0.cle == cle_position) {
-        e0 = nouvelle;
+        ecrit_entree(table_hash[0][i], nouvelle);
     } else {
-        table_hash[1][i] = e0;
-        e0 = nouvelle;
+        ecrit_entree(table_hash[1][i], e0);
+        ecrit_entree(table_hash[0][i], nouvelle);
     }
 }
 
 int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace) {
     std::uint32_t i = indice_hash(camp);
-    const EntreeHash* e = &table_hash[0][i];
-    if (e->cle != cle_position) {
-        e = &table_hash[1][i];
-        if (e->cle != cle_position) return HASH_ABSENT;
+    EntreeHash lue = lit_entree(table_hash[0][i]);
+    if (!entree_de(lue, cle_position)) {
+        lue = lit_entree(table_hash[1][i]);
+        if (!entree_de(lue, cle_position)) return HASH_ABSENT;
     }
+    const EntreeHash* e = &lue;
     coup = e->coup;
     menace = e->drapeaux & MENACE_MAT;
     note = e->note;
@@ -151,15 +188,23 @@ inline std::uint64_t cle_singuliere(int camp) { return camp ? ~cle_position : cl
 
 Coup sonde_singulier(int camp, int profondeur) {
     std::uint64_t cle = cle_singuliere(camp);
-    const EntreeSinguliere& e = table_singuliers[cle % TAILLE_SINGULIERS];
-    if (e.cle == cle && e.profondeur + 16 >= profondeur && e.coup) return e.coup;
+    const EntreeSinguliere& place = table_singuliers[cle % TAILLE_SINGULIERS];
+    EntreeSinguliere e;
+    e.cle = lit_champ(place.cle);
+    e.coup = lit_champ(place.coup);
+    e.profondeur = lit_champ(place.profondeur);
+    if ((e.cle ^ donnees_singulieres(e)) == cle && e.profondeur + 16 >= profondeur && e.coup) return e.coup;
     return 0;
 }
 
 void stocke_singulier(int camp, Coup coup, int profondeur) {
     std::uint64_t cle = cle_singuliere(camp);
-    EntreeSinguliere& e = table_singuliers[cle % TAILLE_SINGULIERS];
-    e.cle = cle;
+    EntreeSinguliere& place = table_singuliers[cle % TAILLE_SINGULIERS];
+    EntreeSinguliere e;
     e.coup = coup & MASQUE_SANS_ECHEC;
     e.profondeur = profondeur;
+    e.cle = cle ^ donnees_singulieres(e);
+    ecrit_champ(place.cle, e.cle);
+    ecrit_champ(place.coup, e.coup);
+    ecrit_champ(place.profondeur, e.profondeur);
 }

@@ -10,12 +10,19 @@
 #include "eval/pions.h"
 
 // One transposition entry: 24 bytes, so both banks cost 48 bytes per index.
+//
+// Search threads share the table without a lock: each field is read and written as a
+// relaxed atomic (no data race, and plain moves on x86), and an entry is written field
+// by field, so a reader may meet one that two threads wrote at once. The check word
+// folds every field: an entry whose fields do not belong together fails it and counts
+// as absent, so a torn entry is never used.
 struct EntreeHash {
     std::uint64_t cle;         // cle_position; the side to move only changes the index
     std::uint32_t coup;        // best move, low 21 bits (no check flag); 0 = none
     std::int32_t note;         // score, mate scores relative to the stored node
     std::uint16_t drapeaux;    // age (bits 0-2), MENACE_MAT, one bound bit
     std::uint16_t profondeur;  // depth in eighths of a ply
+    std::uint32_t controle;    // controle_entree of the fields above
 };
 static_assert(sizeof(EntreeHash) == 24, "two banks must cost 48 bytes per index");
 
@@ -32,6 +39,12 @@ constexpr int HASH_BORNE_INF = 1;
 constexpr int HASH_BORNE_SUP = 2;
 constexpr int HASH_SANS_NUL = 3;  // too shallow to cut, but a null move would fail
 constexpr int HASH_ABSENT = 4;
+
+// The check word of an entry's fields.
+constexpr std::uint32_t controle_entree(const EntreeHash& e) {
+    return std::uint32_t(e.cle) ^ std::uint32_t(e.cle >> 32) ^ e.coup ^ std::uint32_t(e.note) ^
+           (std::uint32_t(e.drapeaux) | std::uint32_t(e.profondeur) << 16);
+}
 
 extern EntreeHash* table_hash[2];   // bank 0: deep entries of this search; bank 1: the rest
 extern std::uint32_t entrees_hash;  // N, entries per bank (a power of two)
@@ -72,12 +85,18 @@ inline void precharge_hash(int camp) {
 // bit (drapeaux & MENACE_MAT) and the score (mate-adjusted only when deep enough).
 int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace);
 
-// Singular-move memory: survives searches and games, never cleared.
+// Singular-move memory: survives searches and games, never cleared. Shared by the
+// search threads like the transposition table: relaxed atomic fields, and the key is
+// stored xor-ed with the other two, so that an entry torn between two writers misses.
 struct EntreeSinguliere {
-    std::uint64_t cle;   // cle_position, both halves complemented when Black moves
+    std::uint64_t cle;   // cle_position (both halves complemented when Black moves) ^ donnees
     std::uint32_t coup;  // the singular move, low 21 bits, 0 when none was singular
     std::int32_t profondeur;
 };
+// The fields the key is xor-ed with.
+constexpr std::uint64_t donnees_singulieres(const EntreeSinguliere& e) {
+    return std::uint64_t(e.coup) | std::uint64_t(std::uint32_t(e.profondeur)) << 32;
+}
 constexpr std::uint64_t TAILLE_SINGULIERS = 2000000;
 extern EntreeSinguliere table_singuliers[TAILLE_SINGULIERS];
 

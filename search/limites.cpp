@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/texte_coup.h"
+#include "search/fils.h"
 #include "search/recherche.h"
 #include "search/temps.h"
 
@@ -17,7 +18,7 @@ void arme_budget_noeuds(std::int64_t budget) {
 
 void scrute_budget_noeuds() {
     if (budget_noeuds == 0) return;
-    const std::int64_t reste = budget_noeuds - noeuds;
+    const std::int64_t reste = budget_noeuds - noeuds_total();
     if (reste <= 0) {
         if (!mode_ponder) arret_recherche = 1;
         return;
@@ -27,7 +28,7 @@ void scrute_budget_noeuds() {
 }
 
 bool budget_noeuds_epuise() {
-    if (budget_noeuds == 0 || noeuds < budget_noeuds || mode_ponder) return false;
+    if (budget_noeuds == 0 || !fil_principal() || noeuds_total() < budget_noeuds || mode_ponder) return false;
     arret_recherche = 1;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "eval/tables_position.h"
 #include "platform/interface.h"
 #include "search/crochets.h"
+#include "search/fils.h"
 #include "search/hash.h"
 #include "search/limites.h"
 #include "search/recherche.h"
@@ -21,25 +22,36 @@
 #include <cinttypes>
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
-EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
-int nombre_coups_racine = 0;
+constinit thread_local EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
+constinit thread_local int nombre_coups_racine = 0;
 
-int profondeur_max = 64;
+constinit thread_local int profondeur_max = 64;
 int profondeur_terminee = 0;
-int score_reference = 0;
+constinit thread_local int score_reference = 0;
 int score_precedent = 0;
 int recherche_infinie = 0;
 int option_ponder = 0;
 
-int fenetre_ouverte = 0;
-int echec_bas_racine = 0;
-int premier_coup_racine = 0;
+constinit thread_local int fenetre_ouverte = 0;
+constinit thread_local int echec_bas_racine = 0;
+constinit thread_local int premier_coup_racine = 0;
 
-Coup pv_precedente[64];
+constinit thread_local Coup pv_precedente[64];
+
+int option_multipv = 1;
+constinit thread_local int premiere_ligne = 0;
+LigneMultiple lignes_multiples[MULTIPV_MAX];
+int nombre_lignes = 1;
+
+namespace {
+// A helper's copy of the game's keys, to which its search appends its own.
+constinit thread_local std::uint64_t cles_aide[TAILLE_PARTIE];
+}  // namespace
 
 // The game phase of the previous search: a change makes the table's entries stale.
 static int phase_precedente = -1;
@@ -51,24 +63,24 @@ static int coups_legaux_racine = 0;
 // The root list
 
 void place_en_tete_racine(int index) {
-    if (index <= 0 || index >= nombre_coups_racine) return;
+    if (index <= premiere_ligne || index >= nombre_coups_racine) return;
     const int base = debut_coups[0];
     const Coup coup = pile_coups[base + index];
     const EnregistrementRacine rec = enregistrements_racine[index];
-    for (int i = index; i > 0; i--) {
+    for (int i = index; i > premiere_ligne; i--) {
         pile_coups[base + i] = pile_coups[base + i - 1];
         enregistrements_racine[i] = enregistrements_racine[i - 1];
     }
-    pile_coups[base] = coup;
-    enregistrements_racine[0] = rec;
+    pile_coups[base + premiere_ligne] = coup;
+    enregistrements_racine[premiere_ligne] = rec;
 }
 
 // Stable sort of the root moves [premier, nombre) together with their records.
 template <class Avant>
 static void trie_racine_depuis(int premier, Avant avant) {
-    static int ordre[MAX_COUPS_RACINE];
-    static Coup coups[MAX_COUPS_RACINE];
-    static EnregistrementRacine recs[MAX_COUPS_RACINE];
+    static constinit thread_local int ordre[MAX_COUPS_RACINE];
+    static constinit thread_local Coup coups[MAX_COUPS_RACINE];
+    static constinit thread_local EnregistrementRacine recs[MAX_COUPS_RACINE];
     const int n = nombre_coups_racine, base = debut_coups[0];
     for (int i = 0; i < n; i++) {
         ordre[i] = i;
@@ -138,7 +150,7 @@ void prepare_racine() {
 }
 
 void trie_racine() {
-    trie_racine_depuis(1, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
+    trie_racine_depuis(premiere_ligne + 1, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
         return a.noeuds_coup > b.noeuds_coup;
     });
 }
@@ -257,12 +269,16 @@ struct Fenetre {
 
 // Fail high: the same depth again, higher. Only the fail-high move (the search has
 // put it first) and the moves not yet searched in this pass are searched again.
+static void annonce_profondeur(int d) {
+    if (fil_principal()) ecrit_interface("info depth %d nodes %" PRId64 "\n", d, noeuds_total());
+}
+
 static void reprend_au_dessus(Fenetre& f, int resultat, int d) {
-    ecrit_interface("info depth %d nodes %" PRId64 "\n", d, noeuds);
+    annonce_profondeur(d);
     suivi_pv = 1;
     coup_nul_joue[0] = 0;
     fenetre_ouverte = 1;
-    enregistrements_racine[0].fait = 0;
+    enregistrements_racine[premiere_ligne].fait = 0;
     if (f.passe == 0) {
         f.alpha = f.beta - 1;
         f.beta = std::min(resultat + 200, INFINI);
@@ -280,7 +296,7 @@ static void reprend_en_dessous(Fenetre& f, int resultat, int d) {
     echec_bas_racine = 1;
     coup_nul_joue[0] = 0;
     for (int i = 0; i < nombre_coups_racine; i++) enregistrements_racine[i].fait = 0;
-    ecrit_interface("info depth %d nodes %" PRId64 "\n", d, noeuds);
+    annonce_profondeur(d);
     if (f.passe == 0) {
         f.beta = f.alpha + 1;
         f.alpha = std::max(resultat - 200, -INFINI);
@@ -291,20 +307,96 @@ static void reprend_en_dessous(Fenetre& f, int resultat, int d) {
     f.passe++;
 }
 
-static void iteration_acceptee(Fenetre& f, int resultat, int d, int camp) {
-    complete_pv(0, camp);
+// The window of the next iteration, around the score just accepted.
+static void centre_fenetre(Fenetre& f, int resultat) {
     f.alpha = std::max(resultat - 40, -INFINI);
     f.beta = std::min(resultat + 40, INFINI);
     f.passe = 0;
+}
+
+static void iteration_acceptee(Fenetre& f, int resultat, int d, int camp) {
+    complete_pv(0, camp);
+    centre_fenetre(f, resultat);
     for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
     profondeur_terminee = d;
     profondeur_max = d + 1;
     score_racine = score_reference = resultat;
 }
 
+// ---------------------------------------------------------------------------
+// MultiPV
+
+// The lines of the iteration under way, in the order they were searched.
+static LigneMultiple lignes_en_cours[MULTIPV_MAX];
+
+static void note_ligne(int ligne, int score, int d) {
+    LigneMultiple& l = lignes_en_cours[ligne];
+    l.score = score;
+    l.profondeur = d;
+    l.longueur = 0;
+    for (int i = 0; i < longueur_pv[0] && i < 64; i++) {
+        if (pv[0][i] == 0 || pv[0][i] == COUP_VIDE) break;
+        l.coups[l.longueur++] = pv[0][i];
+    }
+}
+
+// The first line becomes the search's line (its move is the answer).
+static void reprend_premiere_ligne() {
+    const LigneMultiple& l = lignes_multiples[0];
+    for (int i = 0; i < l.longueur; i++) pv[0][i] = l.coups[i];
+    pv[0][l.longueur] = 0;
+    longueur_pv[0] = l.longueur;
+    type_noeud[l.longueur] = NOEUD_NORMAL;
+    score_racine = l.score;
+}
+
+// Every line of the iteration is searched: best first, and the root list in that order.
+static void lignes_terminees(int d) {
+    std::copy(lignes_en_cours, lignes_en_cours + nombre_lignes, lignes_multiples);
+    std::stable_sort(lignes_multiples, lignes_multiples + nombre_lignes,
+                     [](const LigneMultiple& a, const LigneMultiple& b) { return a.score > b.score; });
+    premiere_ligne = 0;
+    for (int j = nombre_lignes - 1; j >= 0; j--)
+        for (int i = 0; i < nombre_coups_racine; i++)
+            if (pile_coups[debut_coups[0] + i] == lignes_multiples[j].coups[0]) {
+                place_en_tete_racine(i);
+                break;
+            }
+    reprend_premiere_ligne();
+    for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
+    profondeur_terminee = d;
+    profondeur_max = d + 1;
+    score_reference = score_racine;
+    if (crochets.affiche_lignes) crochets.affiche_lignes();
+}
+
+// Cut short after `faites` lines of an iteration: those lines, then the last iteration's
+// lines of other moves.
+static void fusionne_lignes(int faites) {
+    LigneMultiple lignes[MULTIPV_MAX];
+    int n = 0;
+    for (int i = 0; i < faites; i++) lignes[n++] = lignes_en_cours[i];
+    for (int i = 0; i < nombre_lignes && n < nombre_lignes; i++) {
+        const LigneMultiple& l = lignes_multiples[i];
+        if (l.longueur == 0) continue;
+        bool vue = false;
+        for (int j = 0; j < faites; j++) vue = vue || lignes[j].coups[0] == l.coups[0];
+        if (!vue) lignes[n++] = l;
+    }
+    for (int i = 0; i < nombre_lignes; i++) lignes_multiples[i] = i < n ? lignes[i] : LigneMultiple{};
+}
+
+// ---------------------------------------------------------------------------
+// The iterations
+
 static int iterations(int camp) {
     const int limite = profondeur_max;
-    Fenetre f = {-INFINI, INFINI, 0};
+    nombre_lignes = std::clamp(option_multipv, 1, std::min(nombre_coups_racine, MULTIPV_MAX));
+    Fenetre fenetres[MULTIPV_MAX];
+    for (Fenetre& f : fenetres) f = {-INFINI, INFINI, 0};
+    for (LigneMultiple& l : lignes_multiples) l.longueur = 0;
+    int ligne = 0;
+    premiere_ligne = 0;
     score_racine = score_reference = materiel_racine + position_racine;
     periode_scrutation = compte_scrutation = periode_pour_limites();
     arme_budget_noeuds(limites_go.noeuds);
@@ -319,10 +411,13 @@ static int iterations(int camp) {
         ecrit_interface("info string Recherche de MAT : %d MAT%02d\n", score_precedent,
                         (INFINI - std::abs(score_precedent)) / 2);
 
+    lance_aides();
     while (!arret_recherche && profondeur_max <= std::min(limite, 63)) {
         const int d = profondeur_max;
+        Fenetre& f = fenetres[ligne];
+        premiere_ligne = ligne;
         if (f.passe == 0) nouvelle_passe();
-        ecrit_interface("info depth %d nodes %" PRId64 "\n", d, noeuds);
+        if (f.passe != 0 || ligne == 0) annonce_profondeur(d);
         recherche(camp, 8 * d - 2, 0, f.alpha, f.beta, 0);
         const int resultat = score_racine;  // the best root move's, not the returned bound
         trie_racine();
@@ -333,15 +428,32 @@ static int iterations(int camp) {
         } else if (resultat <= f.alpha && f.passe < 2) {
             reprend_en_dessous(f, resultat, d);
         } else {
-            iteration_acceptee(f, resultat, d, camp);
+            if (nombre_lignes == 1) {
+                iteration_acceptee(f, resultat, d, camp);
+            } else {
+                // One more line of this depth, or the iteration is complete.
+                note_ligne(ligne, resultat, d);
+                centre_fenetre(f, resultat);
+                if (++ligne < nombre_lignes) continue;
+                ligne = 0;
+                lignes_terminees(d);
+            }
             // A better mate than known ends the search; but at depth 1 only the checking root
             // moves reach a node that probes the tablebases (the quiet ones go to the quiescence
             // search), so a tablebase mate found there may not be the shortest: wait for depth 2.
             // "go mate" asks for a mate as short as it says; a longer one does not end it.
-            const bool assez = limites_go.mat > 0 ? mat_demande_trouve(resultat)
-                                                  : resultat > SEUIL_MAT && resultat > score_precedent;
+            const int meilleur = score_racine;
+            const bool assez = limites_go.mat > 0 ? mat_demande_trouve(meilleur)
+                                                  : meilleur > SEUIL_MAT && meilleur > score_precedent;
             if (assez && (d >= 2 || succes_tb == 0)) break;
         }
+    }
+    arrete_aides();
+    // Several lines: the answer is the first line shown, whole lines of the deepest search.
+    if (nombre_lignes > 1) {
+        premiere_ligne = 0;
+        if (ligne > 0) fusionne_lignes(ligne);
+        if (lignes_multiples[0].longueur > 0) reprend_premiere_ligne();
     }
 
     arme_budget_noeuds(0);
@@ -353,10 +465,77 @@ static int iterations(int camp) {
         ecrit_interface("info string Detection de MAT : %d MAT%02d\n", score_racine,
                         (INFINI - std::abs(score_racine)) / 2);
     }
-    crochets.affiche_ligne_pv(profondeur_terminee, score_racine, '>');
+    if (nombre_lignes == 1)
+        crochets.affiche_ligne_pv(profondeur_terminee, score_racine, '>');
+    else if (crochets.affiche_lignes)
+        crochets.affiche_lignes();
     attend_fin_ponder();
     crochets.affiche_statistiques(score_racine);
     return score_racine;
+}
+
+// ---------------------------------------------------------------------------
+// Helper threads
+
+void prepare_depart_aide(DepartAide& d) {
+    d.camp = partie.courante.trait;
+    d.nombre = nombre_coups_racine;
+    for (int i = 0; i < nombre_coups_racine; i++) {
+        d.coups[i] = pile_coups[debut_coups[0] + i];
+        d.enregistrements[i] = enregistrements_racine[i];
+    }
+    std::memcpy(d.historique, historique, sizeof historique);
+}
+
+// Lazy SMP: the same iterations as the main thread's, silent and off the clock, half of
+// the helpers one ply ahead so that the threads do not all search the same tree.
+static void iterations_aide(int camp) {
+    Fenetre f = {-INFINI, INFINI, 0};
+    profondeur_max = 1 + (numero_fil & 1);
+    score_racine = score_reference = materiel_racine + position_racine;
+    while (!arret_recherche && profondeur_max <= 63) {
+        const int d = profondeur_max;
+        if (f.passe == 0) nouvelle_passe();
+        recherche(camp, 8 * d - 2, 0, f.alpha, f.beta, 0);
+        const int resultat = score_racine;
+        trie_racine();
+        if (arret_recherche) break;
+        if (resultat >= f.beta && f.passe < 2) {
+            reprend_au_dessus(f, resultat, d);
+        } else if (resultat <= f.alpha && f.passe < 2) {
+            reprend_en_dessous(f, resultat, d);
+        } else {
+            centre_fenetre(f, resultat);
+            for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
+            profondeur_max = d + 1;
+            score_reference = resultat;
+        }
+    }
+}
+
+void recherche_aide(const DepartAide& d) {
+    copie_position(&partie);
+    for (int i = 0; i <= partie.nb_coups && i < TAILLE_PARTIE; i++) cles_aide[i] = partie.cles[i];
+    cles_historique = cles_aide;
+    prepare_evaluation_aide();
+    efface_tueurs();
+    for (Coup& c : pv_precedente) c = 0;
+    std::memcpy(historique, d.historique, sizeof historique);
+    efface_compteurs_recherche();
+    premiere_ligne = 0;
+    debut_coups[0] = 0;
+    for (int i = 0; i < d.nombre; i++) {
+        pile_coups[i] = d.coups[i];
+        enregistrements_racine[i] = d.enregistrements[i];
+    }
+    nombre_coups_racine = d.nombre;
+    debut_coups[1] = d.nombre;
+    periode_scrutation = compte_scrutation = 10000;
+    drapeaux_extension[0] = 0;
+    pv[0][0] = d.coups[0];
+    longueur_pv[0] = 1;
+    type_noeud[0] = NOEUD_NORMAL;
+    iterations_aide(d.camp);
 }
 
 int cherche_meilleur_coup() {

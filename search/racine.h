@@ -15,13 +15,13 @@ struct EnregistrementRacine {
 };
 
 constexpr int MAX_COUPS_RACINE = 512;
-extern EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
-extern int nombre_coups_racine;
+extern constinit thread_local EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
+extern constinit thread_local int nombre_coups_racine;
 
 // Limits and results of the search.
-extern int profondeur_max;       // depth limit on entry ("go"); current iteration inside
+extern constinit thread_local int profondeur_max;       // depth limit on entry ("go"); current iteration inside
 extern int profondeur_terminee;  // last completed iteration
-extern int score_reference;      // score of the last completed iteration
+extern constinit thread_local int score_reference;      // score of the last completed iteration
 extern int score_precedent;      // mate score of an earlier search, else 0
 extern int recherche_infinie;    // "go infinite": run until "stop", no book
 
@@ -29,11 +29,43 @@ extern int recherche_infinie;    // "go infinite": run until "stop", no book
 extern int option_ponder;
 
 // Per-iteration flags.
-extern int fenetre_ouverte;      // a fail-high re-search is under way
-extern int echec_bas_racine;     // the iteration failed low
-extern int premier_coup_racine;  // the root is still on its first move
+extern constinit thread_local int fenetre_ouverte;      // a fail-high re-search is under way
+extern constinit thread_local int echec_bas_racine;     // the iteration failed low
+extern constinit thread_local int premier_coup_racine;  // the root is still on its first move
 
-extern Coup pv_precedente[64];   // root line of the last completed iteration
+extern constinit thread_local Coup pv_precedente[64];   // root line of the last completed iteration
+
+// MultiPV: the root searches its best `lignes` moves at each iteration, each line with
+// the moves of the lines before it left out; the search then runs over the root list
+// from index premiere_ligne on. 1 and 0 on helper threads and by default.
+constexpr int MULTIPV_MAX = 64;
+extern int option_multipv;  // UCI option MultiPV, 1 to MULTIPV_MAX
+extern constinit thread_local int premiere_ligne;
+
+// The best lines of the main thread's search, best first: complete at the end of each
+// iteration (lines of the unfinished iteration come first when a search is cut short).
+struct LigneMultiple {
+    int score;
+    int profondeur;
+    int longueur;  // moves in `coups`
+    Coup coups[64];
+};
+extern LigneMultiple lignes_multiples[MULTIPV_MAX];
+extern int nombre_lignes;  // lines searched by the current search (1 without MultiPV)
+
+// What a helper thread needs of the main thread's root, copied before the helpers start.
+struct DepartAide {
+    int camp;
+    int nombre;  // root moves
+    Coup coups[MAX_COUPS_RACINE];
+    EnregistrementRacine enregistrements[MAX_COUPS_RACINE];
+    std::int32_t historique[2][4096];
+};
+// Main thread: its root, as the helpers take it.
+void prepare_depart_aide(DepartAide& d);
+// Helper thread: sets up its own position and tables from the game record and d, then
+// deepens over the same root until the stop flag is raised.
+void recherche_aide(const DepartAide& d);
 
 // Searches the current position; best move in pv[0][0], expected reply in pv[0][1].
 // -30000 when there is no legal move (the line is then untouched).

@@ -7,6 +7,7 @@
 #include "board/joue.h"
 #include "platform/interface.h"
 #include "search/crochets.h"
+#include "search/fils.h"
 #include "search/hash.h"
 #include "search/limites.h"
 #include "search/racine.h"
@@ -19,33 +20,33 @@
 #include <cstdlib>
 #include <cstring>
 
-Coup coup_courant[PLY_MAX];
-Coup coup_hash[PLY_MAX];
-int valeur_capture[PLY_MAX];
-int promotion_jouee[PLY_MAX];
-Coup pv[PLY_MAX][PLY_MAX + 1];
-int longueur_pv[PLY_MAX];
-int type_noeud[PLY_MAX];
+constinit thread_local Coup coup_courant[PLY_MAX];
+constinit thread_local Coup coup_hash[PLY_MAX];
+constinit thread_local int valeur_capture[PLY_MAX];
+constinit thread_local int promotion_jouee[PLY_MAX];
+constinit thread_local Coup pv[PLY_MAX][PLY_MAX + 1];
+constinit thread_local int longueur_pv[PLY_MAX];
+constinit thread_local int type_noeud[PLY_MAX];
 
-Coup coup_tueur_1[PLY_MAX];
-Coup coup_tueur_2[PLY_MAX];
-int score_tueur_1[PLY_MAX];
-int score_tueur_2[PLY_MAX];
-std::int32_t historique[2][4096];
+constinit thread_local Coup coup_tueur_1[PLY_MAX];
+constinit thread_local Coup coup_tueur_2[PLY_MAX];
+constinit thread_local int score_tueur_1[PLY_MAX];
+constinit thread_local int score_tueur_2[PLY_MAX];
+constinit thread_local std::int32_t historique[2][4096];
 
-std::int64_t noeuds;
-std::int64_t noeuds_recherche;
-std::int64_t sondes_tb;
-std::int64_t succes_tb;
-std::int64_t coupures_beta;
-std::int64_t coupures_premier_coup;
+constinit thread_local CompteurFil noeuds;
+constinit thread_local std::int64_t noeuds_recherche;
+constinit thread_local std::int64_t sondes_tb;
+constinit thread_local CompteurFil succes_tb;
+constinit thread_local std::int64_t coupures_beta;
+constinit thread_local std::int64_t coupures_premier_coup;
 
-int score_racine;
-int suivi_pv;
-int compte_scrutation = 50000;
-int periode_scrutation = 50000;
-int ply_horizon;
-volatile int arret_recherche;
+constinit thread_local int score_racine;
+constinit thread_local int suivi_pv;
+constinit thread_local int compte_scrutation = 50000;
+constinit thread_local int periode_scrutation = 50000;
+constinit thread_local int ply_horizon;
+std::atomic<int> arret_recherche{0};
 
 namespace {
 
@@ -78,6 +79,8 @@ inline int sonde_finale(int camp, int ply, int* score) {
 inline void scrute() {
     if (compte_scrutation >= 0) return;
     compte_scrutation = periode_scrutation;
+    // The clock, the budget and the input are the main thread's.
+    if (!fil_principal()) return;
     if (temps_depasse(0)) arret_recherche = 1;
     scrute_budget_noeuds();
     if (entree_en_attente() && crochets.traite_commande) crochets.traite_commande();
@@ -131,11 +134,11 @@ inline int consulte_table(NoeudSelectif& n, int& alpha, int& beta, int* score) {
 // Root move `rang` is about to be searched: 1 to skip it (done in this pass),
 // 2 when the clock says stop, else 0.
 inline int debut_coup_racine(int rang) {
-    EnregistrementRacine& r = enregistrements_racine[rang];
+    EnregistrementRacine& r = enregistrements_racine[premiere_ligne + rang];
     if (r.fait) return 1;
     r.fait = 1;
     r.noeuds_coup = 0;
-    if (temps_depasse(1)) {
+    if (fil_principal() && temps_depasse(1)) {
         arret_recherche = 1;
         return 2;
     }
@@ -145,10 +148,12 @@ inline int debut_coup_racine(int rang) {
 // A new best root move: it goes to the front of the list, and the interface hears of it.
 inline void nouveau_meilleur_racine(int rang, int camp, int v, int alpha_initial, int beta) {
     score_racine = v;
-    place_en_tete_racine(rang);
-    enregistrements_racine[0].fait = 1;
-    enregistrements_racine[0].changements++;
+    place_en_tete_racine(premiere_ligne + rang);
+    enregistrements_racine[premiere_ligne].fait = 1;
+    enregistrements_racine[premiere_ligne].changements++;
     complete_pv(0, camp);
+    // Several lines are shown together once each iteration has found them all.
+    if (!fil_principal() || nombre_lignes > 1) return;
     const char marque = v <= alpha_initial ? '-' : v >= beta ? '+' : ':';
     if (crochets.affiche_ligne_pv) crochets.affiche_ligne_pv(profondeur_max, v, marque);
 }
@@ -163,7 +168,7 @@ inline int cherche_coup(int camp, int nd, int ply, int legaux, int alpha, int be
     }
     *v = cherche_enfant(camp, nd, ply, alpha, alpha + 1, echec);
     if (*v > alpha && *v < beta) {
-        if (ply == 0 && temps_depasse(1)) {
+        if (ply == 0 && fil_principal() && temps_depasse(1)) {
             arret_recherche = 1;
             return 1;
         }
@@ -247,7 +252,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
         legaux++;
         coups_cherches++;
         drapeaux_extension[ply] &= EXT_ECHEC;
-        if (ply == 0 && crochets.affiche_coup_courant) crochets.affiche_coup_courant(m, legaux);
+        if (ply == 0 && fil_principal() && crochets.affiche_coup_courant) crochets.affiche_coup_courant(m, legaux);
         if (legaux == 2) {
             suivi_pv = 0;
             if (ply == 0) premier_coup_racine = 0;
@@ -260,7 +265,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
         const int arret = cherche_coup(camp, nd, ply, legaux, alpha, beta, (m & DRAPEAU_ECHEC) != 0, &v);
         dejoue_coup(camp, ply, m & MASQUE_SANS_ECHEC);
         if (arret) return 0;
-        if (ply == 0) enregistrements_racine[rang].noeuds_coup = std::uint32_t(noeuds - noeuds_avant);
+        if (ply == 0) enregistrements_racine[premiere_ligne + rang].noeuds_coup = std::uint32_t(noeuds - noeuds_avant);
         if (arret_recherche) return 0;
 
         if (v > meilleur) {
@@ -295,7 +300,7 @@ int test_repetition() {
     // (and never outside the record, whatever the indices say).
     const int plus_ancien = debut_repetitions > 0 ? debut_repetitions : 0;
     for (int i = indice_historique - 2; i >= plus_ancien; i -= 2)
-        if (i < TAILLE_PARTIE && partie.cles[i] == cle_position) return 1;
+        if (i < TAILLE_PARTIE && cles_historique[i] == cle_position) return 1;
     return 0;
 }
 
@@ -343,8 +348,10 @@ void vieillit_historique() {
 void efface_historique() { std::memset(historique, 0, sizeof historique); }
 
 void efface_compteurs_recherche() {
-    noeuds = noeuds_recherche = noeuds_quiescence = 0;
-    sondes_tb = succes_tb = 0;
+    noeuds = 0;
+    succes_tb = 0;
+    noeuds_recherche = noeuds_quiescence = 0;
+    sondes_tb = 0;
     coupures_beta = coupures_premier_coup = 0;
     essais_coup_nul = coupures_coup_nul = 0;
     extensions_echecs = extensions_recaptures = extensions_coup_unique = extensions_menace_mat = 0;

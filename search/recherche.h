@@ -4,6 +4,7 @@
 // carry the principal variation, move-ordering memory and node counters.
 #include "board/types.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Scores: centipawns for the side to move. Being mated at ply p scores p - MAT.
@@ -33,36 +34,47 @@ enum TypeNoeud {
 };
 
 // Per-ply state.
-extern Coup coup_courant[PLY_MAX];      // move searched from the ply, DRAPEAU_ECHEC when it checks
-extern Coup coup_hash[PLY_MAX];         // hash move or internal-deepening move
-extern int valeur_capture[PLY_MAX];     // value class of the captured piece: 0,1,3,5,10,50
-extern int promotion_jouee[PLY_MAX];
-extern Coup pv[PLY_MAX][PLY_MAX + 1];   // row p: the line from ply p
-extern int longueur_pv[PLY_MAX];        // absolute ply where row p ends
-extern int type_noeud[PLY_MAX];
+extern constinit thread_local Coup coup_courant[PLY_MAX];      // move searched from the ply, DRAPEAU_ECHEC when it checks
+extern constinit thread_local Coup coup_hash[PLY_MAX];         // hash move or internal-deepening move
+extern constinit thread_local int valeur_capture[PLY_MAX];     // value class of the captured piece: 0,1,3,5,10,50
+extern constinit thread_local int promotion_jouee[PLY_MAX];
+extern constinit thread_local Coup pv[PLY_MAX][PLY_MAX + 1];   // row p: the line from ply p
+extern constinit thread_local int longueur_pv[PLY_MAX];        // absolute ply where row p ends
+extern constinit thread_local int type_noeud[PLY_MAX];
 
 // Move-ordering memory.
-extern Coup coup_tueur_1[PLY_MAX];
-extern Coup coup_tueur_2[PLY_MAX];
-extern int score_tueur_1[PLY_MAX];
-extern int score_tueur_2[PLY_MAX];
-extern std::int32_t historique[2][4096]; // [side][from + 64 * to], saturating
+extern constinit thread_local Coup coup_tueur_1[PLY_MAX];
+extern constinit thread_local Coup coup_tueur_2[PLY_MAX];
+extern constinit thread_local int score_tueur_1[PLY_MAX];
+extern constinit thread_local int score_tueur_2[PLY_MAX];
+extern constinit thread_local std::int32_t historique[2][4096]; // [side][from + 64 * to], saturating
 
-// Search-wide counters, cleared at each search start.
-extern std::int64_t noeuds;            // every node, quiescence included
-extern std::int64_t noeuds_recherche;  // calls of recherche
-extern std::int64_t sondes_tb;         // tablebase probes
-extern std::int64_t succes_tb;         // tablebase hits
-extern std::int64_t coupures_beta;
-extern std::int64_t coupures_premier_coup;
+// A counter of one search thread that the others read while it runs (the totals of
+// nodes and tablebase hits that the output prints). Only its own thread writes it, so
+// a relaxed load and store make the increment: no data race for the readers, and the
+// same cost as ++ on a plain integer.
+struct CompteurFil {
+    std::atomic<std::int64_t> valeur{0};
+    void operator++(int) { valeur.store(valeur.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void operator=(std::int64_t v) { valeur.store(v, std::memory_order_relaxed); }
+    operator std::int64_t() const { return valeur.load(std::memory_order_relaxed); }
+};
+
+// Search-wide counters of the thread, cleared at each search start.
+extern constinit thread_local CompteurFil noeuds;           // every node, quiescence included
+extern constinit thread_local std::int64_t noeuds_recherche;  // calls of recherche
+extern constinit thread_local std::int64_t sondes_tb;         // tablebase probes
+extern constinit thread_local CompteurFil succes_tb;        // tablebase hits
+extern constinit thread_local std::int64_t coupures_beta;
+extern constinit thread_local std::int64_t coupures_premier_coup;
 
 // Search-wide state.
-extern int score_racine;       // best root score of the current iteration
-extern int suivi_pv;           // following the previous iteration's principal variation
-extern int compte_scrutation;  // countdown to the next clock and input poll
-extern int periode_scrutation;
-extern int ply_horizon;        // ply at which the current quiescence search started
-extern volatile int arret_recherche; // set by the clock, by "stop" or by the root: unwind
+extern constinit thread_local int score_racine;       // best root score of the current iteration
+extern constinit thread_local int suivi_pv;           // following the previous iteration's principal variation
+extern constinit thread_local int compte_scrutation;  // countdown to the next clock and input poll
+extern constinit thread_local int periode_scrutation;
+extern constinit thread_local int ply_horizon;        // ply at which the current quiescence search started
+extern std::atomic<int> arret_recherche; // set by the clock, by "stop" or by the root: unwind
 
 // Searches one node. depth in eighths of a ply; en_echec: the move that led here checks.
 int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_echec);

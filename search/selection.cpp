@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-EtatSelection etat_selection[PLY_MAX];
-int scores_coups[512];
-std::int64_t noeuds_quiescence;
+constinit thread_local EtatSelection etat_selection[PLY_MAX];
+constinit thread_local int scores_coups[512];
+constinit thread_local std::int64_t noeuds_quiescence;
 int option_quiescence_limitee = 0;
 
 const int valeur_echange[7] = {0, 100, 300, 300, 500, 900, INFINI};
@@ -187,8 +187,8 @@ Coup selection_coup(int camp, int ply, int index) {
     case PHASE_RESTE:
         break;
     case PHASE_RACINE: {
-        const int taille = debut_coups[1] - debut_coups[0];
-        return index < taille ? pile_coups[debut_coups[0] + index] : 0;
+        const int taille = debut_coups[1] - debut_coups[0] - premiere_ligne;
+        return index < taille ? pile_coups[debut_coups[0] + premiere_ligne + index] : 0;
     }
     default:
         return 0;

@@ -13,18 +13,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-int coup_nul_joue[PLY_MAX];
-int drapeaux_extension[PLY_MAX];
-int danger_roi_ply[2][PLY_MAX];
+constinit thread_local int coup_nul_joue[PLY_MAX];
+constinit thread_local int drapeaux_extension[PLY_MAX];
+constinit thread_local int danger_roi_ply[2][PLY_MAX];
 
-std::int64_t essais_coup_nul;
-std::int64_t coupures_coup_nul;
-std::int64_t extensions_echecs;
-std::int64_t extensions_recaptures;
-std::int64_t extensions_coup_unique;
-std::int64_t extensions_menace_mat;
-std::int64_t extensions_singulieres;
-std::int64_t extensions_securite_roi;
+constinit thread_local std::int64_t essais_coup_nul;
+constinit thread_local std::int64_t coupures_coup_nul;
+constinit thread_local std::int64_t extensions_echecs;
+constinit thread_local std::int64_t extensions_recaptures;
+constinit thread_local std::int64_t extensions_coup_unique;
+constinit thread_local std::int64_t extensions_menace_mat;
+constinit thread_local std::int64_t extensions_singulieres;
+constinit thread_local std::int64_t extensions_securite_roi;
 
 int option_iid = 1;
 int option_extension_singuliere = 0;

@@ -15,19 +15,19 @@ constexpr int EXT_PION = 2;
 constexpr int EXT_RECAPTURE = 4;
 constexpr int EXT_COUP_UNIQUE = 8;
 
-extern int coup_nul_joue[PLY_MAX];
-extern int drapeaux_extension[PLY_MAX];
-extern int danger_roi_ply[2][PLY_MAX]; // INFINI: nothing recorded
+extern constinit thread_local int coup_nul_joue[PLY_MAX];
+extern constinit thread_local int drapeaux_extension[PLY_MAX];
+extern constinit thread_local int danger_roi_ply[2][PLY_MAX]; // INFINI: nothing recorded
 
 // Counters, cleared at each search start.
-extern std::int64_t essais_coup_nul;
-extern std::int64_t coupures_coup_nul;
-extern std::int64_t extensions_echecs;
-extern std::int64_t extensions_recaptures;
-extern std::int64_t extensions_coup_unique;
-extern std::int64_t extensions_menace_mat;
-extern std::int64_t extensions_singulieres;
-extern std::int64_t extensions_securite_roi;
+extern constinit thread_local std::int64_t essais_coup_nul;
+extern constinit thread_local std::int64_t coupures_coup_nul;
+extern constinit thread_local std::int64_t extensions_echecs;
+extern constinit thread_local std::int64_t extensions_recaptures;
+extern constinit thread_local std::int64_t extensions_coup_unique;
+extern constinit thread_local std::int64_t extensions_menace_mat;
+extern constinit thread_local std::int64_t extensions_singulieres;
+extern constinit thread_local std::int64_t extensions_securite_roi;
 
 // UCI options read here.
 extern int option_iid;                  // InternalIterativeDeepening, on by default

@@ -8,6 +8,7 @@
 #include <gtb-probe.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -455,7 +456,8 @@ int tb_lit_valeur(int table, int camp, std::uint32_t indice) {
     std::size_t place = 0;
     if (cache_valeurs) {
         place = place_cache(cle);
-        const std::uint64_t entree = cache_valeurs[place];
+        // Search threads share the cache: one word per entry, read and written whole.
+        const std::uint64_t entree = std::atomic_ref<std::uint64_t>(cache_valeurs[place]).load(std::memory_order_relaxed);
         if (entree >> 16 == cle) return static_cast<std::int16_t>(entree & 0xFFFF);
     }
 
@@ -468,6 +470,8 @@ int tb_lit_valeur(int table, int camp, std::uint32_t indice) {
     // Every answer of the library is kept, "no such position" as well; a failed
     // read is not, so that the next probe tries again.
     const int valeur = valeur_gaviota(camp, info, plies);
-    if (cache_valeurs) cache_valeurs[place] = cle << 16 | std::uint16_t(static_cast<std::int16_t>(valeur));
+    if (cache_valeurs)
+        std::atomic_ref<std::uint64_t>(cache_valeurs[place])
+            .store(cle << 16 | std::uint16_t(static_cast<std::int16_t>(valeur)), std::memory_order_relaxed);
     return valeur;
 }

@@ -6,6 +6,7 @@
 #include "board/echiquier.h"
 #include "platform/plateforme.h"
 #include "search/crochets.h"
+#include "search/fils.h"
 #include "search/hash.h"
 #include "search/racine.h"
 #include "search/recherche.h"
@@ -15,6 +16,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -91,13 +93,22 @@ std::int64_t cherche_position(const char* fen, int profondeur) {
     prepare_profondeur_fixe(profondeur);
     SortieMuette muette;
     cherche_meilleur_coup();
-    return noeuds;
+    return noeuds_total();
 }
 
 int execute_bench(int argc, char** argv) {
     int profondeur = PROFONDEUR_BENCH;
-    if (argc >= 1) {
-        profondeur = std::atoi(argv[0]);
+    int fils = 1;
+    for (int i = 0; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--threads")) {
+            fils = i + 1 < argc ? std::atoi(argv[++i]) : 0;
+            if (fils < 1 || fils > FILS_MAX) {
+                std::fprintf(stderr, "bench: threads must lie between 1 and %d\n", FILS_MAX);
+                return 1;
+            }
+            continue;
+        }
+        profondeur = std::atoi(argv[i]);
         if (profondeur < 1 || profondeur > 63) {
             std::fprintf(stderr, "bench: depth must lie between 1 and 63\n");
             return 1;
@@ -106,6 +117,7 @@ int execute_bench(int argc, char** argv) {
     initialise_programme();
     efface_crochets();
     alloue_hash(HASH_BENCH);
+    fixe_nombre_fils(fils);
 
     const int n = sizeof positions_bench / sizeof positions_bench[0];
     std::int64_t total = 0;
@@ -128,7 +140,7 @@ int execute_bench(int argc, char** argv) {
 const CommandeOutil commande_bench = {
     "bench",
     "search a fixed set of positions to a fixed depth; prints nodes and speed",
-    "Usage: talvor-tools bench [DEPTH]\n"
+    "Usage: talvor-tools bench [DEPTH] [--threads N]\n"
     "\n"
     "Searches a fixed set of positions (openings, middlegames, tactics and endgames)\n"
     "one after the other, each to DEPTH plies (default 7) with 16 MB of hash, from\n"
@@ -140,6 +152,8 @@ const CommandeOutil commande_bench = {
     "\n"
     "The node count is the search's signature: it is the same on every run and\n"
     "every machine, and a change of the search that alters it alters the search.\n"
+    "With --threads N (default 1) the search runs on N threads; the nodes are then\n"
+    "those of every thread, and vary from run to run.\n"
     "The speed depends on the machine and on its load.\n",
     execute_bench,
 };

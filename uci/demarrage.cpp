@@ -1,5 +1,7 @@
 #include "uci/demarrage.h"
 
+#include "search/fils.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,7 @@ void boucle_principale() {
 }
 
 void termine_programme() {
+    termine_fils();
     sortie_programme(0);
     std::exit(0);
 }

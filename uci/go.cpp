@@ -34,6 +34,7 @@ void installe_crochets() {
     crochets.affiche_coup_courant = affiche_coup_courant;
     crochets.affiche_statistiques = affiche_statistiques;
     crochets.annonce_fin_partie = annonce_fin_partie;
+    crochets.affiche_lignes = affiche_lignes_multiples;
 }
 
 // The opening name of the position after the engine's move, when it is known.

@@ -1,5 +1,6 @@
 #include "uci/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "eval/tables_position.h"
 #include "learning/apprentissage.h"
 #include "platform/interface.h"
+#include "search/fils.h"
 #include "search/hash.h"
 #include "search/racine.h"
 #include "search/selection.h"
@@ -32,6 +34,8 @@ void annonce_options() {
     ecrit_interface("option name %s type check default true\n", "InternalIterativeDeepening");
     ecrit_interface("option name Move Overhead type spin default %d min 0 max %d\n",
                     static_cast<int>(SURCOUT_COUP_DEFAUT), static_cast<int>(SURCOUT_COUP_MAX));
+    ecrit_interface("option name Threads type spin default 1 min 1 max %d\n", FILS_MAX);
+    ecrit_interface("option name MultiPV type spin default 1 min 1 max %d\n", MULTIPV_MAX);
 }
 
 namespace {
@@ -95,7 +99,8 @@ const OptionValeur options_valeur[] = {
     {"LogFile", [](const char* v) { est_vrai(v) ? ouvre_journal() : ferme_journal(); }},
     {"OwnBook", fixe_livre},
     {"BookDirectory", fixe_repertoire},
-    {"Multipv", [](const char*) {}},
+    {"MultiPV", [](const char* v) { option_multipv = std::clamp(convertit_entier(v), 1, MULTIPV_MAX); }},
+    {"Threads", [](const char* v) { fixe_nombre_fils(convertit_entier(v)); }},
     {"TBCompresse", [](const char* v) { ecrit_interface("info string TBCompresse ===> %s\n", v); }},
     {"TBQuiescence", [](const char*) {}},
     {"InternalIterativeDeepening", [](const char* v) { option_iid = est_vrai(v); }},

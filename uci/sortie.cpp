@@ -5,6 +5,7 @@
 #include "board/echiquier.h"
 #include "board/texte_coup.h"
 #include "platform/interface.h"
+#include "search/fils.h"
 #include "search/racine.h"
 #include "search/recherche.h"
 #include "search/selection.h"
@@ -55,9 +56,9 @@ static void ajoute_pv(char* ligne, std::size_t taille) {
 static void journal_ligne_pv(int profondeur, int score, char marque, int t) {
     if (!journal_ouvert()) return;
     if (marque == '>')
-        std::fprintf(fichier_journal, "%2d->  %8" PRId64 " %4ds ", profondeur, noeuds, t);
+        std::fprintf(fichier_journal, "%2d->  %8" PRId64 " %4ds ", profondeur, noeuds_total(), t);
     else
-        std::fprintf(fichier_journal, "%2d%c  %8" PRId64 " %4ds ", profondeur, marque, noeuds, t);
+        std::fprintf(fichier_journal, "%2d%c  %8" PRId64 " %4ds ", profondeur, marque, noeuds_total(), t);
     if (std::abs(score) >= SEUIL_AFFICHAGE_MAT) {
         if (score > 0)
             std::fprintf(fichier_journal, "MAT%02d", (INFINI - score) / 2);
@@ -86,18 +87,49 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
         n = std::snprintf(ligne, sizeof ligne, "info score cp %d ", score);
     if (marque == '+') n += std::snprintf(ligne + n, sizeof ligne - n, "lowerbound ");
     if (marque == '-') n += std::snprintf(ligne + n, sizeof ligne - n, "upperbound ");
-    std::snprintf(ligne + n, sizeof ligne - n, "depth %d nodes %" PRId64 " time %d pv", profondeur, noeuds, t * 1000);
+    const std::int64_t total = noeuds_total();
+    std::snprintf(ligne + n, sizeof ligne - n, "depth %d nodes %" PRId64 " time %d pv", profondeur, total, t * 1000);
     ajoute_pv(ligne, sizeof ligne);
     ecrit_interface("%s\n", ligne);
 
     if (t != 0) {
-        n = std::snprintf(ligne, sizeof ligne, "info nps %" PRId64, noeuds / t);
-        if (succes_tb != 0) n += std::snprintf(ligne + n, sizeof ligne - n, " tbhits %" PRId64, succes_tb);
+        n = std::snprintf(ligne, sizeof ligne, "info nps %" PRId64, total / t);
+        const std::int64_t tb = succes_tb_total();
+        if (tb != 0) n += std::snprintf(ligne + n, sizeof ligne - n, " tbhits %" PRId64, tb);
         if (coupures_beta != 0)
             std::snprintf(ligne + n, sizeof ligne - n, " cpuload %" PRId64, 1000 * coupures_premier_coup / coupures_beta);
         ecrit_interface("%s\n", ligne);
     }
     journal_ligne_pv(profondeur, score, marque, t);
+}
+
+// "score cp N" or "score mate N" (moves, negative when mated).
+static int ecrit_score(char* ligne, std::size_t taille, int score) {
+    if (std::abs(score) >= SEUIL_AFFICHAGE_MAT)
+        return std::snprintf(ligne, taille, "score mate %d", score > 0 ? (INFINI - score) / 2 : -((score + INFINI) / 2));
+    return std::snprintf(ligne, taille, "score cp %d", score);
+}
+
+void affiche_lignes_multiples() {
+    temps_recherche = temps_ecoule();
+    const std::int64_t total = noeuds_total();
+    const std::int64_t ms = temps_ecoule_ms();
+    for (int i = 0; i < nombre_lignes; i++) {
+        const LigneMultiple& l = lignes_multiples[i];
+        if (l.longueur == 0) continue;
+        char ligne[PLY_MAX * 7 + 160];
+        int n = std::snprintf(ligne, sizeof ligne, "info multipv %d ", i + 1);
+        n += ecrit_score(ligne + n, sizeof ligne - n, l.score);
+        n += std::snprintf(ligne + n, sizeof ligne - n, " depth %d nodes %" PRId64 " time %" PRId64 " pv", l.profondeur,
+                           total, ms);
+        for (int j = 0; j < l.longueur; j++) {
+            char texte[8];
+            const int ecrit = std::snprintf(ligne + n, sizeof ligne - n, " %s", texte_coup(l.coups[j], texte));
+            if (ecrit < 0 || n + ecrit >= int(sizeof ligne)) break;
+            n += ecrit;
+        }
+        ecrit_interface("%s\n", ligne);
+    }
 }
 
 void affiche_coup_courant(Coup coup, int numero) {
@@ -108,8 +140,8 @@ void affiche_coup_courant(Coup coup, int numero) {
 }
 
 // Share of part in total, in percent; 0 when there is nothing to share.
-static std::uint64_t pourcentage(std::int64_t part, std::int64_t total) {
-    return total != 0 ? std::uint64_t{100} * static_cast<std::uint64_t>(part) / static_cast<std::uint64_t>(total) : 0;
+static std::int64_t pourcentage(std::int64_t part, std::int64_t total) {
+    return total != 0 ? 100 * part / total : 0;
 }
 
 void affiche_statistiques(int score) {
@@ -118,17 +150,21 @@ void affiche_statistiques(int score) {
     if (!journal_ouvert()) return;
     std::FILE* f = fichier_journal;
     if (std::abs(score) > SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", (INFINI - std::abs(score)) / 2);
-    std::fprintf(f, "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64, noeuds,
+    // The main thread's figures; the node count is every thread's.
+    std::fprintf(f, "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64,
+                 noeuds_total(),
                  noeuds_recherche, noeuds_quiescence, static_cast<int>(pourcentage(noeuds_recherche, noeuds)),
                  static_cast<int>(pourcentage(noeuds_quiescence, noeuds)), compteur_evaluations);
-    if (t != 0) std::fprintf(f, "\n%" PRId64 " Noeuds/Seconde", noeuds / t);
+    if (t != 0) std::fprintf(f, "\n%" PRId64 " Noeuds/Seconde", noeuds_total() / t);
     std::fprintf(f, "\nStatistique coup nul : %" PRId64 "/%" PRId64 " %d%%\n", coupures_coup_nul, essais_coup_nul,
                  static_cast<int>(pourcentage(coupures_coup_nul, essais_coup_nul)));
-    std::fprintf(f, "Extensions :\nEchecs : %" PRId64 ", Recaptures: %" PRId64 ", Coup unique : %" PRId64 ", Menace Mat : %" PRId64 "\n",
+    std::fprintf(f,
+                 "Extensions :\nEchecs : %" PRId64 ", Recaptures: %" PRId64 ", Coup unique : %" PRId64
+                 ", Menace Mat : %" PRId64 "\n",
                  extensions_echecs, extensions_recaptures, extensions_coup_unique, extensions_menace_mat);
     if (sondes_tb != 0)
-        std::fprintf(f, "Nombre evaluation finale : %" PRId64 "/%" PRId64 " (%" PRId64 "%%)\n", succes_tb, sondes_tb,
-                     static_cast<std::int64_t>(pourcentage(succes_tb, sondes_tb)));
+        std::fprintf(f, "Nombre evaluation finale : %" PRId64 "/%" PRId64 " (%" PRId64 "%%)\n",
+                     static_cast<std::int64_t>(succes_tb), sondes_tb, pourcentage(succes_tb, sondes_tb));
     std::fprintf(f, "Structure pion : %d%% %d%% %d%%\n", static_cast<int>(pourcentage(reprises_pions, appels_pions)),
                  static_cast<int>(pourcentage(succes_table_pions, appels_pions)),
                  static_cast<int>(pourcentage(reprises_pions + succes_table_pions, appels_pions)));

@@ -17,6 +17,8 @@ extern int temps_recherche;
 
 void affiche_ligne_pv(int profondeur, int score, char marque);
 void affiche_coup_courant(Coup coup, int numero);
+// MultiPV: one "info multipv i ..." line for each best line of the search, best first.
+void affiche_lignes_multiples();
 void affiche_statistiques(int score);
 int annonce_fin_partie(int apres_coup, int score, int camp);
 

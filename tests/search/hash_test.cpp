@@ -207,6 +207,7 @@ TEST_F(Table, MateScoresAreStoredFromTheNode) {
     ASSERT_EQ(banque(1, CLE_A).note, 30000 - 5);
     cle_position = CLE_B;  // a different position on the same index, so bank 0 misses
     banque(1, CLE_A).cle = CLE_B;
+    banque(1, CLE_B).controle = controle_entree(banque(1, CLE_B));  // a whole entry of CLE_B
     EXPECT_EQ(sonde(0, 30001, 24, 7).note, 30000 - 12);
     // Too shallow: the raw stored score.
     EXPECT_EQ(sonde(0, 30001, 32, 7).note, 30000 - 5);
@@ -264,9 +265,11 @@ TEST(Hash, SingularMovesKeptTwoPliesDeep) {
     EXPECT_EQ(sonde_singulier(0, 64), 0x1234u) << "two plies shallower is enough";
     EXPECT_EQ(sonde_singulier(0, 65), 0u);
     EXPECT_EQ(sonde_singulier(1, 48), 0u) << "the other side to move";
-    EXPECT_EQ(table_singuliers[CLE_A % TAILLE_SINGULIERS].cle, CLE_A);
+    const EntreeSinguliere& blanc = table_singuliers[CLE_A % TAILLE_SINGULIERS];
+    EXPECT_EQ(blanc.cle ^ donnees_singulieres(blanc), CLE_A);
     stocke_singulier(1, 0x777, 48);
-    EXPECT_EQ(table_singuliers[(~CLE_A) % TAILLE_SINGULIERS].cle, ~CLE_A);
+    const EntreeSinguliere& noir = table_singuliers[(~CLE_A) % TAILLE_SINGULIERS];
+    EXPECT_EQ(noir.cle ^ donnees_singulieres(noir), ~CLE_A);
     EXPECT_EQ(sonde_singulier(1, 48), 0x777u);
     stocke_singulier(0, 0, 80);  // tested again, nothing singular
     EXPECT_EQ(sonde_singulier(0, 48), 0u);

@@ -1,0 +1,109 @@
+#include "search/fils.h"
+
+#include "search/racine.h"
+#include "search/recherche.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+constinit thread_local int numero_fil = 0;
+
+namespace {
+
+std::mutex verrou;
+std::condition_variable reveil;     // helpers: a search to start, or the end
+std::condition_variable aides_finies;  // main thread: the last helper has stopped
+std::vector<std::thread> aides;
+std::uint64_t generation = 0;  // searches handed out so far
+bool fin = false;
+int aides_en_cours = 0;
+
+// Each helper's counters, for the totals (null until the helper has started).
+std::atomic<CompteurFil*> noeuds_aide[FILS_MAX];
+std::atomic<CompteurFil*> succes_tb_aide[FILS_MAX];
+
+// What the main thread hands over: written before a search starts, read-only while it runs.
+DepartAide depart_aide;
+
+void boucle_aide(int numero, std::uint64_t vue) {
+    numero_fil = numero;
+    noeuds_aide[numero] = &noeuds;
+    succes_tb_aide[numero] = &succes_tb;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> l(verrou);
+            reveil.wait(l, [&] { return fin || generation != vue; });
+            if (fin) return;
+            vue = generation;
+        }
+        recherche_aide(depart_aide);
+        std::lock_guard<std::mutex> l(verrou);
+        if (--aides_en_cours == 0) aides_finies.notify_all();
+    }
+}
+
+// The helpers are joined before the process's objects go, whichever way it ends.
+struct Gardien {
+    ~Gardien() { termine_fils(); }
+} gardien;
+
+}  // namespace
+
+int nombre_fils() { return 1 + static_cast<int>(aides.size()); }
+
+void fixe_nombre_fils(int n) {
+    n = n < 1 ? 1 : n > FILS_MAX ? FILS_MAX : n;
+    if (n == nombre_fils()) return;
+    termine_fils();
+    std::lock_guard<std::mutex> l(verrou);
+    fin = false;
+    for (int i = 1; i < n; i++) aides.emplace_back(boucle_aide, i, generation);
+}
+
+void lance_aides() {
+    if (aides.empty()) return;
+    std::lock_guard<std::mutex> l(verrou);
+    prepare_depart_aide(depart_aide);
+    aides_en_cours = static_cast<int>(aides.size());
+    generation++;
+    reveil.notify_all();
+}
+
+void arrete_aides() {
+    if (aides.empty()) return;
+    const int arret = arret_recherche;
+    arret_recherche = 1;
+    std::unique_lock<std::mutex> l(verrou);
+    aides_finies.wait(l, [] { return aides_en_cours == 0; });
+    arret_recherche = arret;
+}
+
+void termine_fils() {
+    {
+        std::lock_guard<std::mutex> l(verrou);
+        if (aides.empty()) return;
+        fin = true;
+        if (aides_en_cours > 0) arret_recherche = 1;
+    }
+    reveil.notify_all();
+    for (std::thread& t : aides) t.join();
+    aides.clear();
+    for (int i = 0; i < FILS_MAX; i++) noeuds_aide[i] = succes_tb_aide[i] = nullptr;
+}
+
+std::int64_t noeuds_total() {
+    std::int64_t n = noeuds;
+    for (std::size_t i = 1; i <= aides.size(); i++)
+        if (const CompteurFil* c = noeuds_aide[i].load(std::memory_order_acquire)) n += *c;
+    return n;
+}
+
+std::int64_t succes_tb_total() {
+    std::int64_t n = succes_tb;
+    for (std::size_t i = 1; i <= aides.size(); i++)
+        if (const CompteurFil* c = succes_tb_aide[i].load(std::memory_order_acquire)) n += *c;
+    return n;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Search threads (Lazy SMP). The main thread is the one that runs the engine: the root
+// driver, the clock, the input polls, the output, the book, learning and tablebase
+// steps. Helper threads search the same root at the same time, each with its own board,
+// stacks, killers, history and pawn table (the thread-local state of board/, search/
+// and eval/), and meet the main thread only through the shared transposition and
+// singular tables: what one finds, the others read as hash moves and cut-offs.
+#include <cstdint>
+
+constexpr int FILS_MAX = 256;
+
+// 0 on the main thread, 1 ... on the helpers.
+extern constinit thread_local int numero_fil;
+inline bool fil_principal() { return numero_fil == 0; }
+
+// UCI option Threads (1 to FILS_MAX): keeps n - 1 helpers, created once and reused.
+// Called while no search runs.
+void fixe_nombre_fils(int n);
+int nombre_fils();
+
+// Main thread, once its root is prepared: the helpers start on the same root.
+void lance_aides();
+// Main thread: the helpers stop and are waited for; the stop flag is left as it was,
+// since a ponder or infinite search still waits for its own "stop".
+void arrete_aides();
+// End of the process: the helpers end and are joined (also at exit, if not done).
+void termine_fils();
+
+// Nodes and tablebase hits of the search under way (or the last), every thread's.
+std::int64_t noeuds_total();
+std::int64_t succes_tb_total();
