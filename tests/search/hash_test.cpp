@@ -284,3 +284,33 @@ TEST(Hash, ClearingThePawnTable) {
     EXPECT_EQ(table_hash_pions[7].score, 0);
     EXPECT_EQ(table_hash_pions[7].passes_blancs, 0);
 }
+
+// Threads write entries field by field without a lock: an entry whose fields come from
+// two writes must read as absent, never as a mix.
+TEST_F(Table, TornEntryIsNeverUsed) {
+    cle_position = CLE_A;
+    stocke_hash(0, -50, 50, 10, 0x111, 24, 2, 0);
+    ASSERT_EQ(sonde(0, 50, 24, 2).resultat, HASH_EXACT);
+    EntreeHash& e = banque(0, CLE_A);
+    const EntreeHash entiere = e;
+    e.coup = 0x222;  // another thread's move, written before the rest of its entry
+    EXPECT_EQ(sonde(0, 50, 24, 2).resultat, HASH_ABSENT);
+    e = entiere;
+    e.note = 99;
+    EXPECT_EQ(sonde(0, 50, 24, 2).resultat, HASH_ABSENT);
+    e = entiere;
+    e.profondeur = 200;
+    EXPECT_EQ(sonde(0, 50, 24, 2).resultat, HASH_ABSENT);
+    e = entiere;
+    EXPECT_EQ(sonde(0, 50, 24, 2).resultat, HASH_EXACT);
+}
+
+TEST(Hash, TornSingularEntryIsNeverUsed) {
+    cle_position = CLE_A;
+    stocke_singulier(0, 0x1234, 48);
+    EntreeSinguliere& e = table_singuliers[CLE_A % TAILLE_SINGULIERS];
+    e.coup = 0x777;  // half of another write
+    EXPECT_EQ(sonde_singulier(0, 48), 0u);
+    stocke_singulier(0, 0x1234, 48);
+    EXPECT_EQ(sonde_singulier(0, 48), 0x1234u);
+}

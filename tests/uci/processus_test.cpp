@@ -34,6 +34,8 @@ std::string reponse_uci(const std::string& repertoire) {
            "option name ClearHash type button\n"
            "option name InternalIterativeDeepening type check default true\n"
            "option name Move Overhead type spin default 10 min 0 max 5000\n"
+           "option name Threads type spin default 1 min 1 max 256\n"
+           "option name MultiPV type spin default 1 min 1 max 64\n"
            "uciok\n";
 }
 

@@ -375,3 +375,59 @@ TEST(Uci, JournalAvecSesStatistiques) {
 }
 
 }  // namespace
+
+// Threads: the commands that act during a search act the same with helpers searching,
+// and quitting ends the helpers with the process.
+TEST(Fils, StopIsreadyPonderhitQuitAvecQuatreFils) {
+    Talvor t;
+    t.envoie("setoption name Threads value 4");
+    t.envoie("setoption name Ponder value true");
+    pret(t);
+    t.envoie("position startpos");
+    t.envoie("go infinite");
+    EXPECT_NE(t.attend("info depth 3", 10000), "");
+    t.envoie("isready");
+    EXPECT_EQ(t.attend("readyok", 3000), "readyok");
+    EXPECT_FALSE(t.a_vu("bestmove"));
+    t.envoie("stop");
+    const std::string b = t.attend("bestmove", 3000);
+    EXPECT_EQ(b.rfind("bestmove ", 0), 0u) << b;
+    t.envoie("position startpos moves e2e4");
+    t.envoie("go ponder wtime 3000 btime 3000");
+    EXPECT_EQ(t.attend("bestmove", 1500), "") << "pondering waits for ponderhit";
+    t.envoie("ponderhit");
+    EXPECT_NE(t.attend("bestmove", 3000), "");
+    t.envoie("setoption name Hash value 4");
+    t.envoie("setoption name ClearHash");
+    t.envoie("position startpos");
+    t.envoie("go infinite");
+    EXPECT_NE(t.attend("info depth 2", 10000), "");
+    t.envoie("quit");
+    const int statut = t.statut_sortie();
+    EXPECT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
+}
+
+// MultiPV as a GUI sees it: "multipv 1" to "multipv 3" after each iteration, best first,
+// and the answer is the first line's move; the default prints no such word.
+TEST(Fils, MultiPvTroisLignes) {
+    Talvor t;
+    t.envoie("setoption name MultiPV value 3");
+    t.envoie("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    t.envoie("go depth 4");
+    const std::string l1 = t.attend("info multipv 1 ", 10000);
+    EXPECT_EQ(l1.rfind("info multipv 1 score mate 1 depth ", 0), 0u) << l1;
+    EXPECT_NE(l1.find(" pv d1d8"), std::string::npos) << l1;
+    const std::string l2 = t.attend("info multipv 2 ", 2000);
+    const std::string l3 = t.attend("info multipv 3 ", 2000);
+    EXPECT_EQ(l2.rfind("info multipv 2 score cp ", 0), 0u) << l2;
+    EXPECT_EQ(l3.rfind("info multipv 3 score cp ", 0), 0u) << l3;
+    EXPECT_EQ(t.attend("bestmove", 10000), "bestmove d1d8");
+    EXPECT_FALSE(t.a_vu("info multipv 4"));
+    t.envoie("setoption name MultiPV value 1");
+    t.oublie();
+    t.envoie("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    t.envoie("go depth 4");
+    EXPECT_EQ(t.attend("bestmove", 10000), "bestmove d1d8");
+    EXPECT_FALSE(t.a_vu("info multipv"));
+}

@@ -1,0 +1,152 @@
+// Search threads and MultiPV on real positions. Helper threads must leave the answer
+// legal and the counts whole whatever the timing; several lines must come in the
+// order Stockfish gives them.
+#include "search/fils.h"
+
+#include "board/generation.h"
+#include "board/texte_coup.h"
+#include "search/hash.h"
+#include "search/racine.h"
+#include "search/recherche.h"
+#include "tests/commun/processus.h"
+#include "tests/commun/racine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace {
+
+std::string texte(Coup m) {
+    char t[8];
+    return texte_coup(m, t);
+}
+
+// One search of `profondeur` plies from cleared tables, its output thrown away.
+int cherche(const char* fen, int profondeur) {
+    place_position(fen);
+    prepare_profondeur_fixe(profondeur);
+    testing::internal::CaptureStdout();
+    const int score = cherche_meilleur_coup();
+    testing::internal::GetCapturedStdout();
+    return score;
+}
+
+struct Fils : testing::Test {
+    void TearDown() override {
+        fixe_nombre_fils(1);
+        option_multipv = 1;
+    }
+};
+
+const char* const positions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "4rrk1/pp1n3p/3q2pQ/2p1pb2/2PP4/2P3N1/P2B2PP/4RRK1 b - - 7 19",
+};
+
+// With 2 and 4 threads: a legal answer (Stockfish's list), the nodes of every thread,
+// and the same pool of helpers from one search to the next, across a Hash change.
+TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
+    for (int n : {2, 4}) {
+        fixe_nombre_fils(n);
+        ASSERT_EQ(nombre_fils(), n);
+        for (const char* fen : positions) {
+            cherche(fen, 6);
+            const auto legaux = coups_legaux_stockfish(std::string("fen ") + fen);
+            ASSERT_FALSE(legaux.empty()) << "Stockfish gave no move list";
+            EXPECT_NE(std::find(legaux.begin(), legaux.end(), texte(pv[0][0])), legaux.end())
+                << n << " threads: " << texte(pv[0][0]) << " in " << fen;
+            EXPECT_GT(noeuds_total(), static_cast<std::int64_t>(noeuds)) << "the helpers searched too";
+        }
+        alloue_hash(std::int64_t(2) << 20);  // while they wait
+        efface_hash();
+    }
+    alloue_hash(std::int64_t(1) << 20);
+}
+
+// The helpers find the mate the main thread reports, and a stop ends them all.
+TEST_F(Fils, MateFoundWithHelpers) {
+    fixe_nombre_fils(4);
+    EXPECT_EQ(cherche("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 5), MAT - 1);
+    EXPECT_EQ(texte(pv[0][0]), "d1d8");
+}
+
+TEST_F(Fils, OneThreadAgainIsTheSameSearch) {
+    cherche(positions[1], 6);
+    const std::int64_t seul = noeuds_total();
+    fixe_nombre_fils(3);
+    cherche(positions[1], 6);
+    fixe_nombre_fils(1);
+    cherche(positions[1], 6);
+    EXPECT_EQ(noeuds_total(), seul) << "no helper left behind, nothing of theirs counted";
+}
+
+// MultiPV: the lines in Stockfish's order (depth 12 to 16, MultiPV 4), best first.
+struct CasLignes {
+    const char* fen;
+    int lignes;
+    std::set<std::string> premiers;  // the moves of the first lines, in any order among them
+    int mats;                        // how many of the lines are mates in one
+    int ecart;                       // the last of `premiers` beats the next line by this much
+};
+
+TEST_F(Fils, MultiPvLinesInStockfishsOrder) {
+    const CasLignes cas[] = {
+        // Four mates in one (Stockfish: mate 1 four times), then the queen's other moves.
+        {"7k/5Q2/6K1/8/8/8/8/8 w - - 0 1", 5, {"f7g7", "f7h7", "f7e8", "f7f8"}, 4, 0},
+        // One mate on the back rank (Stockfish: mate 1, then +6.32 and +6.31).
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, {"d1d8"}, 1, 0},
+        // The pawn takes the queen (Stockfish: +6.26, then +1.08 and +1.01).
+        {"rnb1kbnr/pppp1ppp/8/4p3/5P1q/6P1/PPPPP2P/RNBQKBNR w KQkq - 1 3", 3, {"g3h4"}, 0, 300},
+    };
+    for (const CasLignes& c : cas) {
+        option_multipv = c.lignes;
+        const int score = cherche(c.fen, 5);
+        ASSERT_EQ(nombre_lignes, c.lignes) << c.fen;
+        std::set<std::string> vus;
+        for (int i = 0; i < c.lignes; i++) {
+            const LigneMultiple& l = lignes_multiples[i];
+            ASSERT_GT(l.longueur, 0) << c.fen << " line " << i + 1;
+            EXPECT_EQ(l.profondeur, profondeur_terminee) << "lines of one iteration (a mate ends it early)";
+            vus.insert(texte(l.coups[0]));
+            if (i > 0) {
+                EXPECT_LE(l.score, lignes_multiples[i - 1].score) << "best first: " << c.fen;
+            }
+            const bool premier = i < int(c.premiers.size());
+            if (premier) {
+                EXPECT_TRUE(c.premiers.count(texte(l.coups[0]))) << texte(l.coups[0]) << " in " << c.fen;
+            }
+            EXPECT_EQ(l.score == MAT - 1, i < c.mats) << c.fen << " line " << i + 1;
+        }
+        EXPECT_EQ(int(vus.size()), c.lignes) << "one root move per line: " << c.fen;
+        const int k = int(c.premiers.size());
+        EXPECT_GE(lignes_multiples[k - 1].score - lignes_multiples[k].score, c.ecart) << c.fen;
+        EXPECT_EQ(pv[0][0], lignes_multiples[0].coups[0]) << "the answer is the first line's move";
+        EXPECT_EQ(score, lignes_multiples[0].score);
+    }
+}
+
+// More lines than moves: one line per legal move.
+TEST_F(Fils, MultiPvNoMoreLinesThanMoves) {
+    option_multipv = 10;
+    cherche("7k/8/5K2/8/8/8/8/1R6 b - - 0 1", 4);  // Kg8 and Kh7 only
+    ASSERT_EQ(nombre_coups_racine, 2);
+    EXPECT_EQ(nombre_lignes, 2);
+    EXPECT_GT(lignes_multiples[1].longueur, 0);
+}
+
+// MultiPV and helper threads together: the main thread's lines, helpers searching alongside.
+TEST_F(Fils, MultiPvWithThreads) {
+    fixe_nombre_fils(2);
+    option_multipv = 3;
+    cherche("rnb1kbnr/pppp1ppp/8/4p3/5P1q/6P1/PPPPP2P/RNBQKBNR w KQkq - 1 3", 5);
+    EXPECT_EQ(texte(lignes_multiples[0].coups[0]), "g3h4");
+    EXPECT_EQ(pv[0][0], lignes_multiples[0].coups[0]);
+}
+
+}  // namespace
