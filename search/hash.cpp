@@ -123,10 +123,11 @@ void libere_hash() {
 
 void efface_hash() {
     for (int b = 0; b < 2; b++)
+        // Only while no search runs, so plain stores. The rest of the entry stays: a depth
+        // left behind still steers the replacement, as it always has.
         for (std::uint32_t i = 0; i < entrees_hash; i++) {
-            // The rest stays: a depth left behind still steers the replacement, as it always has.
-            ecrit_champ(table_hash[b][i].cle, std::uint64_t(0));
-            ecrit_champ(table_hash[b][i].drapeaux, std::uint16_t(0));
+            table_hash[b][i].cle = 0;
+            table_hash[b][i].drapeaux = 0;
         }
 }
 
@@ -160,11 +161,13 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
 
 int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace) {
     std::uint32_t i = indice_hash(camp);
-    EntreeHash lue = lit_entree(table_hash[0][i]);
-    if (!entree_de(lue, cle_position)) {
-        lue = lit_entree(table_hash[1][i]);
-        if (!entree_de(lue, cle_position)) return HASH_ABSENT;
+    const EntreeHash* place = &table_hash[0][i];
+    if (lit_champ(place->cle) != cle_position) {
+        place = &table_hash[1][i];
+        if (lit_champ(place->cle) != cle_position) return HASH_ABSENT;
     }
+    const EntreeHash lue = lit_entree(*place);
+    if (!entree_de(lue, cle_position)) return HASH_ABSENT;
     const EntreeHash* e = &lue;
     coup = e->coup;
     menace = e->drapeaux & MENACE_MAT;
