@@ -13,6 +13,7 @@ Examples:
   match.py --talvor build/talvor --opponent stockfish --elo 2000 --games 20 --tc 10+0.1
   match.py --talvor build/talvor --opponent toga2 --games 4 --tc 40/10
   match.py --launcher wine --talvor build-windows/talvor.exe --opponent stockfish --elo 1500 --games 4 --tc 3+0.03
+  match.py --talvor build/talvor --option Threads=2 --opponent talvor --games 200 --tc 10+0.1
 """
 import argparse
 import math
@@ -53,6 +54,7 @@ ADVERSAIRES = {
     "glaurung": ["/usr/games/glaurung"],
     "toga2": ["/usr/games/toga2"],
     "stockfish": ["/usr/games/stockfish"],
+    "talvor": None,  # the --talvor program itself, with --opponent-option settings
 }
 
 
@@ -295,21 +297,30 @@ def main():
     a.add_argument("--first-opening", type=int, default=0, help="index of the first opening line, to split a run")
     a.add_argument("--referee", default="/usr/games/stockfish")
     a.add_argument("--pgn-extract", default="/usr/games/pgn-extract")
+    a.add_argument("--option", action="append", default=[], metavar="NAME=VALUE",
+                   help="a UCI option for Talvor (repeatable), e.g. Threads=2")
+    a.add_argument("--opponent-option", action="append", default=[], metavar="NAME=VALUE",
+                   help="a UCI option for the opponent (repeatable)")
     args = a.parse_args()
+    options_talvor = [("Hash", args.hash)] + [tuple(o.split("=", 1)) for o in args.option]
 
     lanceur = shlex.split(args.launcher)
-    for outil in lanceur[:1] + [args.talvor, args.referee, args.pgn_extract, ADVERSAIRES[args.opponent][0]]:
+    commande_adversaire = ADVERSAIRES[args.opponent] or lanceur + [args.talvor]
+    for outil in lanceur[:1] + [args.talvor, args.referee, args.pgn_extract, commande_adversaire[0]]:
         if not shutil.which(outil) and not (lanceur and outil == args.talvor and os.path.isfile(outil)):
             print(f"missing tool: {outil}", file=sys.stderr)
             return 2
 
     nom_adversaire = args.opponent + (f" (UCI_Elo {args.elo})" if args.elo else "")
+    if args.opponent_option:
+        nom_adversaire += " (" + ", ".join(args.opponent_option) + ")"
     options_adversaire = [("Hash", args.hash), ("Threads", 1)]  # one thread, as Talvor
     if args.opponent == "stockfish":
         # Its default overhead of 10 ms is too little on a loaded machine.
         options_adversaire.append(("Move Overhead", 100))
     if args.elo:
         options_adversaire += [("UCI_LimitStrength", "true"), ("UCI_Elo", args.elo)]
+    options_adversaire += [tuple(o.split("=", 1)) for o in args.opponent_option]
     arbitre = Arbitre(args.referee)
     bilan = {"W": 0, "D": 0, "L": 0}
     fautes = {"illegal": 0, "crash": 0, "temps": 0}
@@ -320,13 +331,13 @@ def main():
         for g in range(args.games):
             if talvor is None or not talvor.vivant():
                 talvor = Moteur(lanceur + [args.talvor], "Talvor")
-                if not talvor.initialise([("Hash", args.hash)]):
+                if not talvor.initialise(options_talvor):
                     print("Talvor did not start", file=sys.stderr)
                     fautes["crash"] += 1
                     talvor = None
                     continue
             if adversaire is None or not adversaire.vivant():
-                adversaire = Moteur(ADVERSAIRES[args.opponent], nom_adversaire)
+                adversaire = Moteur(commande_adversaire, nom_adversaire)
                 adversaire.initialise(options_adversaire)
             ouverture = OUVERTURES[(args.first_opening + g // 2) % len(OUVERTURES)]
             talvor_blanc = g % 2 == 0
