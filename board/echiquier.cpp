@@ -18,7 +18,7 @@ const std::int32_t position_depart[64] = {
     -4, -2, -3, -5, -6, -3, -2, -4};
 
 constinit thread_local std::int8_t plateau[64];
-constinit thread_local EtatPly etat_ply[NB_ETATS_PLY];
+constinit thread_local EtatPly etat_ply[NB_ETATS_PLY]{};
 constinit thread_local int camp_programme;
 constinit thread_local int camp_adverse;
 constinit thread_local int indice_historique;

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-constinit thread_local InfoPions info_pions;
+constinit thread_local InfoPions info_pions{};
 constinit thread_local std::uint32_t derniere_cle_pions = 0;
-constinit thread_local InfoPions table_hash_pions[TAILLE_HASH_PIONS];
+constinit thread_local InfoPions table_hash_pions[TAILLE_HASH_PIONS]{};
 constinit thread_local std::int64_t appels_pions = 0, reprises_pions = 0, succes_table_pions = 0;
 
 const int phalange[8] = {0, 1, 2, 3, 4, 6, 8, 10};

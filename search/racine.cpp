@@ -27,7 +27,7 @@
 #include <cstring>
 #include <thread>
 
-constinit thread_local EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
+constinit thread_local EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE]{};
 constinit thread_local int nombre_coups_racine = 0;
 
 constinit thread_local int profondeur_max = 64;
@@ -80,7 +80,7 @@ template <class Avant>
 static void trie_racine_depuis(int premier, Avant avant) {
     static constinit thread_local int ordre[MAX_COUPS_RACINE];
     static constinit thread_local Coup coups[MAX_COUPS_RACINE];
-    static constinit thread_local EnregistrementRacine recs[MAX_COUPS_RACINE];
+    static constinit thread_local EnregistrementRacine recs[MAX_COUPS_RACINE]{};
     const int n = nombre_coups_racine, base = debut_coups[0];
     for (int i = 0; i < n; i++) {
         ordre[i] = i;
@@ -358,7 +358,7 @@ static void lignes_terminees(int d) {
     premiere_ligne = 0;
     for (int j = nombre_lignes - 1; j >= 0; j--)
         for (int i = 0; i < nombre_coups_racine; i++)
-            if (pile_coups[debut_coups[0] + i] == lignes_multiples[j].coups[0]) {
+            if (pile_coups[debut_coups[0] + i] == (lignes_multiples[j].coups[0] & MASQUE_SANS_ECHEC)) {
                 place_en_tete_racine(i);
                 break;
             }
@@ -380,7 +380,8 @@ static void fusionne_lignes(int faites) {
         const LigneMultiple& l = lignes_multiples[i];
         if (l.longueur == 0) continue;
         bool vue = false;
-        for (int j = 0; j < faites; j++) vue = vue || lignes[j].coups[0] == l.coups[0];
+        for (int j = 0; j < faites; j++)
+            vue = vue || (lignes[j].coups[0] & MASQUE_SANS_ECHEC) == (l.coups[0] & MASQUE_SANS_ECHEC);
         if (!vue) lignes[n++] = l;
     }
     for (int i = 0; i < nombre_lignes; i++) lignes_multiples[i] = i < n ? lignes[i] : LigneMultiple{};

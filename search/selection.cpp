@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-constinit thread_local EtatSelection etat_selection[PLY_MAX];
+constinit thread_local EtatSelection etat_selection[PLY_MAX]{};
 constinit thread_local int scores_coups[512];
 constinit thread_local std::int64_t noeuds_quiescence;
 int option_quiescence_limitee = 0;
