@@ -10,6 +10,7 @@
 
 #include "board/echiquier.h"
 #include "board/cles.h"
+#include "search/fils.h"
 #include "search/hash.h"
 #include "search/limites.h"
 #include "book/bibliotheque.h"
@@ -67,6 +68,8 @@ inline void etat_initial() {
     // What start-up sets, less the constant tables (keys, attacks), drawn once for all.
     std::snprintf(repertoire_bibliotheque, sizeof repertoire_bibliotheque, "%s", repertoire().c_str());
     option_apprentissage = 0;
+    fixe_nombre_fils(1);
+    option_multipv = 1;
     // The smallest tables, not start-up's megabyte: the same code, many more runs.
     alloue_hash(OCTETS_HASH_MIN);
     efface_historique();

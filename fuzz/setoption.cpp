@@ -7,10 +7,10 @@
 namespace {
 const char* const noms[] = {
     "Ponder",        "Hash",          "NalimovCache",  "NalimovPath",   "LogFile",
-    "OwnBook",       "BookDirectory", "ClearHash",     "Multipv",       "TBCompresse",
+    "OwnBook",       "BookDirectory", "ClearHash",     "MultiPV",       "TBCompresse",
     "TBQuiescence",  "InternalIterativeDeepening",     "SingularExtension",
     "KingSafetyExtension",            "Tournament",    "Apprentissage", "Futility",
-    "PawnStorming",  "LimitedQuiescence",              "Unknown",
+    "PawnStorming",  "LimitedQuiescence",              "Threads",       "Unknown",
 };
 constexpr int NB_NOMS = sizeof noms / sizeof noms[0];
 }  // namespace
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     std::string valeur(reinterpret_cast<const char*>(donnees + 1), taille - 1);
     // Table sizes cost what they say: keep them small.
     if (nom == "Hash" && convertit_entier(valeur.c_str()) > 8) return 0;
+    if (nom == "Threads" && convertit_entier(valeur.c_str()) > 4) return 0;
     harnais::etat_initial();
     std::string entree = "setoption name " + nom + " value " + valeur + "\nuci\nisready\n";
     harnais::entree_standard(reinterpret_cast<const std::uint8_t*>(entree.data()), entree.size());
