@@ -20,6 +20,9 @@ std::vector<std::thread> aides;
 std::uint64_t generation = 0;  // searches handed out so far
 bool fin = false;
 int aides_en_cours = 0;
+// Set by arrete_aides, with the flag's value before it.
+bool arret_leve = false;
+int arret_avant = 0;
 
 // Each helper's counters, for the totals (null until the helper has started).
 std::atomic<CompteurFil*> noeuds_aide[FILS_MAX];
@@ -65,7 +68,12 @@ void fixe_nombre_fils(int n) {
 
 void lance_aides() {
     if (aides.empty()) return;
+    attend_aides();
     std::lock_guard<std::mutex> l(verrou);
+    for (std::size_t i = 1; i <= aides.size(); i++) {
+        if (CompteurFil* c = noeuds_aide[i].load(std::memory_order_acquire)) *c = 0;
+        if (CompteurFil* c = succes_tb_aide[i].load(std::memory_order_acquire)) *c = 0;
+    }
     prepare_depart_aide(depart_aide);
     aides_en_cours = static_cast<int>(aides.size());
     generation++;
@@ -73,12 +81,18 @@ void lance_aides() {
 }
 
 void arrete_aides() {
-    if (aides.empty()) return;
-    const int arret = arret_recherche;
+    if (aides.empty() || arret_leve) return;
+    arret_avant = arret_recherche;
+    arret_leve = true;
     arret_recherche = 1;
+}
+
+void attend_aides() {
+    if (aides.empty()) return;
     std::unique_lock<std::mutex> l(verrou);
     aides_finies.wait(l, [] { return aides_en_cours == 0; });
-    arret_recherche = arret;
+    if (arret_leve) arret_recherche = arret_avant;
+    arret_leve = false;
 }
 
 void termine_fils() {
@@ -91,6 +105,8 @@ void termine_fils() {
     reveil.notify_all();
     for (std::thread& t : aides) t.join();
     aides.clear();
+    if (arret_leve) arret_recherche = arret_avant;
+    arret_leve = false;
     for (int i = 0; i < FILS_MAX; i++) noeuds_aide[i] = succes_tb_aide[i] = nullptr;
 }
 

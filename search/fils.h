@@ -20,9 +20,15 @@ int nombre_fils();
 
 // Main thread, once its root is prepared: the helpers start on the same root.
 void lance_aides();
-// Main thread: the helpers stop and are waited for; the stop flag is left as it was,
-// since a ponder or infinite search still waits for its own "stop".
+// Main thread: raises the stop flag for the helpers, without waiting for them: under
+// load a helper may take a while to be scheduled and see it, and the answer must not
+// wait for that.
 void arrete_aides();
+// Main thread: waits until every helper has stopped, then puts the stop flag back as
+// arrete_aides found it (a ponder or infinite search still waits for its own "stop").
+// Called before anything that helpers read changes: the next search, the answer's
+// bookkeeping, an option.
+void attend_aides();
 // End of the process: the helpers end and are joined (also at exit, if not done).
 void termine_fils();
 

@@ -450,6 +450,8 @@ static int iterations(int camp) {
         }
     }
     arrete_aides();
+    // A search that waits for "stop" or "ponderhit" may wait for its helpers too.
+    if (mode_ponder || recherche_infinie) attend_aides();
     // Several lines: the answer is the first line shown, whole lines of the deepest search.
     if (nombre_lignes > 1) {
         premiere_ligne = 0;
@@ -479,6 +481,7 @@ static int iterations(int camp) {
 // Helper threads
 
 void prepare_depart_aide(DepartAide& d) {
+    d.partie = partie;
     d.camp = partie.courante.trait;
     d.nombre = nombre_coups_racine;
     for (int i = 0; i < nombre_coups_racine; i++) {
@@ -515,8 +518,8 @@ static void iterations_aide(int camp) {
 }
 
 void recherche_aide(const DepartAide& d) {
-    copie_position(&partie);
-    for (int i = 0; i <= partie.nb_coups && i < TAILLE_PARTIE; i++) cles_aide[i] = partie.cles[i];
+    copie_position(&d.partie);
+    for (int i = 0; i <= d.partie.nb_coups && i < TAILLE_PARTIE; i++) cles_aide[i] = d.partie.cles[i];
     cles_historique = cles_aide;
     prepare_evaluation_aide();
     efface_tueurs();
@@ -540,6 +543,7 @@ void recherche_aide(const DepartAide& d) {
 }
 
 int cherche_meilleur_coup() {
+    attend_aides();
     const int camp = partie.courante.trait;
     profondeur_terminee = 0;
     demarre_horloge();

@@ -1,6 +1,7 @@
 #pragma once
 // The root of the search: iterative deepening with an aspiration window, the
 // list of legal root moves with its records, book and forced answers.
+#include "board/echiquier.h"
 #include "board/types.h"
 
 #include <cstdint>
@@ -55,6 +56,7 @@ extern int nombre_lignes;  // lines searched by the current search (1 without Mu
 
 // What a helper thread needs of the main thread's root, copied before the helpers start.
 struct DepartAide {
+    Echiquier partie;  // the game record, which the main thread goes on to change
     int camp;
     int nombre;  // root moves
     Coup coups[MAX_COUPS_RACINE];

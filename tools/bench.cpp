@@ -93,6 +93,7 @@ std::int64_t cherche_position(const char* fen, int profondeur) {
     prepare_profondeur_fixe(profondeur);
     SortieMuette muette;
     cherche_meilleur_coup();
+    attend_aides();
     return noeuds_total();
 }
 

@@ -8,6 +8,7 @@
 #include "learning/apprentissage.h"
 #include "platform/interface.h"
 #include "search/crochets.h"
+#include "search/fils.h"
 #include "search/racine.h"
 #include "search/recherche.h"
 #include "search/temps.h"
@@ -68,6 +69,8 @@ void cherche_et_joue() {
             ecrit_interface("bestmove %s ponder %s\n", meilleur, texte_coup(suite, reponse));
         else
             ecrit_interface("bestmove %s\n", meilleur);
+        // The helpers still unwinding read the tables that the bookkeeping below rebuilds.
+        attend_aides();
         note_fin_coup(ponder);
         // The opening's name prints nothing and may read a file: after the answer.
         classe_ouverture();

@@ -30,6 +30,7 @@ int cherche(const char* fen, int profondeur) {
     prepare_profondeur_fixe(profondeur);
     testing::internal::CaptureStdout();
     const int score = cherche_meilleur_coup();
+    attend_aides();
     testing::internal::GetCapturedStdout();
     return score;
 }
@@ -55,14 +56,18 @@ TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
     for (int n : {2, 4}) {
         fixe_nombre_fils(n);
         ASSERT_EQ(nombre_fils(), n);
+        std::int64_t noeuds_des_aides = 0;
         for (const char* fen : positions) {
             cherche(fen, 6);
             const auto legaux = coups_legaux_stockfish(std::string("fen ") + fen);
             ASSERT_FALSE(legaux.empty()) << "Stockfish gave no move list";
             EXPECT_NE(std::find(legaux.begin(), legaux.end(), texte(pv[0][0])), legaux.end())
                 << n << " threads: " << texte(pv[0][0]) << " in " << fen;
-            EXPECT_GT(noeuds_total(), static_cast<std::int64_t>(noeuds)) << "the helpers searched too";
+            ASSERT_GE(noeuds_total(), static_cast<std::int64_t>(noeuds));
+            noeuds_des_aides += noeuds_total() - noeuds;
         }
+        // A loaded machine may not run a helper before a short search ends, but not every time.
+        EXPECT_GT(noeuds_des_aides, 0) << "the helpers searched too";
         alloue_hash(std::int64_t(2) << 20);  // while they wait
         efface_hash();
     }
