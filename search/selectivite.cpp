@@ -67,7 +67,7 @@ int essaie_coup_nul(NoeudSelectif& n, int* score) {
     // The slot of the position after the pass holds a key no board has: otherwise the
     // nodes below would compare theirs with whatever an earlier line left there.
     indice_historique++;
-    if (unsigned(indice_historique) < unsigned(TAILLE_PARTIE)) partie.cles[indice_historique] = CLE_COUP_NUL;
+    if (unsigned(indice_historique) < unsigned(TAILLE_PARTIE)) cles_historique[indice_historique] = CLE_COUP_NUL;
     coup_nul_joue[ply] = 1;
     promotion_jouee[ply] = 0;
     valeur_capture[ply] = 0;
