@@ -3,12 +3,12 @@
 
 #include "board/ensembles.h"
 
-constinit thread_local Bitboard occupation[2];
-constinit thread_local Bitboard pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches;
-constinit thread_local Bitboard pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires;
-constinit thread_local Bitboard tours_dames, fous_dames;
-constinit thread_local Bitboard occupation_90, occupation_a8h1, occupation_a1h8;
-constinit thread_local std::int8_t case_roi[2];
+constinit PAR_FIL Bitboard occupation[2];
+constinit PAR_FIL Bitboard pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches;
+constinit PAR_FIL Bitboard pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires;
+constinit PAR_FIL Bitboard tours_dames, fous_dames;
+constinit PAR_FIL Bitboard occupation_90, occupation_a8h1, occupation_a1h8;
+constinit PAR_FIL std::int8_t case_roi[2];
 
 Bitboard masque_case[65];
 Bitboard masque_inverse[64];
@@ -245,12 +245,12 @@ Bitboard attaquants(int s) {
 }
 
 namespace {
-constinit thread_local Bitboard ensemble_inutilise;
+constinit PAR_FIL Bitboard ensemble_inutilise;
 }
 
 // The addresses of thread-local sets are known only once the thread runs: each search
 // thread fills its own table (recalcule_position does, before any make or unmake).
-constinit thread_local Bitboard* ensemble_pieces[2][7];
+constinit PAR_FIL Bitboard* ensemble_pieces[2][7];
 
 void relie_ensembles_pieces() {
     Bitboard* const blancs[7] = {&ensemble_inutilise, &pions_blancs, &cavaliers_blancs, &fous_blancs,

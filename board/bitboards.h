@@ -8,15 +8,15 @@
 using Bitboard = std::uint64_t;
 
 // The search position as sets of squares (kept by make/unmake, rebuilt by recalcule_position).
-extern constinit thread_local Bitboard occupation[2];
-extern constinit thread_local Bitboard pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches;
-extern constinit thread_local Bitboard pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires;
-extern constinit thread_local Bitboard tours_dames;      // rooks and queens of both colours
-extern constinit thread_local Bitboard fous_dames;       // bishops and queens of both colours
-extern constinit thread_local Bitboard occupation_90;    // file-major: p = 8 x file + (7 - rank)
-extern constinit thread_local Bitboard occupation_a8h1;  // diagonals of constant file + rank
-extern constinit thread_local Bitboard occupation_a1h8;  // diagonals of constant file - rank
-extern constinit thread_local std::int8_t case_roi[2];   // kings have no bitboard
+extern constinit PAR_FIL Bitboard occupation[2];
+extern constinit PAR_FIL Bitboard pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches;
+extern constinit PAR_FIL Bitboard pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires;
+extern constinit PAR_FIL Bitboard tours_dames;      // rooks and queens of both colours
+extern constinit PAR_FIL Bitboard fous_dames;       // bishops and queens of both colours
+extern constinit PAR_FIL Bitboard occupation_90;    // file-major: p = 8 x file + (7 - rank)
+extern constinit PAR_FIL Bitboard occupation_a8h1;  // diagonals of constant file + rank
+extern constinit PAR_FIL Bitboard occupation_a1h8;  // diagonals of constant file - rank
+extern constinit PAR_FIL std::int8_t case_roi[2];   // kings have no bitboard
 
 // Masks.
 extern Bitboard masque_case[65];  // entry 64 is empty: "no square" adds nothing

@@ -11,12 +11,12 @@ std::uint64_t cle_en_passant[64];
 std::uint64_t cle_trait[2];
 std::uint32_t cle_pion[2][64];
 
-constinit thread_local std::uint64_t cle_position;
-constinit thread_local std::uint32_t cle_pions;
+constinit PAR_FIL std::uint64_t cle_position;
+constinit PAR_FIL std::uint32_t cle_pions;
 
-constinit thread_local std::int32_t materiel_blanc, materiel_noir;
-constinit thread_local std::int32_t nb_pions_blancs, nb_pions_noirs;
-constinit thread_local std::int32_t unites_blanc, unites_noir;
+constinit PAR_FIL std::int32_t materiel_blanc, materiel_noir;
+constinit PAR_FIL std::int32_t nb_pions_blancs, nb_pions_noirs;
+constinit PAR_FIL std::int32_t unites_blanc, unites_noir;
 
 namespace {
 

@@ -16,8 +16,8 @@ extern std::uint64_t cle_trait[2];
 extern std::uint32_t cle_pion[2][64];     // [0] white pawn on s, [1] black pawn on s
 
 // Keys of the search position.
-extern constinit thread_local std::uint64_t cle_position;  // pieces only
-extern constinit thread_local std::uint32_t cle_pions;     // pawns only
+extern constinit PAR_FIL std::uint64_t cle_position;  // pieces only
+extern constinit PAR_FIL std::uint32_t cle_pions;     // pawns only
 
 // What the game record holds for the position after a null move: no board's key (a
 // key is a xor of drawn keys; meeting this one is a 2^-64 chance), so no position
@@ -26,9 +26,9 @@ constexpr std::uint64_t CLE_COUP_NUL = 0x6E756C6C6D6F7665ULL;
 
 // Material (centipawns, pawns included) and counters of the search position.
 // make/unmake keep the counters; the evaluation's root preparation sets them.
-extern constinit thread_local std::int32_t materiel_blanc, materiel_noir;
-extern constinit thread_local std::int32_t nb_pions_blancs, nb_pions_noirs;
-extern constinit thread_local std::int32_t unites_blanc, unites_noir;  // knight 3, bishop 3, rook 5, queen 10
+extern constinit PAR_FIL std::int32_t materiel_blanc, materiel_noir;
+extern constinit PAR_FIL std::int32_t nb_pions_blancs, nb_pions_noirs;
+extern constinit PAR_FIL std::int32_t unites_blanc, unites_noir;  // knight 3, bishop 3, rook 5, queen 10
 
 std::uint32_t alea32();
 std::uint64_t alea64();  // first draw low word, second high word

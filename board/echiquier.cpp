@@ -17,13 +17,13 @@ const std::int32_t position_depart[64] = {
     -1, -1, -1, -1, -1, -1, -1, -1,
     -4, -2, -3, -5, -6, -3, -2, -4};
 
-constinit thread_local std::int8_t plateau[64];
-constinit thread_local EtatPly etat_ply[NB_ETATS_PLY]{};
-constinit thread_local int camp_programme;
-constinit thread_local int camp_adverse;
-constinit thread_local int indice_historique;
-constinit thread_local int debut_repetitions;
-constinit thread_local std::uint64_t* cles_historique = partie.cles;
+constinit PAR_FIL std::int8_t plateau[64];
+constinit PAR_FIL EtatPly etat_ply[NB_ETATS_PLY]{};
+constinit PAR_FIL int camp_programme;
+constinit PAR_FIL int camp_adverse;
+constinit PAR_FIL int indice_historique;
+constinit PAR_FIL int debut_repetitions;
+constinit PAR_FIL std::uint64_t* cles_historique = partie.cles;
 
 void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait) {
     for (int s = 0; s < 64; s++) e->courante.cases[s] = e->initiale.cases[s] = cases[s];

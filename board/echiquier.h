@@ -40,16 +40,26 @@ extern Echiquier partie;                   // the one game record
 extern const std::int32_t position_depart[64];
 
 // The search position (its bitboards, keys and material live in bitboards.h and cles.h).
-extern constinit thread_local std::int8_t plateau[64];
-extern constinit thread_local EtatPly etat_ply[NB_ETATS_PLY];
-extern constinit thread_local int camp_programme;     // the colour the search plays for
-extern constinit thread_local int camp_adverse;
-extern constinit thread_local int indice_historique;  // index in partie.cles of the search position's key
-extern constinit thread_local int debut_repetitions;  // ply of the root's last irreversible move
+extern constinit PAR_FIL std::int8_t plateau[64];
+extern constinit PAR_FIL EtatPly etat_ply[NB_ETATS_PLY];
+extern constinit PAR_FIL int camp_programme;     // the colour the search plays for
+extern constinit PAR_FIL int camp_adverse;
+extern constinit PAR_FIL int indice_historique;  // index in partie.cles of the search position's key
+extern constinit PAR_FIL int debut_repetitions;  // ply of the root's last irreversible move
 // The key history the search appends to and looks back through for repetitions: the
 // game record's own on the main thread; a helper thread copies the game's part into a
 // buffer of its own, so that no thread writes where another reads.
-extern constinit thread_local std::uint64_t* cles_historique;
+extern constinit PAR_FIL std::uint64_t* cles_historique;
+
+// The repetition walk: how many of the keys at depuis, depuis - 2, ... (the same side to
+// move) back to plus_ancien equal `cle`, stopping once `assez` are found. Never reads
+// outside the record, whatever the indices say.
+inline int repetitions(const std::uint64_t* cles, std::uint64_t cle, int depuis, int plus_ancien, int assez) {
+    int compte = 0;
+    for (int i = depuis; i >= plus_ancien && i >= 0; i -= 2)
+        if (i < TAILLE_PARTIE && cles[i] == cle && ++compte == assez) break;
+    return compte;
+}
 
 void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait);
 void restaure_echiquier(Echiquier* e);

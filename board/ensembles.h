@@ -3,5 +3,5 @@
 // type 0) point at a scratch set, since kings are kept by square, not by bitboard.
 #include "board/bitboards.h"
 
-extern constinit thread_local Bitboard* ensemble_pieces[2][7];
+extern constinit PAR_FIL Bitboard* ensemble_pieces[2][7];
 void relie_ensembles_pieces();

@@ -7,8 +7,8 @@
 
 #include <initializer_list>
 
-constinit thread_local Coup pile_coups[TAILLE_PILE_COUPS];
-constinit thread_local int debut_coups[NB_ETATS_PLY + 1];
+constinit PAR_FIL Coup pile_coups[TAILLE_PILE_COUPS];
+constinit PAR_FIL int debut_coups[NB_ETATS_PLY + 1];
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "board/cles.h"
 #include "board/ensembles.h"
 
-constinit thread_local std::uint64_t cle_sauvee[NB_ETATS_PLY];
-constinit thread_local std::uint32_t cle_pions_sauvee[NB_ETATS_PLY];
+constinit PAR_FIL std::uint64_t cle_sauvee[NB_ETATS_PLY];
+constinit PAR_FIL std::uint32_t cle_pions_sauvee[NB_ETATS_PLY];
 
 namespace {
 

@@ -3,6 +3,17 @@
 // This is the one place where the bit layout of a move is written.
 #include <cstdint>
 
+// The state of one search thread (board, stacks, ordering memory, caches, counters) is
+// declared PAR_FIL: each search thread has its own. On Linux a thread-local access is
+// one register-relative instruction; MinGW's thread_local is emulated, a function call
+// on every access (the search ran at a fourteenth of its speed), so the Windows build
+// keeps plain globals and searches on one thread.
+#if defined(_WIN32)
+#define PAR_FIL
+#else
+#define PAR_FIL thread_local
+#endif
+
 // Squares: 8 x rank + file, a1 = 0, h1 = 7, a8 = 56, h8 = 63; 64 means "no square".
 enum : int {
     A1, B1, C1, D1, E1, F1, G1, H1,

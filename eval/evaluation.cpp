@@ -12,10 +12,10 @@
 
 int phase_jeu = OUVERTURE;
 int materiel_racine = 0;
-constinit thread_local int marge_paresseuse = 200;
-constinit thread_local std::int64_t compteur_evaluations = 0;
-constinit thread_local std::int64_t sorties_rapides = 0;
-constinit thread_local int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
+constinit PAR_FIL int marge_paresseuse = 200;
+constinit PAR_FIL std::int64_t compteur_evaluations = 0;
+constinit PAR_FIL std::int64_t sorties_rapides = 0;
+constinit PAR_FIL int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
 
 // A minor piece is worth more than the pawns that make up its value, unless the
 // heavier pieces are unbalanced too.

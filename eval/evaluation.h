@@ -5,6 +5,7 @@
 // The pawn counts and piece units (nb_pions_blancs, nb_pions_noirs,
 // unites_blanc, unites_noir) live with the position (board/cles.h): make and
 // unmake keep them, prepare_evaluation recounts them at every root.
+#include "board/types.h"
 #include <cstdint>
 
 #include "board/cles.h"
@@ -16,13 +17,13 @@ constexpr int FINALE = 2;
 
 extern int phase_jeu;
 extern int materiel_racine;      // (units + pawns) x 100, White minus Black, at the root
-extern constinit thread_local int marge_paresseuse;     // lazy margin: 200 at each search start, only grows
-extern constinit thread_local std::int64_t compteur_evaluations;  // evaluations that got past the first lazy exit
-extern constinit thread_local std::int64_t sorties_rapides;       // evaluations left at the second lazy exit (statistics)
+extern constinit PAR_FIL int marge_paresseuse;     // lazy margin: 200 at each search start, only grows
+extern constinit PAR_FIL std::int64_t compteur_evaluations;  // evaluations that got past the first lazy exit
+extern constinit PAR_FIL std::int64_t sorties_rapides;       // evaluations left at the second lazy exit (statistics)
 
 // Knights, bishops, rooks and queens of each side [0 White, 1 Black]: counted by
 // prepare_evaluation, recounted by the board walk of each full evaluation.
-extern constinit thread_local int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
+extern constinit PAR_FIL int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
 
 // Static score of the search position for `camp` (0 White, 1 Black), given the
 // caller's window; `ply` selects the castling state of the node.

@@ -31,7 +31,7 @@ const TableCases table_danger_roi = [] {
 }();
 // clang-format on
 
-constinit thread_local int danger_roi_blanc = 0, danger_roi_noir = 0;
+constinit PAR_FIL int danger_roi_blanc = 0, danger_roi_noir = 0;
 
 namespace {
 inline Bitboard pions_de(int couleur) { return couleur == BLANC ? pions_blancs : pions_noirs; }

@@ -2,6 +2,7 @@
 // Piece terms (walked square by square), bishop terms, castling and development,
 // and king safety (king danger, shelter and attacks). A piece function returns
 // the merit for its own colour; the last four return White-minus-Black values.
+#include "board/types.h"
 #include "eval/tables_position.h"
 
 extern const int proximite_cavalier[8];  // by king distance to the enemy king
@@ -10,7 +11,7 @@ extern const int proximite_tour[8];
 extern const TableCases table_danger_roi;  // White king by square; Black reads 63 - square
 
 // King danger of each king in the current evaluation (0 when king safety is skipped).
-extern constinit thread_local int danger_roi_blanc, danger_roi_noir;
+extern constinit PAR_FIL int danger_roi_blanc, danger_roi_noir;
 
 // +6 (d/e-file) or +3 for a piece standing right in front of an enemy passed pawn.
 int bonus_blocage(int s, int couleur);

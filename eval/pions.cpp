@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-constinit thread_local InfoPions info_pions{};
-constinit thread_local std::uint32_t derniere_cle_pions = 0;
-constinit thread_local InfoPions table_hash_pions[TAILLE_HASH_PIONS]{};
-constinit thread_local std::int64_t appels_pions = 0, reprises_pions = 0, succes_table_pions = 0;
+constinit PAR_FIL InfoPions info_pions{};
+constinit PAR_FIL std::uint32_t derniere_cle_pions = 0;
+constinit PAR_FIL InfoPions table_hash_pions[TAILLE_HASH_PIONS]{};
+constinit PAR_FIL std::int64_t appels_pions = 0, reprises_pions = 0, succes_table_pions = 0;
 
 const int phalange[8] = {0, 1, 2, 3, 4, 6, 8, 10};
 const int bonus_passe[8] = {0, 8, 16, 32, 64, 128, 160, 160};

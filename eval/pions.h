@@ -3,6 +3,7 @@
 // per-file facts (passed and weak files, shelter damage) the piece terms read.
 // Everything that depends on the pawns alone is cached twice: the last result
 // (while the pawn key does not change) and the pawn table.
+#include "board/types.h"
 #include <cstdint>
 
 // The pawn information of the current position; also one pawn-table entry.
@@ -18,16 +19,16 @@ struct InfoPions {
     std::uint8_t exterieurs;  // outside passers: 1, 2 White; 4, 8 Black (always 0 in the table)
 };
 
-extern constinit thread_local InfoPions info_pions;  // of the current position
-extern constinit thread_local std::uint32_t derniere_cle_pions;
+extern constinit PAR_FIL InfoPions info_pions;  // of the current position
+extern constinit PAR_FIL std::uint32_t derniere_cle_pions;
 
 // The pawn table: fixed size, indexed by cle_pions & (TAILLE_HASH_PIONS - 1).
 constexpr int TAILLE_HASH_PIONS = 32768;
-extern constinit thread_local InfoPions table_hash_pions[TAILLE_HASH_PIONS];
+extern constinit PAR_FIL InfoPions table_hash_pions[TAILLE_HASH_PIONS];
 void efface_hash_pions();
 
 // Counters of a search ("Structure pion" statistics).
-extern constinit thread_local std::int64_t appels_pions, reprises_pions, succes_table_pions;
+extern constinit PAR_FIL std::int64_t appels_pions, reprises_pions, succes_table_pions;
 
 // Rank-indexed tables, from the owner's side (0 = its first rank).
 extern const int phalange[8];

@@ -83,9 +83,6 @@ inline std::size_t en_grandes_pages(std::size_t octets) { return (octets + GRAND
 }  // namespace
 
 void* alloue_grande_table(std::size_t octets) {
-#if defined(_WIN32)
-    return std::calloc(octets, 1);
-#else
     if (octets < GRANDE_PAGE) return std::calloc(octets, 1);
     const std::size_t utiles = en_grandes_pages(octets);
     // One page more than needed, so that an aligned block fits; the ends are given back.
@@ -101,17 +98,12 @@ void* alloue_grande_table(std::size_t octets) {
     madvise(reinterpret_cast<void*>(aligne), utiles, MADV_HUGEPAGE);
 #endif
     return reinterpret_cast<void*>(aligne);
-#endif
 }
 
 void libere_grande_table(void* table, std::size_t octets) {
     if (!table) return;
-#if defined(_WIN32)
-    std::free(table);
-#else
     if (octets < GRANDE_PAGE) std::free(table);
     else munmap(table, en_grandes_pages(octets));
-#endif
 }
 
 const char* repertoire_courant() {

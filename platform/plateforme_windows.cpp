@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -143,6 +144,12 @@ void libere_projection(FichierProjete& f) {
     if (f.donnees) UnmapViewOfFile(f.donnees);
     f = FichierProjete{};
 }
+
+// Large pages on Windows need a privilege that a GUI's engine does not have: plain
+// zeroed memory.
+void* alloue_grande_table(std::size_t octets) { return std::calloc(octets, 1); }
+
+void libere_grande_table(void* table, std::size_t) { std::free(table); }
 
 const char* repertoire_courant() {
     static char chemin[4096];

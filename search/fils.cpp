@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-constinit thread_local int numero_fil = 0;
+constinit PAR_FIL int numero_fil = 0;
 
 namespace {
 

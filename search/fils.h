@@ -7,10 +7,16 @@
 // singular tables: what one finds, the others read as hash moves and cut-offs.
 #include <cstdint>
 
+#include "board/types.h"
+
+#if defined(_WIN32)
+constexpr int FILS_MAX = 1;  // one search thread: see PAR_FIL in board/types.h
+#else
 constexpr int FILS_MAX = 256;
+#endif
 
 // 0 on the main thread, 1 ... on the helpers.
-extern constinit thread_local int numero_fil;
+extern constinit PAR_FIL int numero_fil;
 inline bool fil_principal() { return numero_fil == 0; }
 
 // UCI option Threads (1 to FILS_MAX): keeps n - 1 helpers, created once and reused.

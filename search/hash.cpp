@@ -3,6 +3,8 @@
 #include "board/cles.h"
 #include "platform/interface.h"
 #include "platform/plateforme.h"
+#include "search/recherche.h"
+#include "search/selectivite.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -78,8 +80,6 @@ inline void ecrit_entree(EntreeHash& e, const EntreeHash& v) {
 // The entry holds this position, all of a piece.
 inline bool entree_de(const EntreeHash& e, std::uint64_t cle) { return e.cle == cle && e.controle == controle_entree(e); }
 
-constexpr int SEUIL_MAT = 29800;
-constexpr int REDUCTION_COUP_NUL = 2;
 }  // namespace
 
 std::int64_t alloue_hash(std::int64_t octets) {
@@ -174,7 +174,7 @@ int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& cou
     note = e->note;
     int resultat = HASH_ABSENT;
     // An upper bound below beta from a search as deep as the null move's says it would fail.
-    if ((e->drapeaux & BORNE_SUP) && e->profondeur >= profondeur - (8 * REDUCTION_COUP_NUL + 8) && e->note < beta)
+    if ((e->drapeaux & BORNE_SUP) && e->profondeur >= profondeur - REDUCTION_NUL && e->note < beta)
         resultat = HASH_SANS_NUL;
     if (e->profondeur < profondeur) return resultat;
     if (note > SEUIL_MAT) note -= ply;

@@ -27,30 +27,30 @@
 #include <cstring>
 #include <thread>
 
-constinit thread_local EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE]{};
-constinit thread_local int nombre_coups_racine = 0;
+constinit PAR_FIL EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE]{};
+constinit PAR_FIL int nombre_coups_racine = 0;
 
-constinit thread_local int profondeur_max = 64;
+constinit PAR_FIL int profondeur_max = 64;
 int profondeur_terminee = 0;
-constinit thread_local int score_reference = 0;
+constinit PAR_FIL int score_reference = 0;
 int score_precedent = 0;
 int recherche_infinie = 0;
 int option_ponder = 0;
 
-constinit thread_local int fenetre_ouverte = 0;
-constinit thread_local int echec_bas_racine = 0;
-constinit thread_local int premier_coup_racine = 0;
+constinit PAR_FIL int fenetre_ouverte = 0;
+constinit PAR_FIL int echec_bas_racine = 0;
+constinit PAR_FIL int premier_coup_racine = 0;
 
-constinit thread_local Coup pv_precedente[64];
+constinit PAR_FIL Coup pv_precedente[64];
 
 int option_multipv = 1;
-constinit thread_local int premiere_ligne = 0;
+constinit PAR_FIL int premiere_ligne = 0;
 LigneMultiple lignes_multiples[MULTIPV_MAX];
 int nombre_lignes = 1;
 
 namespace {
 // A helper's copy of the game's keys, to which its search appends its own.
-constinit thread_local std::uint64_t cles_aide[TAILLE_PARTIE];
+constinit PAR_FIL std::uint64_t cles_aide[TAILLE_PARTIE];
 }  // namespace
 
 // The game phase of the previous search: a change makes the table's entries stale.
@@ -78,9 +78,9 @@ void place_en_tete_racine(int index) {
 // Stable sort of the root moves [premier, nombre) together with their records.
 template <class Avant>
 static void trie_racine_depuis(int premier, Avant avant) {
-    static constinit thread_local int ordre[MAX_COUPS_RACINE];
-    static constinit thread_local Coup coups[MAX_COUPS_RACINE];
-    static constinit thread_local EnregistrementRacine recs[MAX_COUPS_RACINE]{};
+    static constinit PAR_FIL int ordre[MAX_COUPS_RACINE];
+    static constinit PAR_FIL Coup coups[MAX_COUPS_RACINE];
+    static constinit PAR_FIL EnregistrementRacine recs[MAX_COUPS_RACINE]{};
     const int n = nombre_coups_racine, base = debut_coups[0];
     for (int i = 0; i < n; i++) {
         ordre[i] = i;
@@ -262,7 +262,12 @@ static void nouvelle_passe() {
     echec_bas_racine = 0;
 }
 
-// The aspiration window of the iteration and its re-search pass (0, 1 or 2).
+// The aspiration window of the iteration and its re-search pass (0, 1 or 2): each
+// iteration starts FENETRE_ASPIRATION around the last score; a first fail widens the
+// failed side to FENETRE_REPRISE beyond the result, a second opens the window.
+constexpr int FENETRE_ASPIRATION = 40;
+constexpr int FENETRE_REPRISE = 200;
+
 struct Fenetre {
     int alpha, beta, passe;
 };
@@ -281,7 +286,7 @@ static void reprend_au_dessus(Fenetre& f, int resultat, int d) {
     enregistrements_racine[premiere_ligne].fait = 0;
     if (f.passe == 0) {
         f.alpha = f.beta - 1;
-        f.beta = std::min(resultat + 200, INFINI);
+        f.beta = std::min(resultat + FENETRE_REPRISE, INFINI);
     } else {
         f.alpha = -INFINI;
         f.beta = INFINI;
@@ -299,7 +304,7 @@ static void reprend_en_dessous(Fenetre& f, int resultat, int d) {
     annonce_profondeur(d);
     if (f.passe == 0) {
         f.beta = f.alpha + 1;
-        f.alpha = std::max(resultat - 200, -INFINI);
+        f.alpha = std::max(resultat - FENETRE_REPRISE, -INFINI);
     } else {
         f.alpha = -INFINI;
         f.beta = INFINI;
@@ -309,8 +314,8 @@ static void reprend_en_dessous(Fenetre& f, int resultat, int d) {
 
 // The window of the next iteration, around the score just accepted.
 static void centre_fenetre(Fenetre& f, int resultat) {
-    f.alpha = std::max(resultat - 40, -INFINI);
-    f.beta = std::min(resultat + 40, INFINI);
+    f.alpha = std::max(resultat - FENETRE_ASPIRATION, -INFINI);
+    f.beta = std::min(resultat + FENETRE_ASPIRATION, INFINI);
     f.passe = 0;
 }
 
@@ -410,7 +415,7 @@ static int iterations(int camp) {
 
     if (score_precedent > SEUIL_MAT)
         ecrit_interface("info string Recherche de MAT : %d MAT%02d\n", score_precedent,
-                        (INFINI - std::abs(score_precedent)) / 2);
+                        std::abs(coups_avant_mat(score_precedent)));
 
     lance_aides();
     while (!arret_recherche && profondeur_max <= std::min(limite, 63)) {
@@ -419,7 +424,7 @@ static int iterations(int camp) {
         premiere_ligne = ligne;
         if (f.passe == 0) nouvelle_passe();
         if (f.passe != 0 || ligne == 0) annonce_profondeur(d);
-        recherche(camp, 8 * d - 2, 0, f.alpha, f.beta, 0);
+        recherche(camp, d * UN_PLY - 2, 0, f.alpha, f.beta, 0);
         const int resultat = score_racine;  // the best root move's, not the returned bound
         trie_racine();
         complete_pv(0, camp);
@@ -466,7 +471,7 @@ static int iterations(int camp) {
         // The distance of the mate shown, not that of the last completed iteration,
         // which may be no mate at all when the search was cut short.
         ecrit_interface("info string Detection de MAT : %d MAT%02d\n", score_racine,
-                        (INFINI - std::abs(score_racine)) / 2);
+                        std::abs(coups_avant_mat(score_racine)));
     }
     if (nombre_lignes == 1)
         crochets.affiche_ligne_pv(profondeur_terminee, score_racine, '>');
@@ -500,7 +505,7 @@ static void iterations_aide(int camp) {
     while (!arret_recherche && profondeur_max <= 63) {
         const int d = profondeur_max;
         if (f.passe == 0) nouvelle_passe();
-        recherche(camp, 8 * d - 2, 0, f.alpha, f.beta, 0);
+        recherche(camp, d * UN_PLY - 2, 0, f.alpha, f.beta, 0);
         const int resultat = score_racine;
         trie_racine();
         if (arret_recherche) break;

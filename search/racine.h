@@ -16,13 +16,13 @@ struct EnregistrementRacine {
 };
 
 constexpr int MAX_COUPS_RACINE = 512;
-extern constinit thread_local EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
-extern constinit thread_local int nombre_coups_racine;
+extern constinit PAR_FIL EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
+extern constinit PAR_FIL int nombre_coups_racine;
 
 // Limits and results of the search.
-extern constinit thread_local int profondeur_max;       // depth limit on entry ("go"); current iteration inside
+extern constinit PAR_FIL int profondeur_max;       // depth limit on entry ("go"); current iteration inside
 extern int profondeur_terminee;  // last completed iteration
-extern constinit thread_local int score_reference;      // score of the last completed iteration
+extern constinit PAR_FIL int score_reference;      // score of the last completed iteration
 extern int score_precedent;      // mate score of an earlier search, else 0
 extern int recherche_infinie;    // "go infinite": run until "stop", no book
 
@@ -30,18 +30,18 @@ extern int recherche_infinie;    // "go infinite": run until "stop", no book
 extern int option_ponder;
 
 // Per-iteration flags.
-extern constinit thread_local int fenetre_ouverte;      // a fail-high re-search is under way
-extern constinit thread_local int echec_bas_racine;     // the iteration failed low
-extern constinit thread_local int premier_coup_racine;  // the root is still on its first move
+extern constinit PAR_FIL int fenetre_ouverte;      // a fail-high re-search is under way
+extern constinit PAR_FIL int echec_bas_racine;     // the iteration failed low
+extern constinit PAR_FIL int premier_coup_racine;  // the root is still on its first move
 
-extern constinit thread_local Coup pv_precedente[64];   // root line of the last completed iteration
+extern constinit PAR_FIL Coup pv_precedente[64];   // root line of the last completed iteration
 
 // MultiPV: the root searches its best `lignes` moves at each iteration, each line with
 // the moves of the lines before it left out; the search then runs over the root list
 // from index premiere_ligne on. 1 and 0 on helper threads and by default.
 constexpr int MULTIPV_MAX = 64;
 extern int option_multipv;  // UCI option MultiPV, 1 to MULTIPV_MAX
-extern constinit thread_local int premiere_ligne;
+extern constinit PAR_FIL int premiere_ligne;
 
 // The best lines of the main thread's search, best first: complete at the end of each
 // iteration (lines of the unfinished iteration come first when a search is cut short).

@@ -20,38 +20,37 @@
 #include <cstdlib>
 #include <cstring>
 
-constinit thread_local Coup coup_courant[PLY_MAX];
-constinit thread_local Coup coup_hash[PLY_MAX];
-constinit thread_local int valeur_capture[PLY_MAX];
-constinit thread_local int promotion_jouee[PLY_MAX];
-constinit thread_local Coup pv[PLY_MAX][PLY_MAX + 1];
-constinit thread_local int longueur_pv[PLY_MAX];
-constinit thread_local int type_noeud[PLY_MAX];
+constinit PAR_FIL Coup coup_courant[PLY_MAX];
+constinit PAR_FIL Coup coup_hash[PLY_MAX];
+constinit PAR_FIL int valeur_capture[PLY_MAX];
+constinit PAR_FIL int promotion_jouee[PLY_MAX];
+constinit PAR_FIL Coup pv[PLY_MAX][PLY_MAX + 1];
+constinit PAR_FIL int longueur_pv[PLY_MAX];
+constinit PAR_FIL int type_noeud[PLY_MAX];
 
-constinit thread_local Coup coup_tueur_1[PLY_MAX];
-constinit thread_local Coup coup_tueur_2[PLY_MAX];
-constinit thread_local int score_tueur_1[PLY_MAX];
-constinit thread_local int score_tueur_2[PLY_MAX];
-constinit thread_local std::int32_t historique[2][4096];
+constinit PAR_FIL Coup coup_tueur_1[PLY_MAX];
+constinit PAR_FIL Coup coup_tueur_2[PLY_MAX];
+constinit PAR_FIL int score_tueur_1[PLY_MAX];
+constinit PAR_FIL int score_tueur_2[PLY_MAX];
+constinit PAR_FIL std::int32_t historique[2][4096];
 
-constinit thread_local CompteurFil noeuds;
-constinit thread_local std::int64_t noeuds_recherche;
-constinit thread_local std::int64_t sondes_tb;
-constinit thread_local CompteurFil succes_tb;
-constinit thread_local std::int64_t coupures_beta;
-constinit thread_local std::int64_t coupures_premier_coup;
+constinit PAR_FIL CompteurFil noeuds;
+constinit PAR_FIL std::int64_t noeuds_recherche;
+constinit PAR_FIL std::int64_t sondes_tb;
+constinit PAR_FIL CompteurFil succes_tb;
+constinit PAR_FIL std::int64_t coupures_beta;
+constinit PAR_FIL std::int64_t coupures_premier_coup;
 
-constinit thread_local int score_racine;
-constinit thread_local int suivi_pv;
-constinit thread_local int compte_scrutation = 50000;
-constinit thread_local int periode_scrutation = 50000;
-constinit thread_local int ply_horizon;
+constinit PAR_FIL int score_racine;
+constinit PAR_FIL int suivi_pv;
+constinit PAR_FIL int compte_scrutation = 50000;
+constinit PAR_FIL int periode_scrutation = 50000;
+constinit PAR_FIL int ply_horizon;
 std::atomic<int> arret_recherche{0};
 
 namespace {
 
 // Value class of a captured piece, by absolute type: what the recapture rule compares.
-constexpr int classe_capture[7] = {0, 1, 3, 3, 5, 10, 50};
 
 // A line that ends here with nothing after it.
 inline void termine_ligne(int ply, int type) {
@@ -229,7 +228,6 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
     int index = 0;
     int coups_cherches = 0;  // skipped root moves count as searched
     int legaux = 0;
-    int coupure = 0;
     Coup m;
     while ((m = prochain_coup(camp, ply, index, en_echec)) != 0) {
         const int rang = index++;
@@ -280,13 +278,12 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
         if (meilleur >= beta) {
             coupures_beta++;
             if (legaux == 1) coupures_premier_coup++;
-            coupure = 1;
             break;
         }
     }
 
     if (coups_cherches && meilleur > -INFINI)
-        met_a_jour_historique(camp, coupure, ply, profondeur, meilleur_coup);
+        met_a_jour_historique(camp, ply, profondeur, meilleur_coup);
     if (ply > 0 && coups_cherches)
         stocke_hash(camp, n.alpha_initial, beta, meilleur, meilleur_coup & MASQUE_SANS_ECHEC, profondeur, ply,
                     n.menace_mat);
@@ -296,16 +293,12 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
 
 int test_repetition() {
     if (indice_historique - debut_repetitions > 100) return 2;
-    // Same side to move: every second entry, back to the last irreversible move
-    // (and never outside the record, whatever the indices say).
-    const int plus_ancien = debut_repetitions > 0 ? debut_repetitions : 0;
-    for (int i = indice_historique - 2; i >= plus_ancien; i -= 2)
-        if (i < TAILLE_PARTIE && cles_historique[i] == cle_position) return 1;
-    return 0;
+    // The same side to move, back to the last irreversible move.
+    return repetitions(cles_historique, cle_position, indice_historique - 2, debut_repetitions, 1);
 }
 
-void met_a_jour_historique(int camp, int coupure, int ply, int profondeur, Coup coup) {
-    (void)coupure;  // fail-low nodes teach the ordering too, through their best bound
+// Fail-low nodes teach the ordering too, through their best bound.
+void met_a_jour_historique(int camp, int ply, int profondeur, Coup coup) {
     if (!(coup & MASQUE_PRISE_OU_PROMOTION)) {
         const Coup m = coup & MASQUE_SANS_ECHEC;
         if (m == coup_tueur_1[ply]) {

@@ -13,6 +13,10 @@ constexpr int MAT = 30000;
 constexpr int SEUIL_MAT = 29800;       // beyond this a score is a mate distance
 constexpr int SEUIL_MENACE_MAT = 29900; // a null move below -this reveals a mate threat
 
+// Moves to the mate a mate score announces: positive when the side to move mates,
+// negative when it is mated.
+constexpr int coups_avant_mat(int score) { return score > 0 ? (INFINI - score) / 2 : -((INFINI + score) / 2); }
+
 // Depth is counted in eighths of a ply.
 constexpr int UN_PLY = 8;
 
@@ -34,20 +38,22 @@ enum TypeNoeud {
 };
 
 // Per-ply state.
-extern constinit thread_local Coup coup_courant[PLY_MAX];      // move searched from the ply, DRAPEAU_ECHEC when it checks
-extern constinit thread_local Coup coup_hash[PLY_MAX];         // hash move or internal-deepening move
-extern constinit thread_local int valeur_capture[PLY_MAX];     // value class of the captured piece: 0,1,3,5,10,50
-extern constinit thread_local int promotion_jouee[PLY_MAX];
-extern constinit thread_local Coup pv[PLY_MAX][PLY_MAX + 1];   // row p: the line from ply p
-extern constinit thread_local int longueur_pv[PLY_MAX];        // absolute ply where row p ends
-extern constinit thread_local int type_noeud[PLY_MAX];
+extern constinit PAR_FIL Coup coup_courant[PLY_MAX];      // move searched from the ply, DRAPEAU_ECHEC when it checks
+extern constinit PAR_FIL Coup coup_hash[PLY_MAX];         // hash move or internal-deepening move
+extern constinit PAR_FIL int valeur_capture[PLY_MAX];     // value class of the captured piece
+// The value class of a captured piece type, for the recapture extension.
+inline constexpr int classe_capture[7] = {0, 1, 3, 3, 5, 10, 50};
+extern constinit PAR_FIL int promotion_jouee[PLY_MAX];
+extern constinit PAR_FIL Coup pv[PLY_MAX][PLY_MAX + 1];   // row p: the line from ply p
+extern constinit PAR_FIL int longueur_pv[PLY_MAX];        // absolute ply where row p ends
+extern constinit PAR_FIL int type_noeud[PLY_MAX];
 
 // Move-ordering memory.
-extern constinit thread_local Coup coup_tueur_1[PLY_MAX];
-extern constinit thread_local Coup coup_tueur_2[PLY_MAX];
-extern constinit thread_local int score_tueur_1[PLY_MAX];
-extern constinit thread_local int score_tueur_2[PLY_MAX];
-extern constinit thread_local std::int32_t historique[2][4096]; // [side][from + 64 * to], saturating
+extern constinit PAR_FIL Coup coup_tueur_1[PLY_MAX];
+extern constinit PAR_FIL Coup coup_tueur_2[PLY_MAX];
+extern constinit PAR_FIL int score_tueur_1[PLY_MAX];
+extern constinit PAR_FIL int score_tueur_2[PLY_MAX];
+extern constinit PAR_FIL std::int32_t historique[2][4096]; // [side][from + 64 * to], saturating
 
 // A counter of one search thread that the others read while it runs (the totals of
 // nodes and tablebase hits that the output prints). Only its own thread writes it, so
@@ -61,19 +67,19 @@ struct CompteurFil {
 };
 
 // Search-wide counters of the thread, cleared at each search start.
-extern constinit thread_local CompteurFil noeuds;           // every node, quiescence included
-extern constinit thread_local std::int64_t noeuds_recherche;  // calls of recherche
-extern constinit thread_local std::int64_t sondes_tb;         // tablebase probes
-extern constinit thread_local CompteurFil succes_tb;        // tablebase hits
-extern constinit thread_local std::int64_t coupures_beta;
-extern constinit thread_local std::int64_t coupures_premier_coup;
+extern constinit PAR_FIL CompteurFil noeuds;           // every node, quiescence included
+extern constinit PAR_FIL std::int64_t noeuds_recherche;  // calls of recherche
+extern constinit PAR_FIL std::int64_t sondes_tb;         // tablebase probes
+extern constinit PAR_FIL CompteurFil succes_tb;        // tablebase hits
+extern constinit PAR_FIL std::int64_t coupures_beta;
+extern constinit PAR_FIL std::int64_t coupures_premier_coup;
 
 // Search-wide state.
-extern constinit thread_local int score_racine;       // best root score of the current iteration
-extern constinit thread_local int suivi_pv;           // following the previous iteration's principal variation
-extern constinit thread_local int compte_scrutation;  // countdown to the next clock and input poll
-extern constinit thread_local int periode_scrutation;
-extern constinit thread_local int ply_horizon;        // ply at which the current quiescence search started
+extern constinit PAR_FIL int score_racine;       // best root score of the current iteration
+extern constinit PAR_FIL int suivi_pv;           // following the previous iteration's principal variation
+extern constinit PAR_FIL int compte_scrutation;  // countdown to the next clock and input poll
+extern constinit PAR_FIL int periode_scrutation;
+extern constinit PAR_FIL int ply_horizon;        // ply at which the current quiescence search started
 extern std::atomic<int> arret_recherche; // set by the clock, by "stop" or by the root: unwind
 
 // Searches one node. depth in eighths of a ply; en_echec: the move that led here checks.
@@ -84,7 +90,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
 int test_repetition();
 
 // Killers and history after a node has searched its moves.
-void met_a_jour_historique(int camp, int coupure, int ply, int profondeur, Coup coup);
+void met_a_jour_historique(int camp, int ply, int profondeur, Coup coup);
 
 // Clears killers and their counts for every ply (each search start).
 void efface_tueurs();

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-constinit thread_local EtatSelection etat_selection[PLY_MAX]{};
-constinit thread_local int scores_coups[512];
-constinit thread_local std::int64_t noeuds_quiescence;
+constinit PAR_FIL EtatSelection etat_selection[PLY_MAX]{};
+constinit PAR_FIL int scores_coups[512];
+constinit PAR_FIL std::int64_t noeuds_quiescence;
 int option_quiescence_limitee = 0;
 
 const int valeur_echange[7] = {0, 100, 300, 300, 500, 900, INFINI};

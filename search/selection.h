@@ -30,10 +30,10 @@ struct EtatSelection {
     Coup coup_pv;         // the move handed out in phase 1, 0 if none
 };
 
-extern constinit thread_local EtatSelection etat_selection[PLY_MAX];
-extern constinit thread_local int scores_coups[512];  // scratch scores, shared by all plies
+extern constinit PAR_FIL EtatSelection etat_selection[PLY_MAX];
+extern constinit PAR_FIL int scores_coups[512];  // scratch scores, shared by all plies
 
-extern constinit thread_local std::int64_t noeuds_quiescence;
+extern constinit PAR_FIL std::int64_t noeuds_quiescence;
 
 // UCI option LimitedQuiescence: stop quiescence six plies below the horizon.
 extern int option_quiescence_limitee;

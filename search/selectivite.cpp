@@ -13,18 +13,18 @@
 #include <cstdint>
 #include <cstdlib>
 
-constinit thread_local int coup_nul_joue[PLY_MAX];
-constinit thread_local int drapeaux_extension[PLY_MAX];
-constinit thread_local int danger_roi_ply[2][PLY_MAX];
+constinit PAR_FIL int coup_nul_joue[PLY_MAX];
+constinit PAR_FIL int drapeaux_extension[PLY_MAX];
+constinit PAR_FIL int danger_roi_ply[2][PLY_MAX];
 
-constinit thread_local std::int64_t essais_coup_nul;
-constinit thread_local std::int64_t coupures_coup_nul;
-constinit thread_local std::int64_t extensions_echecs;
-constinit thread_local std::int64_t extensions_recaptures;
-constinit thread_local std::int64_t extensions_coup_unique;
-constinit thread_local std::int64_t extensions_menace_mat;
-constinit thread_local std::int64_t extensions_singulieres;
-constinit thread_local std::int64_t extensions_securite_roi;
+constinit PAR_FIL std::int64_t essais_coup_nul;
+constinit PAR_FIL std::int64_t coupures_coup_nul;
+constinit PAR_FIL std::int64_t extensions_echecs;
+constinit PAR_FIL std::int64_t extensions_recaptures;
+constinit PAR_FIL std::int64_t extensions_coup_unique;
+constinit PAR_FIL std::int64_t extensions_menace_mat;
+constinit PAR_FIL std::int64_t extensions_singulieres;
+constinit PAR_FIL std::int64_t extensions_securite_roi;
 
 int option_iid = 1;
 int option_extension_singuliere = 0;
@@ -41,7 +41,6 @@ inline int bilan_materiel(int camp) {
     return camp == BLANC ? materiel_blanc - materiel_noir : materiel_noir - materiel_blanc;
 }
 
-constexpr int classe_capture[7] = {0, 1, 3, 3, 5, 10, 50};
 
 }  // namespace
 
@@ -51,10 +50,11 @@ int essaie_coup_nul(NoeudSelectif& n, int* score) {
     const int p = pieces_sans_pions(camp);
     if (n.resultat_hash == HASH_SANS_NUL || n.menace_mat || ply == 0 || coup_nul_joue[ply - 1] || n.en_echec)
         return 0;
-    if (!(p > 500 || n.profondeur < 64)) return 0;
-    if (bilan_materiel(camp) <= n.beta - 150) return 0;
+    if (!(p > PIECES_NUL || n.profondeur < PROFONDEUR_NUL_SANS_PIECES)) return 0;
+    if (bilan_materiel(camp) <= n.beta - MARGE_NUL) return 0;
 
-    const int reduction = (n.profondeur > 48 && p > 800) ? 8 * reduction_coup_nul + 16 : 8 * reduction_coup_nul + 8;
+    const int reduction = (n.profondeur > PROFONDEUR_NUL_PROFONDE && p > PIECES_NUL_PROFONDE) ? REDUCTION_NUL_PROFONDE
+                                                                                           : REDUCTION_NUL;
     const int nd = n.profondeur - reduction;
 
     danger_roi_ply[BLANC][ply] = danger_roi_ply[BLANC][ply - 1];
@@ -108,11 +108,11 @@ int essaie_coup_nul(NoeudSelectif& n, int* score) {
 
 int approfondissement_interne(NoeudSelectif& n) {
     const int ply = n.ply;
-    if (!option_iid || ply == 0 || n.en_echec || n.menace_mat || n.profondeur <= 16 ||
+    if (!option_iid || ply == 0 || n.en_echec || n.menace_mat || n.profondeur <= PROFONDEUR_IID_MIN ||
         n.alpha_initial + 1 == n.beta || coup_hash[ply] != 0)
         return 0;
     const int suivi = suivi_pv;
-    recherche(n.camp, n.profondeur - 16, ply, n.alpha_initial, n.beta, 0);
+    recherche(n.camp, n.profondeur - REDUCTION_IID, ply, n.alpha_initial, n.beta, 0);
     suivi_pv = suivi;
     if (arret_recherche) return 1;
     // Without the check flag, so the pickers recognise it among generated moves.
@@ -127,7 +127,7 @@ void teste_singulier(NoeudSelectif& n) {
         n.coup_singulier = stocke;
         return;
     }
-    if (n.ply > 0 && n.profondeur >= 48 && !n.en_echec && phase_jeu != FINALE) {
+    if (n.ply > 0 && n.profondeur >= PROFONDEUR_SINGULIERE_MIN && !n.en_echec && phase_jeu != FINALE) {
         n.coup_singulier = coup_singulier(n.alpha, n.camp, n.profondeur, n.ply);
         if (arret_recherche) return;
         stocke_singulier(n.camp, n.coup_singulier & MASQUE_SANS_ECHEC, n.profondeur);
@@ -162,7 +162,8 @@ Coup coup_singulier(int alpha, int camp, int profondeur, int ply) {
         const int echec = case_attaquee(case_roi[camp ^ 1], camp) ? 1 : 0;
         coup_courant[ply] = echec ? (m | DRAPEAU_ECHEC) : m;
         // A null window fifty below alpha, four plies shallower.
-        const int v = -recherche(camp ^ 1, profondeur - 32, ply + 1, 50 - alpha, 51 - alpha, echec);
+        const int v = -recherche(camp ^ 1, profondeur - REDUCTION_SINGULIERE, ply + 1, MARGE_SINGULIERE - alpha,
+                                 MARGE_SINGULIERE + 1 - alpha, echec);
         if (arret_recherche) {
             dejoue_coup(camp, ply, m);
             suivi_pv = suivi;
@@ -247,25 +248,25 @@ int extension(const NoeudSelectif& n, Coup m) {
     int e = 0;
     if (ply > 0 && valeur_capture[ply - 1] != 0 && valeur_capture[ply] == valeur_capture[ply - 1] &&
         arrivee(m) == arrivee(coup_courant[ply - 1]) && !(drapeaux_extension[ply - 1] & EXT_RECAPTURE)) {
-        e = 6;
+        e = EXTENSION_RECAPTURE;
         drapeaux_extension[ply] |= EXT_RECAPTURE;
         extensions_recaptures++;
     }
     if (piece(m) == PION && rangee(arrivee(m)) == (camp == BLANC ? 6 : 1)) {
-        e += 6;
+        e += EXTENSION_PION_7E;
         drapeaux_extension[ply] |= EXT_PION;
     }
     if (n.en_echec && ply <= d + 4 && nombre_evasions(ply) == 1) {
-        e += 6;
+        e += EXTENSION_COUP_UNIQUE;
         drapeaux_extension[ply] |= EXT_COUP_UNIQUE;
         extensions_coup_unique++;
     }
     if (n.menace_mat) {
-        e += 6;
+        e += EXTENSION_MENACE_MAT;
         extensions_menace_mat++;
     }
     if (m & DRAPEAU_ECHEC) {
-        e += 8;
+        e += EXTENSION_ECHEC;
         drapeaux_extension[ply + 1] = EXT_ECHEC;
         extensions_echecs++;
     } else {
@@ -274,16 +275,16 @@ int extension(const NoeudSelectif& n, Coup m) {
     if (option_extension_roi != 0 && phase_jeu != FINALE && ply > 0 && drapeaux_extension[ply] == 0) {
         danger_roi(ply);
         const int adverse = camp ^ 1;
-        if (danger_roi_ply[adverse][ply] - danger_roi_ply[adverse][ply - 1] > 30) {
+        if (danger_roi_ply[adverse][ply] - danger_roi_ply[adverse][ply - 1] > SEUIL_DANGER_ROI) {
             e += option_extension_roi;
             extensions_securite_roi++;
         }
     }
     if (n.coup_singulier != 0 && (m & MASQUE_SANS_ECHEC) == n.coup_singulier) {
-        e += 8;
+        e += EXTENSION_SINGULIERE;
         extensions_singulieres++;
     }
     // Far beyond the nominal depth, extensions only half count.
     if (ply > 2 * d) e /= 2;
-    return e > 8 ? 8 : e;
+    return e > EXTENSION_MAX ? EXTENSION_MAX : e;
 }

@@ -7,7 +7,38 @@
 
 #include "search/recherche.h"
 
+// The null move: R = 2 plies below the pass; one ply more deep in the tree with
+// pieces on the board. It is tried with more than PIECES_NUL of pieces, or anywhere
+// shallower than PROFONDEUR_NUL_SANS_PIECES, and only when the material is at least
+// beta - MARGE_NUL.
 constexpr int reduction_coup_nul = 2;
+constexpr int REDUCTION_NUL = (reduction_coup_nul + 1) * UN_PLY;
+constexpr int REDUCTION_NUL_PROFONDE = (reduction_coup_nul + 2) * UN_PLY;
+constexpr int PROFONDEUR_NUL_PROFONDE = 6 * UN_PLY;   // deeper than this ...
+constexpr int PIECES_NUL_PROFONDE = 800;              // ... and with more pieces than this
+constexpr int PIECES_NUL = 500;
+constexpr int PROFONDEUR_NUL_SANS_PIECES = 8 * UN_PLY;
+constexpr int MARGE_NUL = 150;
+
+// Internal iterative deepening: deeper than PROFONDEUR_IID_MIN, REDUCTION_IID shallower.
+constexpr int PROFONDEUR_IID_MIN = 2 * UN_PLY;
+constexpr int REDUCTION_IID = 2 * UN_PLY;
+
+// The singular-move test: from PROFONDEUR_SINGULIERE_MIN, REDUCTION_SINGULIERE
+// shallower, the other moves held MARGE_SINGULIERE below alpha.
+constexpr int PROFONDEUR_SINGULIERE_MIN = 6 * UN_PLY;
+constexpr int REDUCTION_SINGULIERE = 4 * UN_PLY;
+constexpr int MARGE_SINGULIERE = 50;
+
+// Extensions, in eighths of a ply; a move is extended by one ply at most.
+constexpr int EXTENSION_RECAPTURE = 6;
+constexpr int EXTENSION_PION_7E = 6;        // a pawn to the seventh rank
+constexpr int EXTENSION_COUP_UNIQUE = 6;
+constexpr int EXTENSION_MENACE_MAT = 6;
+constexpr int EXTENSION_ECHEC = UN_PLY;
+constexpr int EXTENSION_SINGULIERE = UN_PLY;
+constexpr int EXTENSION_MAX = UN_PLY;
+constexpr int SEUIL_DANGER_ROI = 30;        // rise of the king danger that extends
 
 // Bits of drapeaux_extension.
 constexpr int EXT_ECHEC = 1;       // the position at this ply is in check
@@ -15,19 +46,19 @@ constexpr int EXT_PION = 2;
 constexpr int EXT_RECAPTURE = 4;
 constexpr int EXT_COUP_UNIQUE = 8;
 
-extern constinit thread_local int coup_nul_joue[PLY_MAX];
-extern constinit thread_local int drapeaux_extension[PLY_MAX];
-extern constinit thread_local int danger_roi_ply[2][PLY_MAX]; // INFINI: nothing recorded
+extern constinit PAR_FIL int coup_nul_joue[PLY_MAX];
+extern constinit PAR_FIL int drapeaux_extension[PLY_MAX];
+extern constinit PAR_FIL int danger_roi_ply[2][PLY_MAX]; // INFINI: nothing recorded
 
 // Counters, cleared at each search start.
-extern constinit thread_local std::int64_t essais_coup_nul;
-extern constinit thread_local std::int64_t coupures_coup_nul;
-extern constinit thread_local std::int64_t extensions_echecs;
-extern constinit thread_local std::int64_t extensions_recaptures;
-extern constinit thread_local std::int64_t extensions_coup_unique;
-extern constinit thread_local std::int64_t extensions_menace_mat;
-extern constinit thread_local std::int64_t extensions_singulieres;
-extern constinit thread_local std::int64_t extensions_securite_roi;
+extern constinit PAR_FIL std::int64_t essais_coup_nul;
+extern constinit PAR_FIL std::int64_t coupures_coup_nul;
+extern constinit PAR_FIL std::int64_t extensions_echecs;
+extern constinit PAR_FIL std::int64_t extensions_recaptures;
+extern constinit PAR_FIL std::int64_t extensions_coup_unique;
+extern constinit PAR_FIL std::int64_t extensions_menace_mat;
+extern constinit PAR_FIL std::int64_t extensions_singulieres;
+extern constinit PAR_FIL std::int64_t extensions_securite_roi;
 
 // UCI options read here.
 extern int option_iid;                  // InternalIterativeDeepening, on by default

@@ -61,9 +61,9 @@ static void journal_ligne_pv(int profondeur, int score, char marque, int t) {
         std::fprintf(fichier_journal, "%2d%c  %8" PRId64 " %4ds ", profondeur, marque, noeuds_total(), t);
     if (std::abs(score) >= SEUIL_AFFICHAGE_MAT) {
         if (score > 0)
-            std::fprintf(fichier_journal, "MAT%02d", (INFINI - score) / 2);
+            std::fprintf(fichier_journal, "MAT%02d", coups_avant_mat(score));
         else
-            std::fprintf(fichier_journal, "-MAT%02d", (score + INFINI) / 2);
+            std::fprintf(fichier_journal, "-MAT%02d", -coups_avant_mat(score));
     } else {
         std::fprintf(fichier_journal, "%5.2f", score * 0.01f);
     }
@@ -82,7 +82,7 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
     int n;
     if (std::abs(score) >= SEUIL_AFFICHAGE_MAT)
         n = std::snprintf(ligne, sizeof ligne, "info score mate %d ",
-                          score > 0 ? (INFINI - score) / 2 : -((score + INFINI) / 2));
+                          coups_avant_mat(score));
     else
         n = std::snprintf(ligne, sizeof ligne, "info score cp %d ", score);
     if (marque == '+') n += std::snprintf(ligne + n, sizeof ligne - n, "lowerbound ");
@@ -106,7 +106,7 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
 // "score cp N" or "score mate N" (moves, negative when mated).
 static int ecrit_score(char* ligne, std::size_t taille, int score) {
     if (std::abs(score) >= SEUIL_AFFICHAGE_MAT)
-        return std::snprintf(ligne, taille, "score mate %d", score > 0 ? (INFINI - score) / 2 : -((score + INFINI) / 2));
+        return std::snprintf(ligne, taille, "score mate %d", coups_avant_mat(score));
     return std::snprintf(ligne, taille, "score cp %d", score);
 }
 
@@ -149,7 +149,7 @@ void affiche_statistiques(int score) {
     temps_recherche = t;
     if (!journal_ouvert()) return;
     std::FILE* f = fichier_journal;
-    if (std::abs(score) > SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", (INFINI - std::abs(score)) / 2);
+    if (std::abs(score) > SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", std::abs(coups_avant_mat(score)));
     // The main thread's figures; the node count is every thread's.
     std::fprintf(f, "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64,
                  noeuds_total(),
@@ -198,8 +198,6 @@ int test_nulle() {
     const int p = indice_historique, q = debut_repetitions;
     if (p - q > 100) return 1;
     if (p < q) return 0;
-    int compte = 0;
-    for (int k = p; k >= q && k >= 0; k -= 2)
-        if (k < TAILLE_PARTIE && partie.cles[k] == cle_position) compte++;
+    const int compte = repetitions(partie.cles, cle_position, p, q, TAILLE_PARTIE);
     return compte >= 3 ? compte : 0;
 }

@@ -100,16 +100,16 @@ TEST(Historique, SaturatesInsteadOfWrapping) {
     const Coup m = banc::coup_de("a1a7");
     int32_t& h = historique[BLANC][A1 + 64 * A7];
     h = 2147483000;
-    met_a_jour_historique(BLANC, 1, 2, 200, m);
+    met_a_jour_historique(BLANC, 2, 200, m);
     EXPECT_EQ(h, 2147483647);
-    met_a_jour_historique(BLANC, 1, 2, 200, m);
+    met_a_jour_historique(BLANC, 2, 200, m);
     EXPECT_EQ(h, 2147483647);
 }
 
 TEST(Historique, CapturesTeachNoHistoryNorKillers) {
     banc::pose("4k3/8/8/8/8/8/8/r3K2R w - -");
     const Coup prise_tour = fait_coup(H1, A1, TOUR, TOUR);
-    met_a_jour_historique(BLANC, 1, 2, 40, prise_tour);
+    met_a_jour_historique(BLANC, 2, 40, prise_tour);
     EXPECT_EQ(coup_tueur_1[2], 0u);
     EXPECT_EQ(coup_tueur_2[2], 0u);
     EXPECT_EQ(historique[BLANC][H1 + 64 * A1], 0);
@@ -119,12 +119,12 @@ TEST(Tueurs, TheMoreFrequentLeads) {
     banc::pose("4k3/8/8/8/8/8/8/R3K3 w - -");
     const Coup a = banc::coup_de("a1a7");
     const Coup b = banc::coup_de("a1b1");
-    met_a_jour_historique(BLANC, 1, 5, 8, a);  // a: killer 1 after the swap
+    met_a_jour_historique(BLANC, 5, 8, a);  // a: killer 1 after the swap
     EXPECT_EQ(coup_tueur_1[5], a);
-    met_a_jour_historique(BLANC, 1, 5, 8, b);  // b enters as killer 2, count 1
+    met_a_jour_historique(BLANC, 5, 8, b);  // b enters as killer 2, count 1
     EXPECT_EQ(coup_tueur_1[5], a);
     EXPECT_EQ(coup_tueur_2[5], b);
-    met_a_jour_historique(BLANC, 1, 5, 8, b);  // b counts 2 > 1: they swap
+    met_a_jour_historique(BLANC, 5, 8, b);  // b counts 2 > 1: they swap
     EXPECT_EQ(coup_tueur_1[5], b);
     EXPECT_EQ(coup_tueur_2[5], a);
     EXPECT_EQ(score_tueur_1[5], 2);
