@@ -19,6 +19,7 @@
 #include "search/temps.h"
 #include "uci/demarrage.h"
 #include "uci/go.h"
+#include "uci/lecteur.h"
 #include "uci/options.h"
 #include "uci/sortie.h"
 
@@ -26,23 +27,6 @@ char derniere_position[TAILLE_TAMPON];
 int suite_de_partie = 0;
 
 namespace {
-
-// Lines of commands that arrived during a search and would have disturbed it; the
-// line reader serves them, in order, once the search has answered. Room for a few
-// whole lines: a line that does not fit is dropped.
-constexpr int TAILLE_DIFFEREES = 4 * TAILLE_TAMPON;
-char differees[TAILLE_DIFFEREES];
-int debut_differees = 0;  // next character to read
-int fin_differees = 0;    // end of what is kept
-
-int lit_caractere() {
-    if (!recherche_en_cours && debut_differees < fin_differees)
-        return static_cast<unsigned char>(differees[debut_differees++]);
-    return std::getc(stdin);
-}
-
-// Blanks inside a line. A zero byte is one too, so that it cannot cut the line short.
-bool blanc_de_ligne(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == 0; }
 
 // The end of the input is the interface leaving: end as "quit" does. During a search
 // the search is stopped first, so that it still answers before the process ends.
@@ -52,24 +36,6 @@ void fin_entree() {
         return;
     }
     termine_programme();
-}
-
-// Keeps a command word and the rest of its line for after the search.
-void garde_commande(const char* mot, const char* reste) {
-    if (debut_differees == fin_differees) debut_differees = fin_differees = 0;
-    int longueur_mot = static_cast<int>(std::strlen(mot));
-    int longueur_reste = static_cast<int>(std::strlen(reste));
-    int place = longueur_mot + longueur_reste + 1;
-    if (fin_differees + place > TAILLE_DIFFEREES && debut_differees > 0) {
-        std::memmove(differees, differees + debut_differees, fin_differees - debut_differees);
-        fin_differees -= debut_differees;
-        debut_differees = 0;
-    }
-    if (fin_differees + place > TAILLE_DIFFEREES) return;
-    std::memcpy(differees + fin_differees, mot, longueur_mot);
-    std::memcpy(differees + fin_differees + longueur_mot, reste, longueur_reste);
-    fin_differees += longueur_mot + longueur_reste;
-    differees[fin_differees++] = '\n';
 }
 
 // Commands that change the position, the options or the tables: carried out during a
@@ -204,7 +170,7 @@ int convertit_entier(const char* texte) {
 }
 
 void reinitialise_interpreteur() {
-    debut_differees = fin_differees = 0;
+    vide_commandes_gardees();
     derniere_position[0] = 0;
     suite_de_partie = 0;
 }
@@ -326,31 +292,6 @@ void prepare_recherche(const char* ligne) {
     if (temps_restant_ms > 0)
         temps_restant_ms = std::max<std::int64_t>(0, temps_restant_ms - (millisecondes_horloge() - arrivee_go));
     limites_go = l;
-}
-
-void lit_mot(const char*& curseur, char mot[TAILLE_TAMPON]) {
-    while (*curseur == ' ') curseur++;
-    int n = 0;
-    while (*curseur && *curseur != ' ') {
-        if (n < TAILLE_TAMPON - 1) mot[n++] = *curseur;
-        curseur++;
-    }
-    mot[n] = 0;
-}
-
-bool lit_ligne(char ligne[TAILLE_TAMPON]) {
-    int n = 0;
-    int c;
-    bool lu = false;
-    while ((c = lit_caractere()) != EOF) {
-        lu = true;
-        // CR LF ends the line at its CR; the LF then ends an empty line, which is no command.
-        if (c == '\n' || c == '\r') break;
-        if (blanc_de_ligne(c)) c = ' ';
-        if (n < TAILLE_TAMPON - 1) ligne[n++] = static_cast<char>(c);
-    }
-    ligne[n] = 0;
-    return lu;
 }
 
 // The words of one line are read in turn: a word that names no command is dropped and

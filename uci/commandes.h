@@ -5,10 +5,7 @@
 // loop calls it while the engine is idle; the search calls it again (through its input
 // hook) when input is waiting.
 #include "search/limites.h"
-
-// Word and line buffers hold 4096 bytes: 4095 characters and the end of the string.
-// Longer lines are cut; the rest up to the line end is read and thrown away.
-constexpr int TAILLE_TAMPON = 4096;
+#include "uci/lecteur.h"
 
 // Rest of the line of the previous "position", to recognise a game that goes on.
 extern char derniere_position[TAILLE_TAMPON];
@@ -27,15 +24,6 @@ void lit_limites_go(const char* ligne, LimitesGo& limites);
 // line after "go"), the search position loaded from the game record, and the tables
 // cleared when the game does not go on.
 void prepare_recherche(const char* ligne);
-
-// The next line of input, without its line end: a line ends at LF, CR or CR LF. Tabs,
-// other control blanks and zero bytes count as blanks. Kept commands are read first,
-// but only while no search runs. False at the end of the input with nothing read.
-bool lit_ligne(char ligne[TAILLE_TAMPON]);
-// The word reader, within one line: skips blanks from `curseur`, copies the word that
-// follows into `mot` ("" at the end of the line) and leaves `curseur` on the blank
-// that ended it.
-void lit_mot(const char*& curseur, char mot[TAILLE_TAMPON]);
 
 // A signed decimal integer at the start of a text ("-12abc" gives -12, no digits give
 // 0); values beyond int are held at its limits.
