@@ -200,3 +200,53 @@ void decompte_temps(int secondes) {
     }
     if (increment != 0) temps_restant += increment;
 }
+
+namespace {
+
+int secondes(std::int64_t ms) { return static_cast<int>(ms / 1000); }
+
+// What a fixed time per move leaves to the search itself: the time since "go" was read
+// and a reserve for answering (the end of the search, the move played into the game,
+// the pipe, a machine busy elsewhere) come off, so that "bestmove" leaves in time.
+std::int64_t duree_pour_la_recherche(std::int64_t duree_ms, std::int64_t deja_pris_ms) {
+    const std::int64_t reserve = 5 + duree_ms / 25;
+    return std::max<std::int64_t>(duree_ms - deja_pris_ms - reserve, 1);
+}
+
+}  // namespace
+
+void oublie_controle_temps() {
+    coups_controle = 0;
+    coups_periode_suivante = 0;
+    temps_periode_suivante = 0;
+    increment = 0;
+    mort_subite = 1;
+}
+
+void prend_limites_go(const LimitesGo& l, int trait, std::int64_t deja_pris_ms) {
+    limites_go = l;
+    mode_ponder = l.ponder ? 1 : 0;
+    recherche_infinie = l.infinie ? 1 : 0;
+    profondeur_max = l.profondeur;
+    temps_fixe = l.temps_fixe;
+    mort_subite = l.coups_a_jouer ? 0 : 1;
+    if (l.coups_a_jouer) coups_restants = l.coups_a_jouer;
+
+    trait = trait ? 1 : 0;
+    const std::int64_t temps = l.temps_ms[trait];
+    temps_restant = secondes(temps < 0 ? 0 : temps);
+    increment = secondes(l.increment_ms[trait]);
+    temps_restant_ms = temps < 0 ? -1 : std::max<std::int64_t>(0, temps - deja_pris_ms);
+    increment_ms = l.increment_ms[trait];
+    if (mort_subite == 0) {
+        temps_controle = temps_restant;
+        coups_controle = coups_restants;
+    }
+    if (l.duree_fixe_ms < 0) {
+        temps_par_coup = 1000000;
+        temps_par_coup_ms = -1;
+    } else {
+        temps_par_coup = secondes(l.duree_fixe_ms);
+        temps_par_coup_ms = duree_pour_la_recherche(l.duree_fixe_ms, deja_pris_ms);
+    }
+}

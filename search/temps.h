@@ -7,6 +7,8 @@
 // is never lost on time with time left), and announced in whole seconds.
 #include <cstdint>
 
+#include "search/limites.h"
+
 // Clock state, written by "go" (uci/commandes) and counted down after each move.
 extern int temps_restant;          // engine's remaining time (s), 1800 at start
 extern int increment;              // engine's increment per move (s)
@@ -59,6 +61,13 @@ int decompose_temps(int* heures, int* minutes, int* secondes);
 
 // Limits of the search that starts now (after demarre_horloge); prints them.
 void calcule_temps_limite();
+// Before each command: no time control in force until a "go" gives one.
+void oublie_controle_temps();
+
+// The limits of a "go" for the side `trait` to move: the search's depth, mode and
+// clock. `deja_pris_ms`: the time since "go" arrived, which the clock has already run.
+void prend_limites_go(const LimitesGo& limites, int trait, std::int64_t deja_pris_ms);
+
 // 0 continue, 1 stop. Mode 0: node poll; mode 1: before a root move or re-search.
 int temps_depasse(int mode);
 // After the engine's move: counts down the clock estimate by the seconds used.

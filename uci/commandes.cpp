@@ -1,6 +1,5 @@
 #include "uci/commandes.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -146,16 +145,6 @@ bool est_mot_cle_go(const char* mot) {
 }
 
 // Whole seconds of a time already held in range.
-int secondes(std::int64_t ms) { return static_cast<int>(ms / 1000); }
-
-// What a fixed time per move leaves to the search itself: the time since "go" was read
-// and a reserve for answering (the end of the search, the move played into the game,
-// the pipe, a machine busy elsewhere) come off, so that "bestmove" leaves in time.
-std::int64_t duree_pour_la_recherche(std::int64_t duree_ms, std::int64_t deja_pris_ms) {
-    const std::int64_t reserve = 5 + duree_ms / 25;
-    return std::max<std::int64_t>(duree_ms - deja_pris_ms - reserve, 1);
-}
-
 // "go" with the rest of its line.
 void commande_go(const char* reste) {
     prepare_recherche(reste);
@@ -245,53 +234,22 @@ void prepare_recherche(const char* ligne) {
     const std::int64_t arrivee_go = millisecondes_horloge();
     LimitesGo l;
     lit_limites_go(ligne, l);
-
-    mode_ponder = l.ponder ? 1 : 0;
-    recherche_infinie = l.infinie ? 1 : 0;
-    if (l.infinie) {
-        score_apprentissage = SANS_REFERENCE;
-        score_precedent = 0;
-    }
-    profondeur_max = l.profondeur;
-    temps_fixe = l.temps_fixe;
-    mort_subite = l.coups_a_jouer ? 0 : 1;
-    if (l.coups_a_jouer) coups_restants = l.coups_a_jouer;
+    if (l.infinie) score_apprentissage = SANS_REFERENCE;
 
     borne_partie();
     charge_position(&partie);
     fixe_trait(&partie, partie.courante.trait);
     programme_au_trait(&partie);
-
-    int trait = partie.courante.trait ? 1 : 0;
-    std::int64_t temps = l.temps_ms[trait];
-    temps_restant = secondes(temps < 0 ? 0 : temps);
-    increment = secondes(l.increment_ms[trait]);
-    temps_restant_ms = temps < 0 ? -1 : temps;
-    increment_ms = l.increment_ms[trait];
-    if (mort_subite == 0) {
-        temps_controle = temps_restant;
-        coups_controle = coups_restants;
-    }
     if (suite_de_partie == 0) {
         efface_hash_pions();
         efface_hash();
         efface_historique();
         score_apprentissage = SANS_REFERENCE;
     }
-    if (recherche_infinie == 1 || suite_de_partie == 0) score_precedent = 0;
-
-    if (l.duree_fixe_ms < 0) {
-        temps_par_coup = 1000000;
-        temps_par_coup_ms = -1;
-    } else {
-        temps_par_coup = secondes(l.duree_fixe_ms);
-        temps_par_coup_ms = duree_pour_la_recherche(l.duree_fixe_ms, millisecondes_horloge() - arrivee_go);
-    }
+    if (l.infinie || suite_de_partie == 0) score_precedent = 0;
     // Clearing the tables for a new game can take a while on a busy machine, and it runs
     // on the engine's clock before the search starts its own.
-    if (temps_restant_ms > 0)
-        temps_restant_ms = std::max<std::int64_t>(0, temps_restant_ms - (millisecondes_horloge() - arrivee_go));
-    limites_go = l;
+    prend_limites_go(l, partie.courante.trait, millisecondes_horloge() - arrivee_go);
 }
 
 // The words of one line are read in turn: a word that names no command is dropped and
@@ -305,11 +263,7 @@ void traite_commande() {
     }
     const char* curseur = ligne;
     for (;;) {
-        coups_controle = 0;
-        coups_periode_suivante = 0;
-        temps_periode_suivante = 0;
-        increment = 0;
-        mort_subite = 1;
+        oublie_controle_temps();
 
         char mot[TAILLE_TAMPON];
         lit_mot(curseur, mot);
