@@ -22,6 +22,19 @@ extern constinit PAR_FIL std::int8_t case_roi[2];   // kings have no bitboard
 extern Bitboard masque_case[65];  // entry 64 is empty: "no square" adds nothing
 extern Bitboard masque_inverse[64];
 extern Bitboard masque_90[64], masque_a8h1[64], masque_a1h8[64];
+
+// The pieces of one colour and type; for the king, the set of its square. (Make and
+// unmake write the sets through ensemble_pieces, board/ensembles.h.)
+inline Bitboard pieces_de(int camp, int type) {
+    switch (type) {
+    case PION: return camp == BLANC ? pions_blancs : pions_noirs;
+    case CAVALIER: return camp == BLANC ? cavaliers_blancs : cavaliers_noirs;
+    case FOU: return camp == BLANC ? fous_blancs : fous_noirs;
+    case TOUR: return camp == BLANC ? tours_blanches : tours_noires;
+    case DAME: return camp == BLANC ? dames_blanches : dames_noires;
+    default: return masque_case[case_roi[camp]];
+    }
+}
 extern Bitboard inverse_90[64], inverse_a8h1[64], inverse_a1h8[64];
 extern Bitboard masque_rangee[8];   // index 0 = rank 1
 extern Bitboard masque_colonne[8];  // index 0 = a-file

@@ -20,17 +20,6 @@ inline int extrait(Bitboard& b) {
     return s;
 }
 
-template <int camp>
-inline Bitboard pieces_de(int type) {
-    switch (type) {
-    case CAVALIER: return camp == BLANC ? cavaliers_blancs : cavaliers_noirs;
-    case FOU: return camp == BLANC ? fous_blancs : fous_noirs;
-    case TOUR: return camp == BLANC ? tours_blanches : tours_noires;
-    case DAME: return camp == BLANC ? dames_blanches : dames_noires;
-    default: return camp == BLANC ? pions_blancs : pions_noirs;
-    }
-}
-
 inline Bitboard attaques_de(int type, int s) {
     switch (type) {
     case CAVALIER: return attaques_cavalier[s];
@@ -47,7 +36,7 @@ inline int type_sur(int s) { return plateau[s] < 0 ? -plateau[s] : plateau[s]; }
 template <int camp>
 inline Coup* coups_de_pieces(Coup* sortie, Bitboard cibles, bool captures) {
     for (int type = CAVALIER; type <= ROI; type++) {
-        Bitboard pieces = type == ROI ? masque_case[case_roi[camp]] : pieces_de<camp>(type);
+        Bitboard pieces = pieces_de(camp, type);
         while (pieces) {
             int de = extrait<camp>(pieces);
             Bitboard vers = attaques_de(type, de) & cibles;
@@ -80,7 +69,7 @@ inline Bitboard derniere_rangee() {
 // The shifts: White +7 / +9, Black -9 / -7; the a-file (h-file) pawns cannot take that way.
 template <int camp>
 inline Bitboard prises_de_pions(bool cote_a, Bitboard cibles, int& pas) {
-    Bitboard pions = pieces_de<camp>(PION) & (cote_a ? sauf_colonne_a : sauf_colonne_h);
+    Bitboard pions = pieces_de(camp, PION) & (cote_a ? sauf_colonne_a : sauf_colonne_h);
     pas = camp == BLANC ? (cote_a ? 7 : 9) : (cote_a ? 9 : 7);
     return avance<camp>(pions, pas) & cibles;
 }
@@ -91,7 +80,7 @@ Coup* captures(int ply, Coup* sortie) {
     const Bitboard vides = ~(occupation[0] | occupation[1]);
     sortie = coups_de_pieces<camp>(sortie, ennemis, true);
 
-    Bitboard poussees = avance<camp>(pieces_de<camp>(PION), 8) & vides & derniere_rangee<camp>();
+    Bitboard poussees = avance<camp>(pieces_de(camp, PION), 8) & vides & derniere_rangee<camp>();
     while (poussees) {
         int t = extrait<camp>(poussees);
         *sortie++ = fait_coup(t - 8 * signe<camp>(), t, PION, 0, DAME);
@@ -143,7 +132,7 @@ Coup* calmes(int ply, Coup* sortie) {
     const Bitboard vides = ~(occupation[0] | occupation[1]);
     sortie = coups_de_pieces<camp>(sortie, vides, false);
 
-    const Bitboard simples = avance<camp>(pieces_de<camp>(PION), 8) & vides;
+    const Bitboard simples = avance<camp>(pieces_de(camp, PION), 8) & vides;
     Bitboard doubles = avance<camp>(simples, 8) & vides & masque_rangee[camp == BLANC ? 3 : 4];
     while (doubles) {
         int t = extrait<camp>(doubles);

@@ -340,17 +340,6 @@ int quiescence(int camp, int ply, int alpha, int beta) {
 
 namespace {
 
-inline Bitboard pieces_de(int camp, int type) {
-    switch (type) {
-    case PION: return camp == BLANC ? pions_blancs : pions_noirs;
-    case CAVALIER: return camp == BLANC ? cavaliers_blancs : cavaliers_noirs;
-    case FOU: return camp == BLANC ? fous_blancs : fous_noirs;
-    case TOUR: return camp == BLANC ? tours_blanches : tours_noires;
-    case DAME: return camp == BLANC ? dames_blanches : dames_noires;
-    default: return masque_case[case_roi[camp]];
-    }
-}
-
 // The piece that `case_ote` (just removed from the exchange) was hiding on the line
 // from the target: it joins in when it slides along that line, whatever its colour.
 inline void ajoute_rayon_x(int case_ote, int pas, Bitboard& attaquants_case) {

@@ -86,6 +86,10 @@ TEST(LignesBornees, EveryMalformedLineLeavesTheNextCommandAlone) {
                 EXPECT_EQ(l, "readyok") << c.ligne;
             }
         }
+        // isready is answered during a search, so a short search's answer may come
+        // just after readyok.
+        if (c.avant && !vu && std::string(c.avant) == "bestmove")
+            for (const auto& l : m.jusqua("bestmove", 1000)) vu = vu || l.rfind("bestmove", 0) == 0;
         if (c.avant) {
             EXPECT_TRUE(vu) << c.ligne;
         }
