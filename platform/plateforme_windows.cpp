@@ -158,14 +158,6 @@ const char* repertoire_courant() {
     return chemin;
 }
 
-std::int64_t secondes_horloge() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-std::int64_t millisecondes_horloge() {
-    // QueryPerformanceCounter underneath: monotonic, finer than the tick count.
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 std::tm heure_locale() {
     std::time_t t = std::time(nullptr);
     std::tm r{};
