@@ -39,7 +39,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match import Arbitre, Moteur, ecrit_pgn, materiel_insuffisant, temps_de  # noqa: E402
+from match import Arbitre, Moteur, ecrit_pgn, fin_de_partie, temps_de  # noqa: E402
 
 RACINE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LIVRE_DEFAUT = os.path.join(RACINE, "..", "shared", "testdata", "openings.pgn")
@@ -192,20 +192,9 @@ def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps, h
     while True:
         legaux, fen, echec = arbitre.examine(coups)
         trait = 0 if fen.split()[1] == "w" else 1
-        if not legaux:
-            if echec:
-                return coups, ("0-1" if trait == 0 else "1-0"), "checkmate", None, None
-            return coups, "1/2-1/2", "stalemate", None, None
-        if int(fen.split()[4]) >= 100:
-            return coups, "1/2-1/2", "fifty-move rule", None, None
-        cle = " ".join(fen.split()[:4])
-        positions[cle] = positions.get(cle, 0) + 1
-        if positions[cle] >= 3:
-            return coups, "1/2-1/2", "threefold repetition", None, None
-        if materiel_insuffisant(fen):
-            return coups, "1/2-1/2", "insufficient material", None, None
-        if len(coups) >= plis_max:
-            return coups, "1/2-1/2", f"adjudicated after {plis_max} plies", None, None
+        fin = fin_de_partie(coups, legaux, fen, echec, positions, plis_max)
+        if fin:
+            return (coups,) + fin + (None, None)
 
         m = moteurs[trait]
         perte = "0-1" if trait == 0 else "1-0"

@@ -165,6 +165,27 @@ def materiel_insuffisant(fen):
     return sum(c in "nNbB" for c in pieces) <= 1
 
 
+def fin_de_partie(coups, legaux, fen, echec, positions, plis_max):
+    """(result, reason) when the game is over after `coups`, else None; `positions`
+    counts the positions seen so far and is updated."""
+    trait = 0 if fen.split()[1] == "w" else 1
+    if coups and not legaux:
+        if echec:
+            return ("0-1" if trait == 0 else "1-0"), "checkmate"
+        return "1/2-1/2", "stalemate"
+    if int(fen.split()[4]) >= 100:
+        return "1/2-1/2", "fifty-move rule"
+    cle = " ".join(fen.split()[:4])
+    positions[cle] = positions.get(cle, 0) + 1
+    if positions[cle] >= 3:
+        return "1/2-1/2", "threefold repetition"
+    if materiel_insuffisant(fen):
+        return "1/2-1/2", "insufficient material"
+    if len(coups) >= plis_max:
+        return "1/2-1/2", "adjudicated after %d plies" % plis_max
+    return None
+
+
 def temps_de(controle):
     """'2+0.02' -> (2000 ms, 20 ms, None); '40/10' -> (10000 ms, 0, 40)."""
     if "/" in controle:
@@ -192,20 +213,9 @@ def joue_partie(talvor, adversaire, arbitre, ouverture, talvor_blanc, controle, 
     while True:
         legaux, fen, echec = arbitre.examine(coups)
         trait = 0 if fen.split()[1] == "w" else 1
-        if coups and not legaux:
-            if echec:
-                return coups, ("0-1" if trait == 0 else "1-0"), "checkmate", None, None
-            return coups, "1/2-1/2", "stalemate", None, None
-        if int(fen.split()[4]) >= 100:
-            return coups, "1/2-1/2", "fifty-move rule", None, None
-        cle = " ".join(fen.split()[:4])
-        positions[cle] = positions.get(cle, 0) + 1
-        if positions[cle] >= 3:
-            return coups, "1/2-1/2", "threefold repetition", None, None
-        if materiel_insuffisant(fen):
-            return coups, "1/2-1/2", "insufficient material", None, None
-        if len(coups) >= plis_max:
-            return coups, "1/2-1/2", "adjudicated after %d plies" % plis_max, None, None
+        fin = fin_de_partie(coups, legaux, fen, echec, positions, plis_max)
+        if fin:
+            return (coups,) + fin + (None, None)
 
         m = moteurs[trait]
         perte = "0-1" if trait == 0 else "1-0"
