@@ -32,7 +32,15 @@ std::int64_t limite_absolue_ms = 0;
 
 // Sudden death is planned as if this many moves remained: the reserve that the moves
 // to come need for their overhead, and the share of the clock when it runs short.
+// Under a second, one move per 20 ms of clock, but never fewer than ten: holding back
+// fifty moves' overhead kept a quarter of a 1 s + 0.01 s game's base unspent.
 constexpr std::int64_t HORIZON_MORT_SUBITE = 50;
+constexpr std::int64_t HORIZON_MORT_SUBITE_MIN = 10;
+constexpr std::int64_t MS_PAR_COUP_HORIZON = 20;
+
+static std::int64_t horizon_mort_subite(std::int64_t restant_ms) {
+    return std::clamp(restant_ms / MS_PAR_COUP_HORIZON, HORIZON_MORT_SUBITE_MIN, HORIZON_MORT_SUBITE);
+}
 // "Move Overhead": what a move costs outside the search as the interface counts it
 // (its pipes, its own bookkeeping, a network), in milliseconds.
 std::int64_t option_surcout_coup = SURCOUT_COUP_DEFAUT;
@@ -143,7 +151,7 @@ void calcule_temps_limite() {
         restant = std::int64_t(temps_restant) * 1000;
         inc = std::int64_t(increment) * 1000;
     }
-    const std::int64_t M = mort_subite ? HORIZON_MORT_SUBITE : std::max(coups_restants, 1);
+    const std::int64_t M = mort_subite ? horizon_mort_subite(restant) : std::max(coups_restants, 1);
     std::int64_t plafond_L, plafond_A;
     plafonds_horloge(restant, inc, M, plafond_L, plafond_A);
 

@@ -139,6 +139,36 @@ TEST(LimitesDeTemps, UnePartieEntiereNePerdJamaisAuTemps) {
     }
 }
 
+// The other side of the same game: a search that stops at its normal limit, plus the
+// few milliseconds a move costs around it, must have spent most of the base by move
+// 60. A reserve sized for fifty moves' overhead once kept a quarter of a 1 s + 0.01 s
+// base unspent for the whole game.
+TEST(LimitesDeTemps, UnePartieLongueDepenseSaBase) {
+    constexpr std::int64_t cout_du_coup_ms = 9;
+    for (const Controle& c : controles) {
+        SCOPED_TRACE(c.nom);
+        std::int64_t horloge = c.base_ms;
+        for (int coup = 0; coup < 60; coup++) {
+            const int a_jouer = c.periode ? c.periode - coup % c.periode : 0;
+            regle_horloge({int(horloge / 1000), int(c.inc_ms / 1000), c.periode ? a_jouer : 60, c.periode ? 0 : 1,
+                           c.periode ? a_jouer : 0, 0, 30});
+            temps_restant_ms = horloge;
+            increment_ms = c.inc_ms;
+            testing::internal::CaptureStdout();
+            demarre_horloge();
+            calcule_temps_limite();
+            testing::internal::GetCapturedStdout();
+            horloge += c.inc_ms - limite_ms - cout_du_coup_ms;
+            ASSERT_GT(horloge, 0) << "lost on time at move " << coup + 1;
+            if (c.periode && (coup + 1) % c.periode == 0) horloge += c.base_ms;
+        }
+        // A period that just began holds its new base: only sudden death is judged.
+        if (!c.periode) {
+            EXPECT_LE(horloge, c.base_ms / 5);
+        }
+    }
+}
+
 TEST(LimitesDeTemps, LeTempsEstPartageSurLesCoupsARejouer) {
     // 40 moves in 10 s: one move may not eat the time of the 39 others.
     regle_horloge({10, 0, 40, 0, 40, 0, 30});
