@@ -3,13 +3,6 @@
 
 #include "board/ensembles.h"
 
-constinit PAR_FIL Bitboard occupation[2];
-constinit PAR_FIL Bitboard pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches;
-constinit PAR_FIL Bitboard pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires;
-constinit PAR_FIL Bitboard tours_dames, fous_dames;
-constinit PAR_FIL Bitboard occupation_90, occupation_a8h1, occupation_a1h8;
-constinit PAR_FIL std::int8_t case_roi[2];
-
 Bitboard masque_case[65];
 Bitboard masque_inverse[64];
 Bitboard masque_90[64], masque_a8h1[64], masque_a1h8[64];
@@ -238,27 +231,21 @@ void init_numeros_diagonales() {
 }
 
 Bitboard attaquants(int s) {
-    return (attaques_tour(s) & tours_dames) | (attaques_fou(s) & fous_dames) |
-           ((masque_case[case_roi[0]] | masque_case[case_roi[1]]) & attaques_roi[s]) |
-           (attaques_cavalier[s] & (cavaliers_blancs | cavaliers_noirs)) | (attaquants_pion_noir[s] & pions_noirs) |
-           (attaquants_pion_blanc[s] & pions_blancs);
+    return (attaques_tour(s) & pos.tours_dames) | (attaques_fou(s) & pos.fous_dames) |
+           ((masque_case[pos.case_roi[0]] | masque_case[pos.case_roi[1]]) & attaques_roi[s]) |
+           (attaques_cavalier[s] & (pos.cavaliers_blancs | pos.cavaliers_noirs)) | (attaquants_pion_noir[s] & pos.pions_noirs) |
+           (attaquants_pion_blanc[s] & pos.pions_blancs);
 }
 
-namespace {
-constinit PAR_FIL Bitboard ensemble_inutilise;
-}
-
-// The addresses of thread-local sets are known only once the thread runs: each search
+// The addresses of a thread's sets are known only once the thread runs: each search
 // thread fills its own table (recalcule_position does, before any make or unmake).
-constinit PAR_FIL Bitboard* ensemble_pieces[2][7];
-
 void relie_ensembles_pieces() {
-    Bitboard* const blancs[7] = {&ensemble_inutilise, &pions_blancs, &cavaliers_blancs, &fous_blancs,
-                                 &tours_blanches, &dames_blanches, &ensemble_inutilise};
-    Bitboard* const noirs[7] = {&ensemble_inutilise, &pions_noirs, &cavaliers_noirs, &fous_noirs,
-                                &tours_noires, &dames_noires, &ensemble_inutilise};
+    Bitboard* const blancs[7] = {&pos.ensemble_inutilise, &pos.pions_blancs, &pos.cavaliers_blancs, &pos.fous_blancs,
+                                 &pos.tours_blanches, &pos.dames_blanches, &pos.ensemble_inutilise};
+    Bitboard* const noirs[7] = {&pos.ensemble_inutilise, &pos.pions_noirs, &pos.cavaliers_noirs, &pos.fous_noirs,
+                                &pos.tours_noires, &pos.dames_noires, &pos.ensemble_inutilise};
     for (int t = 0; t < 7; t++) {
-        ensemble_pieces[BLANC][t] = blancs[t];
-        ensemble_pieces[NOIR][t] = noirs[t];
+        pos.ensemble_pieces[BLANC][t] = blancs[t];
+        pos.ensemble_pieces[NOIR][t] = noirs[t];
     }
 }

@@ -1,22 +1,10 @@
 #pragma once
 // Bitboards of the search position, the precomputed masks and attack tables, and
 // the attack queries. Square s is bit 63 - s: a1 is the most significant bit.
+#include "board/echiquier.h"
 #include "board/types.h"
 
 #include <cstdint>
-
-using Bitboard = std::uint64_t;
-
-// The search position as sets of squares (kept by make/unmake, rebuilt by recalcule_position).
-extern constinit PAR_FIL Bitboard occupation[2];
-extern constinit PAR_FIL Bitboard pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches;
-extern constinit PAR_FIL Bitboard pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires;
-extern constinit PAR_FIL Bitboard tours_dames;      // rooks and queens of both colours
-extern constinit PAR_FIL Bitboard fous_dames;       // bishops and queens of both colours
-extern constinit PAR_FIL Bitboard occupation_90;    // file-major: p = 8 x file + (7 - rank)
-extern constinit PAR_FIL Bitboard occupation_a8h1;  // diagonals of constant file + rank
-extern constinit PAR_FIL Bitboard occupation_a1h8;  // diagonals of constant file - rank
-extern constinit PAR_FIL std::int8_t case_roi[2];   // kings have no bitboard
 
 // Masks.
 extern Bitboard masque_case[65];  // entry 64 is empty: "no square" adds nothing
@@ -27,12 +15,12 @@ extern Bitboard masque_90[64], masque_a8h1[64], masque_a1h8[64];
 // unmake write the sets through ensemble_pieces, board/ensembles.h.)
 inline Bitboard pieces_de(int camp, int type) {
     switch (type) {
-    case PION: return camp == BLANC ? pions_blancs : pions_noirs;
-    case CAVALIER: return camp == BLANC ? cavaliers_blancs : cavaliers_noirs;
-    case FOU: return camp == BLANC ? fous_blancs : fous_noirs;
-    case TOUR: return camp == BLANC ? tours_blanches : tours_noires;
-    case DAME: return camp == BLANC ? dames_blanches : dames_noires;
-    default: return masque_case[case_roi[camp]];
+    case PION: return camp == BLANC ? pos.pions_blancs : pos.pions_noirs;
+    case CAVALIER: return camp == BLANC ? pos.cavaliers_blancs : pos.cavaliers_noirs;
+    case FOU: return camp == BLANC ? pos.fous_blancs : pos.fous_noirs;
+    case TOUR: return camp == BLANC ? pos.tours_blanches : pos.tours_noires;
+    case DAME: return camp == BLANC ? pos.dames_blanches : pos.dames_noires;
+    default: return masque_case[pos.case_roi[camp]];
     }
 }
 extern Bitboard inverse_90[64], inverse_a8h1[64], inverse_a1h8[64];
@@ -85,11 +73,11 @@ inline int derniere_case(Bitboard b) { return b ? 63 - __builtin_ctzll(b) : 64; 
 
 // Sliding attacks from s through the current occupancy, one line each.
 inline Bitboard vue_rangee(int s) {
-    return attaques_rangee[s][((occupation[0] | occupation[1]) >> (56 - 8 * (s >> 3))) & 255];
+    return attaques_rangee[s][((pos.occupation[0] | pos.occupation[1]) >> (56 - 8 * (s >> 3))) & 255];
 }
-inline Bitboard vue_colonne(int s) { return attaques_colonne[s][(occupation_90 >> (56 - 8 * (s & 7))) & 255]; }
-inline Bitboard vue_a8h1(int s) { return attaques_a8h1[s][(occupation_a8h1 >> decalage_a8h1[s]) & 255]; }
-inline Bitboard vue_a1h8(int s) { return attaques_a1h8[s][(occupation_a1h8 >> decalage_a1h8[s]) & 255]; }
+inline Bitboard vue_colonne(int s) { return attaques_colonne[s][(pos.occupation_90 >> (56 - 8 * (s & 7))) & 255]; }
+inline Bitboard vue_a8h1(int s) { return attaques_a8h1[s][(pos.occupation_a8h1 >> decalage_a8h1[s]) & 255]; }
+inline Bitboard vue_a1h8(int s) { return attaques_a1h8[s][(pos.occupation_a1h8 >> decalage_a1h8[s]) & 255]; }
 inline Bitboard attaques_fou(int s) { return vue_a8h1(s) | vue_a1h8(s); }
 inline Bitboard attaques_tour(int s) { return vue_rangee(s) | vue_colonne(s); }
 inline Bitboard attaques_dame(int s) { return attaques_fou(s) | attaques_tour(s); }
@@ -99,15 +87,15 @@ inline Bitboard attaques_dame(int s) { return attaques_fou(s) | attaques_tour(s)
 // stands on a line through s.
 template <int c>
 inline bool case_attaquee_par(int s) {
-    const Bitboard cavaliers = c == BLANC ? cavaliers_blancs : cavaliers_noirs;
-    const Bitboard dames = c == BLANC ? dames_blanches : dames_noires;
-    const Bitboard fous = (c == BLANC ? fous_blancs : fous_noirs) | dames;
-    const Bitboard tours = (c == BLANC ? tours_blanches : tours_noires) | dames;
+    const Bitboard cavaliers = c == BLANC ? pos.cavaliers_blancs : pos.cavaliers_noirs;
+    const Bitboard dames = c == BLANC ? pos.dames_blanches : pos.dames_noires;
+    const Bitboard fous = (c == BLANC ? pos.fous_blancs : pos.fous_noirs) | dames;
+    const Bitboard tours = (c == BLANC ? pos.tours_blanches : pos.tours_noires) | dames;
     if (attaques_cavalier[s] & cavaliers) return true;
     if ((attaques_fou_vide[s] & fous) && (attaques_fou(s) & fous)) return true;
     if ((attaques_tour_vide[s] & tours) && (attaques_tour(s) & tours)) return true;
-    if (masque_case[case_roi[c]] & attaques_roi[s]) return true;
-    return c == BLANC ? (attaquants_pion_blanc[s] & pions_blancs) != 0 : (attaquants_pion_noir[s] & pions_noirs) != 0;
+    if (masque_case[pos.case_roi[c]] & attaques_roi[s]) return true;
+    return c == BLANC ? (attaquants_pion_blanc[s] & pos.pions_blancs) != 0 : (attaquants_pion_noir[s] & pos.pions_noirs) != 0;
 }
 
 inline bool case_attaquee(int s, int c) { return c == BLANC ? case_attaquee_par<BLANC>(s) : case_attaquee_par<NOIR>(s); }

@@ -11,13 +11,6 @@ std::uint64_t cle_en_passant[64];
 std::uint64_t cle_trait[2];
 std::uint32_t cle_pion[2][64];
 
-constinit PAR_FIL std::uint64_t cle_position;
-constinit PAR_FIL std::uint32_t cle_pions;
-
-constinit PAR_FIL std::int32_t materiel_blanc, materiel_noir;
-constinit PAR_FIL std::int32_t nb_pions_blancs, nb_pions_noirs;
-constinit PAR_FIL std::int32_t unites_blanc, unites_noir;
-
 namespace {
 
 // Fixed seeds: the book files hold keys drawn from exactly this sequence.
@@ -59,8 +52,8 @@ std::uint64_t alea64() {
 }
 
 void init_cles() {
-    cle_position = 0;
-    cle_pions = 0;
+    pos.cle_position = 0;
+    pos.cle_pions = 0;
     for (int s = 0; s < 64; s++)
         for (int type = PION; type <= ROI; type++) {
             cle_piece[type][s] = alea64();
@@ -80,39 +73,39 @@ void init_cles() {
 }
 
 void cle_plateau(const std::int32_t cases[64]) {
-    cle_position = 0;
+    pos.cle_position = 0;
     for (int s = 0; s < 64; s++)
-        if (cases[s] >= -ROI && cases[s] <= ROI && cases[s] != 0) cle_position ^= cle_piece[cases[s]][s];
+        if (cases[s] >= -ROI && cases[s] <= ROI && cases[s] != 0) pos.cle_position ^= cle_piece[cases[s]][s];
 }
 
 void recalcule_cles() {
-    cle_position = 0;
-    cle_pions = 0;
+    pos.cle_position = 0;
+    pos.cle_pions = 0;
     for (int s = 0; s < 64; s++) {
-        int p = plateau[s];
+        int p = pos.plateau[s];
         if (p == 0) continue;
-        cle_position ^= cle_piece[p][s];
-        if (p == PION) cle_pions ^= cle_pion[0][s];
-        if (p == -PION) cle_pions ^= cle_pion[1][s];
+        pos.cle_position ^= cle_piece[p][s];
+        if (p == PION) pos.cle_pions ^= cle_pion[0][s];
+        if (p == -PION) pos.cle_pions ^= cle_pion[1][s];
     }
 }
 
 std::uint64_t cle_complete(int ply, int camp) {
     recalcule_cles();
-    std::uint64_t cle = cle_position;
-    int w = etat_ply[ply].roque_blanc, b = etat_ply[ply].roque_noir;
+    std::uint64_t cle = pos.cle_position;
+    int w = pos.etat_ply[ply].roque_blanc, b = pos.etat_ply[ply].roque_noir;
     if (w & DROIT_PETIT_ROQUE) cle ^= cle_roque_blanc[0];
     if (b & DROIT_PETIT_ROQUE) cle ^= cle_roque_noir[0];
     if (w & DROIT_GRAND_ROQUE) cle ^= cle_roque_blanc[1];
     if (b & DROIT_GRAND_ROQUE) cle ^= cle_roque_noir[1];
     cle ^= cle_trait[camp];
     // The en passant square counts only when a pawn of the side to move can take there.
-    int e = etat_ply[ply].en_passant;
+    int e = pos.etat_ply[ply].en_passant;
     if (e < 64) {
-        bool prenable = camp == BLANC ? (colonne(e) != 0 && e >= 9 && plateau[e - 9] == PION) ||
-                                            (colonne(e) != 7 && e >= 7 && plateau[e - 7] == PION)
-                                      : (colonne(e) != 0 && e + 7 < 64 && plateau[e + 7] == -PION) ||
-                                            (colonne(e) != 7 && e + 9 < 64 && plateau[e + 9] == -PION);
+        bool prenable = camp == BLANC ? (colonne(e) != 0 && e >= 9 && pos.plateau[e - 9] == PION) ||
+                                            (colonne(e) != 7 && e >= 7 && pos.plateau[e - 7] == PION)
+                                      : (colonne(e) != 0 && e + 7 < 64 && pos.plateau[e + 7] == -PION) ||
+                                            (colonne(e) != 7 && e + 9 < 64 && pos.plateau[e + 9] == -PION);
         if (prenable) cle ^= cle_en_passant[e];
     }
     return cle;
@@ -121,39 +114,39 @@ std::uint64_t cle_complete(int ply, int camp) {
 void recalcule_position() {
     relie_ensembles_pieces();
     for (int c = 0; c < 2; c++)
-        for (int t = PION; t <= ROI; t++) *ensemble_pieces[c][t] = 0;
-    tours_dames = fous_dames = 0;
-    occupation[0] = occupation[1] = 0;
-    occupation_90 = occupation_a8h1 = occupation_a1h8 = 0;
-    cle_position = 0;
-    cle_pions = 0;
-    materiel_blanc = materiel_noir = 0;
+        for (int t = PION; t <= ROI; t++) *pos.ensemble_pieces[c][t] = 0;
+    pos.tours_dames = pos.fous_dames = 0;
+    pos.occupation[0] = pos.occupation[1] = 0;
+    pos.occupation_90 = pos.occupation_a8h1 = pos.occupation_a1h8 = 0;
+    pos.cle_position = 0;
+    pos.cle_pions = 0;
+    pos.materiel_blanc = pos.materiel_noir = 0;
     for (int s = 0; s < 64; s++) {
-        int p = plateau[s];
+        int p = pos.plateau[s];
         if (p == 0) continue;
         int c = p > 0 ? BLANC : NOIR, t = p > 0 ? p : -p;
         if (t == ROI) {
-            case_roi[c] = std::int8_t(s);
+            pos.case_roi[c] = std::int8_t(s);
         } else {
-            *ensemble_pieces[c][t] |= masque_case[s];
-            if (t == FOU || t == DAME) fous_dames |= masque_case[s];
-            if (t == TOUR || t == DAME) tours_dames |= masque_case[s];
-            if (t == PION) cle_pions ^= cle_pion[c][s];
+            *pos.ensemble_pieces[c][t] |= masque_case[s];
+            if (t == FOU || t == DAME) pos.fous_dames |= masque_case[s];
+            if (t == TOUR || t == DAME) pos.tours_dames |= masque_case[s];
+            if (t == PION) pos.cle_pions ^= cle_pion[c][s];
         }
-        cle_position ^= cle_piece[p][s];
-        occupation_90 |= masque_90[s];
-        occupation_a8h1 |= masque_a8h1[s];
-        occupation_a1h8 |= masque_a1h8[s];
-        occupation[c] |= masque_case[s];
-        (c == BLANC ? materiel_blanc : materiel_noir) += valeur_piece[t];
+        pos.cle_position ^= cle_piece[p][s];
+        pos.occupation_90 |= masque_90[s];
+        pos.occupation_a8h1 |= masque_a8h1[s];
+        pos.occupation_a1h8 |= masque_a1h8[s];
+        pos.occupation[c] |= masque_case[s];
+        (c == BLANC ? pos.materiel_blanc : pos.materiel_noir) += valeur_piece[t];
     }
 }
 
 void met_position_depart() {
-    for (int s = 0; s < 64; s++) plateau[s] = std::int8_t(position_depart[s]);
+    for (int s = 0; s < 64; s++) pos.plateau[s] = std::int8_t(position_depart[s]);
     recalcule_position();
-    camp_adverse = BLANC;
-    camp_programme = NOIR;
+    pos.camp_adverse = BLANC;
+    pos.camp_programme = NOIR;
 }
 
 int alea16() {

@@ -1,6 +1,7 @@
 #pragma once
 // Zobrist keys, their generator, the material and counters of the search position,
 // and the routines that rebuild derived state from the byte board.
+#include "board/echiquier.h"
 #include "board/types.h"
 
 #include <cstdint>
@@ -15,20 +16,10 @@ extern std::uint64_t cle_en_passant[64];
 extern std::uint64_t cle_trait[2];
 extern std::uint32_t cle_pion[2][64];     // [0] white pawn on s, [1] black pawn on s
 
-// Keys of the search position.
-extern constinit PAR_FIL std::uint64_t cle_position;  // pieces only
-extern constinit PAR_FIL std::uint32_t cle_pions;     // pawns only
-
 // What the game record holds for the position after a null move: no board's key (a
 // key is a xor of drawn keys; meeting this one is a 2^-64 chance), so no position
 // below a null move is ever taken for a repetition of it or of a stale entry.
 constexpr std::uint64_t CLE_COUP_NUL = 0x6E756C6C6D6F7665ULL;
-
-// Material (centipawns, pawns included) and counters of the search position.
-// make/unmake keep the counters; the evaluation's root preparation sets them.
-extern constinit PAR_FIL std::int32_t materiel_blanc, materiel_noir;
-extern constinit PAR_FIL std::int32_t nb_pions_blancs, nb_pions_noirs;
-extern constinit PAR_FIL std::int32_t unites_blanc, unites_noir;  // knight 3, bishop 3, rook 5, queen 10
 
 std::uint32_t alea32();
 std::uint64_t alea64();  // first draw low word, second high word

@@ -17,13 +17,7 @@ const std::int32_t position_depart[64] = {
     -1, -1, -1, -1, -1, -1, -1, -1,
     -4, -2, -3, -5, -6, -3, -2, -4};
 
-constinit PAR_FIL std::int8_t plateau[64];
-constinit PAR_FIL EtatPly etat_ply[NB_ETATS_PLY]{};
-constinit PAR_FIL int camp_programme;
-constinit PAR_FIL int camp_adverse;
-constinit PAR_FIL int indice_historique;
-constinit PAR_FIL int debut_repetitions;
-constinit PAR_FIL std::uint64_t* cles_historique = partie.cles;
+constinit PAR_FIL PositionRecherche pos{};
 
 void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait) {
     for (int s = 0; s < 64; s++) e->courante.cases[s] = e->initiale.cases[s] = cases[s];
@@ -36,7 +30,7 @@ void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait) {
     }
     e->nb_coups = 0;
     cle_plateau(e->courante.cases);
-    e->cles[0] = cle_position;
+    e->cles[0] = pos.cle_position;
     e->camp_programme = trait ^ 1;
 }
 
@@ -44,7 +38,7 @@ void restaure_echiquier(Echiquier* e) {
     e->courante = e->initiale;
     e->nb_coups = 0;
     cle_plateau(e->courante.cases);
-    e->cles[0] = cle_position;
+    e->cles[0] = pos.cle_position;
     e->camp_programme = e->courante.trait ^ 1;
 }
 
@@ -57,19 +51,19 @@ void programme_au_trait(Echiquier* e) { e->camp_programme = e->courante.trait; }
 
 void charge_position(Echiquier* e) {
     copie_position(e);
-    e->cles[e->nb_coups] = cle_position;
+    e->cles[e->nb_coups] = pos.cle_position;
 }
 
 void copie_position(const Echiquier* e) {
     const PositionPartie& p = e->courante;
-    for (int s = 0; s < 64; s++) plateau[s] = std::int8_t(p.cases[s]);
-    etat_ply[0].en_passant = p.en_passant;
-    etat_ply[0].roque_blanc = p.roque_blanc;
-    etat_ply[0].roque_noir = p.roque_noir;
-    etat_ply[0].dernier_irreversible = p.dernier_irreversible;
-    camp_programme = e->camp_programme;
-    camp_adverse = camp_programme ^ 1;
+    for (int s = 0; s < 64; s++) pos.plateau[s] = std::int8_t(p.cases[s]);
+    pos.etat_ply[0].en_passant = p.en_passant;
+    pos.etat_ply[0].roque_blanc = p.roque_blanc;
+    pos.etat_ply[0].roque_noir = p.roque_noir;
+    pos.etat_ply[0].dernier_irreversible = p.dernier_irreversible;
+    pos.camp_programme = e->camp_programme;
+    pos.camp_adverse = pos.camp_programme ^ 1;
     recalcule_position();
-    indice_historique = e->nb_coups;
-    debut_repetitions = p.dernier_irreversible;
+    pos.indice_historique = e->nb_coups;
+    pos.debut_repetitions = p.dernier_irreversible;
 }

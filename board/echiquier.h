@@ -39,17 +39,60 @@ static_assert(sizeof(EtatPly) == 8);
 extern Echiquier partie;                   // the one game record
 extern const std::int32_t position_depart[64];
 
-// The search position (its bitboards, keys and material live in bitboards.h and cles.h).
-extern constinit PAR_FIL std::int8_t plateau[64];
-extern constinit PAR_FIL EtatPly etat_ply[NB_ETATS_PLY];
-extern constinit PAR_FIL int camp_programme;     // the colour the search plays for
-extern constinit PAR_FIL int camp_adverse;
-extern constinit PAR_FIL int indice_historique;  // index in partie.cles of the search position's key
-extern constinit PAR_FIL int debut_repetitions;  // ply of the root's last irreversible move
-// The key history the search appends to and looks back through for repetitions: the
-// game record's own on the main thread; a helper thread copies the game's part into a
-// buffer of its own, so that no thread writes where another reads.
-extern constinit PAR_FIL std::uint64_t* cles_historique;
+// Most pseudo-legal moves one position can have with at most 16 pieces a side
+// (15 queens' worth of moves, the king's and two castlings stay below this).
+constexpr int COUPS_MAX_POSITION = 512;
+// One full list per ply fits, so a search of NB_ETATS_PLY plies cannot overflow the stack.
+constexpr int TAILLE_PILE_COUPS = NB_ETATS_PLY * COUPS_MAX_POSITION;
+
+// The search position of one thread: the byte board and what make/unmake keep with it
+// (sets of squares, keys, material), its per-ply state, its move stack and its key history.
+struct PositionRecherche {
+    std::int8_t plateau[64];
+    EtatPly etat_ply[NB_ETATS_PLY];
+    int camp_programme;     // the colour the search plays for
+    int camp_adverse;
+    int indice_historique;  // index in cles_historique of the search position's key
+    int debut_repetitions;  // ply of the root's last irreversible move
+    // The key history the search appends to and looks back through for repetitions: the
+    // game record's own on the main thread; a helper thread copies the game's part into a
+    // buffer of its own, so that no thread writes where another reads.
+    std::uint64_t* cles_historique = partie.cles;
+
+    // Sets of squares (board/bitboards.h), kept by make/unmake, rebuilt by recalcule_position.
+    Bitboard occupation[2];
+    Bitboard pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches;
+    Bitboard pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires;
+    Bitboard tours_dames;      // rooks and queens of both colours
+    Bitboard fous_dames;       // bishops and queens of both colours
+    Bitboard occupation_90;    // file-major: p = 8 x file + (7 - rank)
+    Bitboard occupation_a8h1;  // diagonals of constant file + rank
+    Bitboard occupation_a1h8;  // diagonals of constant file - rank
+    std::int8_t case_roi[2];   // kings have no bitboard
+    // The set of each colour and type, for make and unmake (board/ensembles.h). The
+    // king entries (and type 0) point at ensemble_inutilise, a scratch set.
+    Bitboard* ensemble_pieces[2][7];
+    Bitboard ensemble_inutilise;
+
+    // Keys (board/cles.h).
+    std::uint64_t cle_position;  // pieces only
+    std::uint32_t cle_pions;     // pawns only
+    // The keys as they were before the move made at each ply; unmake copies them back.
+    std::uint64_t cle_sauvee[NB_ETATS_PLY];
+    std::uint32_t cle_pions_sauvee[NB_ETATS_PLY];
+
+    // Material (centipawns, pawns included) and counters. make/unmake keep the
+    // counters; the evaluation's root preparation sets them.
+    std::int32_t materiel_blanc, materiel_noir;
+    std::int32_t nb_pions_blancs, nb_pions_noirs;
+    std::int32_t unites_blanc, unites_noir;  // knight 3, bishop 3, rook 5, queen 10
+
+    // The move stack (board/generation.h): the list of ply p runs over pile_coups from
+    // debut_coups[p] to debut_coups[p + 1].
+    int debut_coups[NB_ETATS_PLY + 1];
+    Coup pile_coups[TAILLE_PILE_COUPS];
+};
+extern constinit PAR_FIL PositionRecherche pos;
 
 // The repetition walk: how many of the keys at depuis, depuis - 2, ... (the same side to
 // move) back to plus_ancien equal `cle`, stopping once `assez` are found. Never reads

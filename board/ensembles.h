@@ -3,5 +3,5 @@
 // type 0) point at a scratch set, since kings are kept by square, not by bitboard.
 #include "board/bitboards.h"
 
-extern constinit PAR_FIL Bitboard* ensemble_pieces[2][7];
+// Fills pos.ensemble_pieces with the addresses of this thread's sets.
 void relie_ensembles_pieces();

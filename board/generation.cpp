@@ -7,9 +7,6 @@
 
 #include <initializer_list>
 
-constinit PAR_FIL Coup pile_coups[TAILLE_PILE_COUPS];
-constinit PAR_FIL int debut_coups[NB_ETATS_PLY + 1];
-
 namespace {
 
 // Next square of a set in the side's scan order, removed from the set.
@@ -30,7 +27,7 @@ inline Bitboard attaques_de(int type, int s) {
     }
 }
 
-inline int type_sur(int s) { return plateau[s] < 0 ? -plateau[s] : plateau[s]; }
+inline int type_sur(int s) { return pos.plateau[s] < 0 ? -pos.plateau[s] : pos.plateau[s]; }
 
 // Moves of knights, bishops, rooks, queens and the king into `cibles`, in that order.
 template <int camp>
@@ -76,8 +73,8 @@ inline Bitboard prises_de_pions(bool cote_a, Bitboard cibles, int& pas) {
 
 template <int camp>
 Coup* captures(int ply, Coup* sortie) {
-    const Bitboard ennemis = occupation[camp ^ 1];
-    const Bitboard vides = ~(occupation[0] | occupation[1]);
+    const Bitboard ennemis = pos.occupation[camp ^ 1];
+    const Bitboard vides = ~(pos.occupation[0] | pos.occupation[1]);
     sortie = coups_de_pieces<camp>(sortie, ennemis, true);
 
     Bitboard poussees = avance<camp>(pieces_de(camp, PION), 8) & vides & derniere_rangee<camp>();
@@ -85,7 +82,7 @@ Coup* captures(int ply, Coup* sortie) {
         int t = extrait<camp>(poussees);
         *sortie++ = fait_coup(t - 8 * signe<camp>(), t, PION, 0, DAME);
     }
-    const Bitboard cibles = ennemis | masque_case[etat_ply[ply].en_passant];
+    const Bitboard cibles = ennemis | masque_case[pos.etat_ply[ply].en_passant];
     for (bool cote_a : {true, false}) {
         int pas;
         Bitboard prises = prises_de_pions<camp>(cote_a, cibles, pas);
@@ -94,7 +91,7 @@ Coup* captures(int ply, Coup* sortie) {
             if (masque_case[t] & derniere_rangee<camp>())
                 *sortie++ = fait_coup(de, t, PION, type_sur(t), DAME);
             else
-                *sortie++ = fait_coup(de, t, PION, plateau[t] ? type_sur(t) : PION);
+                *sortie++ = fait_coup(de, t, PION, pos.plateau[t] ? type_sur(t) : PION);
         }
     }
     return sortie;
@@ -109,17 +106,17 @@ inline Coup* sous_promotions(Coup* sortie, int de, int t, int pris) {
 // and the three squares the king stands on or crosses not attacked.
 template <int camp>
 bool roque_permis(int ply, bool petit) {
-    const int roque = std::int8_t(camp == BLANC ? etat_ply[ply].roque_blanc : etat_ply[ply].roque_noir);
+    const int roque = std::int8_t(camp == BLANC ? pos.etat_ply[ply].roque_blanc : pos.etat_ply[ply].roque_noir);
     const int base = camp == BLANC ? 0 : 56;
     if (roque <= 0) return false;
     if (petit) {
         Bitboard vides = camp == BLANC ? vide_petit_roque_blanc : vide_petit_roque_noir;
-        return (roque & DROIT_PETIT_ROQUE) && !((occupation[0] | occupation[1]) & vides) &&
+        return (roque & DROIT_PETIT_ROQUE) && !((pos.occupation[0] | pos.occupation[1]) & vides) &&
                !case_attaquee(base + E1, camp ^ 1) && !case_attaquee(base + F1, camp ^ 1) &&
                !case_attaquee(base + G1, camp ^ 1);
     }
     Bitboard vides = camp == BLANC ? vide_grand_roque_blanc : vide_grand_roque_noir;
-    return (roque & DROIT_GRAND_ROQUE) && !((occupation[0] | occupation[1]) & vides) &&
+    return (roque & DROIT_GRAND_ROQUE) && !((pos.occupation[0] | pos.occupation[1]) & vides) &&
            !case_attaquee(base + C1, camp ^ 1) && !case_attaquee(base + D1, camp ^ 1) &&
            !case_attaquee(base + E1, camp ^ 1);
 }
@@ -129,7 +126,7 @@ Coup* calmes(int ply, Coup* sortie) {
     if (roque_permis<camp>(ply, true)) *sortie++ = camp == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR;
     if (roque_permis<camp>(ply, false)) *sortie++ = camp == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR;
 
-    const Bitboard vides = ~(occupation[0] | occupation[1]);
+    const Bitboard vides = ~(pos.occupation[0] | pos.occupation[1]);
     sortie = coups_de_pieces<camp>(sortie, vides, false);
 
     const Bitboard simples = avance<camp>(pieces_de(camp, PION), 8) & vides;
@@ -148,7 +145,7 @@ Coup* calmes(int ply, Coup* sortie) {
     }
     for (bool cote_a : {true, false}) {
         int pas;
-        Bitboard prises = prises_de_pions<camp>(cote_a, occupation[camp ^ 1] & derniere_rangee<camp>(), pas);
+        Bitboard prises = prises_de_pions<camp>(cote_a, pos.occupation[camp ^ 1] & derniere_rangee<camp>(), pas);
         while (prises) {
             int t = extrait<camp>(prises);
             sortie = sous_promotions(sortie, t - pas * signe<camp>(), t, type_sur(t));
@@ -166,39 +163,39 @@ inline bool place_pour_liste(int position) {
 
 int genere_captures(int ply, int camp, int position) {
     if (!place_pour_liste(position)) return position;
-    Coup* debut = pile_coups + position;
+    Coup* debut = pos.pile_coups + position;
     Coup* fin = camp == BLANC ? captures<BLANC>(ply, debut) : captures<NOIR>(ply, debut);
-    return int(fin - pile_coups);
+    return int(fin - pos.pile_coups);
 }
 
 int genere_coups_calmes(int ply, int camp, int position) {
     if (!place_pour_liste(position)) return position;
-    Coup* debut = pile_coups + position;
+    Coup* debut = pos.pile_coups + position;
     Coup* fin = camp == BLANC ? calmes<BLANC>(ply, debut) : calmes<NOIR>(ply, debut);
-    return int(fin - pile_coups);
+    return int(fin - pos.pile_coups);
 }
 
 int genere_coups(int camp, int ply) {
-    int fin = genere_coups_calmes(ply, camp, genere_captures(ply, camp, debut_coups[ply]));
-    debut_coups[ply + 1] = fin;
+    int fin = genere_coups_calmes(ply, camp, genere_captures(ply, camp, pos.debut_coups[ply]));
+    pos.debut_coups[ply + 1] = fin;
     return fin;
 }
 
 bool coup_possible(int ply, int camp, Coup m) {
     const int de = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
     const int signe = camp == BLANC ? 1 : -1;
-    if (type == 0 || plateau[de] != signe * type) return false;
-    const Bitboard occupees = occupation[0] | occupation[1];
+    if (type == 0 || pos.plateau[de] != signe * type) return false;
+    const Bitboard occupees = pos.occupation[0] | pos.occupation[1];
     switch (type) {
     case PION: {
         int avance = (t - de) * signe;
         if (avance <= 0) return false;
-        if (avance == 8) return plateau[t] == 0;
-        if (avance == 16) return plateau[t] == 0 && plateau[t - 8 * signe] == 0;
+        if (avance == 8) return pos.plateau[t] == 0;
+        if (avance == 16) return pos.plateau[t] == 0 && pos.plateau[t - 8 * signe] == 0;
         if (pris == 0) return false;
         const int derriere = t - 8 * signe;
-        if (plateau[t] == 0 && derriere >= 0 && derriere < 64 && plateau[derriere] == -signe * PION &&
-            t == etat_ply[ply].en_passant)
+        if (pos.plateau[t] == 0 && derriere >= 0 && derriere < 64 && pos.plateau[derriere] == -signe * PION &&
+            t == pos.etat_ply[ply].en_passant)
             return true;
         break;
     }
@@ -225,7 +222,7 @@ bool coup_possible(int ply, int camp, Coup m) {
     }
     // The captured type must still be what stands on the target (nothing for an empty
     // square); an own piece there, or a king, never matches.
-    const int cible = plateau[t] * signe;
+    const int cible = pos.plateau[t] * signe;
     if (cible > 0 || pris == ROI) return false;
     return pris == -cible;
 }

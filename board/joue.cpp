@@ -6,9 +6,6 @@
 #include "board/cles.h"
 #include "board/ensembles.h"
 
-constinit PAR_FIL std::uint64_t cle_sauvee[NB_ETATS_PLY];
-constinit PAR_FIL std::uint32_t cle_pions_sauvee[NB_ETATS_PLY];
-
 namespace {
 
 constexpr int unites_piece[7] = {0, 0, 3, 3, 5, 10, 0};
@@ -21,24 +18,24 @@ struct Camp {
     static constexpr int coin_a = c == BLANC ? A1 : A8;
     static constexpr int coin_h = c == BLANC ? H1 : H8;
     static constexpr int case_roi_depart = c == BLANC ? E1 : E8;
-    static std::int32_t& materiel() { return c == BLANC ? materiel_blanc : materiel_noir; }
-    static std::int32_t& nb_pions() { return c == BLANC ? nb_pions_blancs : nb_pions_noirs; }
-    static std::int32_t& unites() { return c == BLANC ? unites_blanc : unites_noir; }
-    static Bitboard& pions() { return c == BLANC ? pions_blancs : pions_noirs; }
-    static Bitboard& tours() { return c == BLANC ? tours_blanches : tours_noires; }
+    static std::int32_t& materiel() { return c == BLANC ? pos.materiel_blanc : pos.materiel_noir; }
+    static std::int32_t& nb_pions() { return c == BLANC ? pos.nb_pions_blancs : pos.nb_pions_noirs; }
+    static std::int32_t& unites() { return c == BLANC ? pos.unites_blanc : pos.unites_noir; }
+    static Bitboard& pions() { return c == BLANC ? pos.pions_blancs : pos.pions_noirs; }
+    static Bitboard& tours() { return c == BLANC ? pos.tours_blanches : pos.tours_noires; }
     static std::uint8_t& roque(EtatPly& e) { return c == BLANC ? e.roque_blanc : e.roque_noir; }
 };
 
 inline void pose_tournees(int s) {
-    occupation_90 |= masque_90[s];
-    occupation_a8h1 |= masque_a8h1[s];
-    occupation_a1h8 |= masque_a1h8[s];
+    pos.occupation_90 |= masque_90[s];
+    pos.occupation_a8h1 |= masque_a8h1[s];
+    pos.occupation_a1h8 |= masque_a1h8[s];
 }
 
 inline void enleve_tournees(int s) {
-    occupation_90 &= inverse_90[s];
-    occupation_a8h1 &= inverse_a8h1[s];
-    occupation_a1h8 &= inverse_a1h8[s];
+    pos.occupation_90 &= inverse_90[s];
+    pos.occupation_a8h1 &= inverse_a8h1[s];
+    pos.occupation_a1h8 &= inverse_a1h8[s];
 }
 
 // The castling rook's from-square and to-square, for the king's to-square.
@@ -59,11 +56,11 @@ inline void deplace_tour_roque(int de, int vers) {
     Bitboard b = masque_case[de] | masque_case[vers];
     enleve_tournees(de);
     pose_tournees(vers);
-    occupation[c] ^= b;
+    pos.occupation[c] ^= b;
     Camp<c>::tours() ^= b;
-    tours_dames ^= b;
-    plateau[de] = 0;
-    plateau[vers] = std::int8_t(Camp<c>::signe * TOUR);
+    pos.tours_dames ^= b;
+    pos.plateau[de] = 0;
+    pos.plateau[vers] = std::int8_t(Camp<c>::signe * TOUR);
 }
 
 // c takes the enemy piece of type `pris` on t (on the square behind t for en passant).
@@ -71,28 +68,28 @@ template <int c>
 inline void prend(EtatPly& suivant, int t, int pris) {
     constexpr int e = c ^ 1;
     using Ennemi = Camp<e>;
-    occupation[e] &= masque_inverse[t];
+    pos.occupation[e] &= masque_inverse[t];
     if (pris == PION) {
         int q = t;
-        if (plateau[t] == 0) {  // en passant: the pawn stands behind the to-square
+        if (pos.plateau[t] == 0) {  // en passant: the pawn stands behind the to-square
             q = t - 8 * Camp<c>::signe;
-            occupation[e] &= masque_inverse[q];
+            pos.occupation[e] &= masque_inverse[q];
             enleve_tournees(q);
-            plateau[q] = 0;
+            pos.plateau[q] = 0;
         }
         Ennemi::pions() &= masque_inverse[q];
         Ennemi::materiel() -= 100;
         Ennemi::nb_pions() -= 1;
-        cle_position ^= cle_piece[Ennemi::signe][q];
-        cle_pions ^= cle_pion[e][q];
+        pos.cle_position ^= cle_piece[Ennemi::signe][q];
+        pos.cle_pions ^= cle_pion[e][q];
         return;
     }
-    *ensemble_pieces[e][pris] &= masque_inverse[t];
-    if (pris == FOU || pris == DAME) fous_dames &= masque_inverse[t];
-    if (pris == TOUR || pris == DAME) tours_dames &= masque_inverse[t];
+    *pos.ensemble_pieces[e][pris] &= masque_inverse[t];
+    if (pris == FOU || pris == DAME) pos.fous_dames &= masque_inverse[t];
+    if (pris == TOUR || pris == DAME) pos.tours_dames &= masque_inverse[t];
     Ennemi::materiel() -= valeur_piece[pris];
     Ennemi::unites() -= unites_piece[pris];
-    cle_position ^= cle_piece[Ennemi::signe * pris][t];
+    pos.cle_position ^= cle_piece[Ennemi::signe * pris][t];
     if (pris == TOUR) {  // a rook taken on its corner takes its castling right along
         if (t == Ennemi::coin_a) Ennemi::roque(suivant) &= 5;
         if (t == Ennemi::coin_h) Ennemi::roque(suivant) &= 6;
@@ -104,17 +101,17 @@ inline void rend(int ply, int t, int pris) {
     constexpr int e = c ^ 1;
     using Ennemi = Camp<e>;
     int q = t;
-    if (pris == PION && t == etat_ply[ply].en_passant) q = t - 8 * Camp<c>::signe;
-    occupation[e] |= masque_case[q];
+    if (pris == PION && t == pos.etat_ply[ply].en_passant) q = t - 8 * Camp<c>::signe;
+    pos.occupation[e] |= masque_case[q];
     pose_tournees(q);
-    *ensemble_pieces[e][pris] |= masque_case[q];
-    plateau[q] = std::int8_t(Ennemi::signe * pris);
+    *pos.ensemble_pieces[e][pris] |= masque_case[q];
+    pos.plateau[q] = std::int8_t(Ennemi::signe * pris);
     Ennemi::materiel() += valeur_piece[pris];
     if (pris == PION) {
         Ennemi::nb_pions() += 1;
     } else {
-        if (pris == FOU || pris == DAME) fous_dames |= masque_case[t];
-        if (pris == TOUR || pris == DAME) tours_dames |= masque_case[t];
+        if (pris == FOU || pris == DAME) pos.fous_dames |= masque_case[t];
+        if (pris == TOUR || pris == DAME) pos.tours_dames |= masque_case[t];
         Ennemi::unites() += unites_piece[pris];
     }
 }
@@ -123,58 +120,58 @@ template <int c>
 void joue(int ply, Coup m) {
     using Moi = Camp<c>;
     const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
-    EtatPly& suivant = etat_ply[ply + 1];
-    suivant = etat_ply[ply];
-    cle_sauvee[ply] = cle_position;
-    cle_pions_sauvee[ply] = cle_pions;
+    EtatPly& suivant = pos.etat_ply[ply + 1];
+    suivant = pos.etat_ply[ply];
+    pos.cle_sauvee[ply] = pos.cle_position;
+    pos.cle_pions_sauvee[ply] = pos.cle_pions;
     enleve_tournees(f);
     pose_tournees(t);
     int en_passant = AUCUNE_CASE;
     const Bitboard ft = masque_case[f] | masque_case[t];
-    plateau[f] = 0;
-    occupation[c] ^= ft;
+    pos.plateau[f] = 0;
+    pos.occupation[c] ^= ft;
     if (pris) prend<c>(suivant, t, pris);
 
     const int code = Moi::signe * type;
-    *ensemble_pieces[c][type] ^= ft;
-    plateau[t] = std::int8_t(code);
-    cle_position ^= cle_piece[code][f] ^ cle_piece[code][t];
+    *pos.ensemble_pieces[c][type] ^= ft;
+    pos.plateau[t] = std::int8_t(code);
+    pos.cle_position ^= cle_piece[code][f] ^ cle_piece[code][t];
     switch (type) {
     case PION:
-        cle_pions ^= cle_pion[c][f] ^ cle_pion[c][t];
+        pos.cle_pions ^= cle_pion[c][f] ^ cle_pion[c][t];
         if (t - f == 16 * Moi::signe) en_passant = (f + t) / 2;
         if (int promu = promotion(m)) {
             Moi::pions() &= masque_inverse[t];
             Moi::materiel() += valeur_piece[promu] - 100;
             Moi::nb_pions() -= 1;
             Moi::unites() += unites_piece[promu];
-            cle_position ^= cle_piece[code][t] ^ cle_piece[Moi::signe * promu][t];
-            cle_pions ^= cle_pion[c][t];
-            *ensemble_pieces[c][promu] |= masque_case[t];
-            if (promu == FOU || promu == DAME) fous_dames |= masque_case[t];
-            if (promu == TOUR || promu == DAME) tours_dames |= masque_case[t];
-            plateau[t] = std::int8_t(Moi::signe * promu);
+            pos.cle_position ^= cle_piece[code][t] ^ cle_piece[Moi::signe * promu][t];
+            pos.cle_pions ^= cle_pion[c][t];
+            *pos.ensemble_pieces[c][promu] |= masque_case[t];
+            if (promu == FOU || promu == DAME) pos.fous_dames |= masque_case[t];
+            if (promu == TOUR || promu == DAME) pos.tours_dames |= masque_case[t];
+            pos.plateau[t] = std::int8_t(Moi::signe * promu);
         }
         break;
     case FOU:
-        fous_dames ^= ft;
+        pos.fous_dames ^= ft;
         break;
     case TOUR:
-        tours_dames ^= ft;
+        pos.tours_dames ^= ft;
         if (f == Moi::coin_a) Moi::roque(suivant) &= 5;
         if (f == Moi::coin_h) Moi::roque(suivant) &= 6;
         break;
     case DAME:
-        fous_dames ^= ft;
-        tours_dames ^= ft;
+        pos.fous_dames ^= ft;
+        pos.tours_dames ^= ft;
         break;
     case ROI:
-        case_roi[c] = std::int8_t(t);
+        pos.case_roi[c] = std::int8_t(t);
         if (est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);
             deplace_tour_roque<c>(de, vers);
-            cle_position ^= cle_piece[Moi::signe * TOUR][de] ^ cle_piece[Moi::signe * TOUR][vers];
+            pos.cle_position ^= cle_piece[Moi::signe * TOUR][de] ^ cle_piece[Moi::signe * TOUR][vers];
             Moi::roque(suivant) = A_ROQUE;
         } else {
             Moi::roque(suivant) = 0;  // also clears a has-castled mark
@@ -184,25 +181,25 @@ void joue(int ply, Coup m) {
         break;
     }
     suivant.en_passant = std::uint8_t(en_passant);
-    indice_historique++;
-    if (unsigned(indice_historique) < unsigned(TAILLE_PARTIE)) cles_historique[indice_historique] = cle_position;
+    pos.indice_historique++;
+    if (unsigned(pos.indice_historique) < unsigned(TAILLE_PARTIE)) pos.cles_historique[pos.indice_historique] = pos.cle_position;
 }
 
 template <int c>
 void dejoue(int ply, Coup m) {
     using Moi = Camp<c>;
     const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
-    cle_position = cle_sauvee[ply];
-    cle_pions = cle_pions_sauvee[ply];
-    indice_historique--;
+    pos.cle_position = pos.cle_sauvee[ply];
+    pos.cle_pions = pos.cle_pions_sauvee[ply];
+    pos.indice_historique--;
     pose_tournees(f);
     enleve_tournees(t);
     const Bitboard ft = masque_case[f] | masque_case[t];
-    plateau[t] = 0;
-    occupation[c] ^= ft;
+    pos.plateau[t] = 0;
+    pos.occupation[c] ^= ft;
 
-    *ensemble_pieces[c][type] ^= ft;
-    plateau[f] = std::int8_t(Moi::signe * type);
+    *pos.ensemble_pieces[c][type] ^= ft;
+    pos.plateau[f] = std::int8_t(Moi::signe * type);
     switch (type) {
     case PION:
         if (int promu = promotion(m)) {
@@ -210,23 +207,23 @@ void dejoue(int ply, Coup m) {
             Moi::materiel() -= valeur_piece[promu] - 100;
             Moi::nb_pions() += 1;
             Moi::unites() -= unites_piece[promu];
-            *ensemble_pieces[c][promu] &= masque_inverse[t];
-            if (promu == FOU || promu == DAME) fous_dames &= masque_inverse[t];
-            if (promu == TOUR || promu == DAME) tours_dames &= masque_inverse[t];
+            *pos.ensemble_pieces[c][promu] &= masque_inverse[t];
+            if (promu == FOU || promu == DAME) pos.fous_dames &= masque_inverse[t];
+            if (promu == TOUR || promu == DAME) pos.tours_dames &= masque_inverse[t];
         }
         break;
     case FOU:
-        fous_dames ^= ft;
+        pos.fous_dames ^= ft;
         break;
     case TOUR:
-        tours_dames ^= ft;
+        pos.tours_dames ^= ft;
         break;
     case DAME:
-        fous_dames ^= ft;
-        tours_dames ^= ft;
+        pos.fous_dames ^= ft;
+        pos.tours_dames ^= ft;
         break;
     case ROI:
-        case_roi[c] = std::int8_t(f);
+        pos.case_roi[c] = std::int8_t(f);
         if (est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);

@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-// The keys as they were before the move made at each ply; unmake copies them back.
-extern constinit PAR_FIL std::uint64_t cle_sauvee[NB_ETATS_PLY];
-extern constinit PAR_FIL std::uint32_t cle_pions_sauvee[NB_ETATS_PLY];
-
 // c: the side that moves; ply: 0 at the root, at most 62 (make writes etat_ply[ply + 1]).
 void joue_coup(int c, int ply, Coup m);
 // Takes back joue_coup(c, ply, m); called with the same values, in reverse order.

@@ -87,7 +87,7 @@ void joue_coup_partie(Echiquier* e, int de, int vers, char lettre) {
     p.trait ^= 1;
     e->nb_coups++;
     cle_plateau(p.cases);
-    e->cles[e->nb_coups] = cle_position;
+    e->cles[e->nb_coups] = pos.cle_position;
 }
 
 void joue_coup_texte(Echiquier* e, const char* texte) {

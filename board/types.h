@@ -14,6 +14,9 @@
 #define PAR_FIL thread_local
 #endif
 
+// A set of squares, one bit each (board/bitboards.h: square s is bit 63 - s).
+using Bitboard = std::uint64_t;
+
 // Squares: 8 x rank + file, a1 = 0, h1 = 7, a8 = 56, h8 = 63; 64 means "no square".
 enum : int {
     A1, B1, C1, D1, E1, F1, G1, H1,

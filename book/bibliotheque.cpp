@@ -69,8 +69,8 @@ bool chemin_livre(char (&chemin)[TAILLE_CHEMIN_LIVRE], const char* repertoire, c
 bool est_position_depart(int camp) {
     if (camp != 0) return false;
     for (int s = 0; s < 64; s++)
-        if (plateau[s] != position_depart[s]) return false;
-    return (etat_ply[0].roque_blanc & 3) == 3 && (etat_ply[0].roque_noir & 3) == 3;
+        if (pos.plateau[s] != position_depart[s]) return false;
+    return (pos.etat_ply[0].roque_blanc & 3) == 3 && (pos.etat_ply[0].roque_noir & 3) == 3;
 }
 
 }  // namespace
@@ -223,8 +223,8 @@ void ecrit_statistiques_bibliotheque(const StatistiquesPosition& st) {
 int cherche_candidats(int camp, CandidatLivre* candidats, int max_candidats, std::uint64_t& total) {
     int n = 0;
     total = 0;
-    for (int i = debut_coups[0]; i < debut_coups[1] && n < max_candidats; i++) {
-        Coup m = pile_coups[i];
+    for (int i = pos.debut_coups[0]; i < pos.debut_coups[1] && n < max_candidats; i++) {
+        Coup m = pos.pile_coups[i];
         joue_coup(camp, 0, m);
         long long indice = cherche_cle_bibliotheque(cle_complete(1, camp ^ 1));
         if (indice >= 0) {

@@ -31,8 +31,8 @@ bool prise_en_passant_possible(int ep, int camp) {
     if (ep >= 64) return false;
     int f = colonne(ep);
     if (camp == BLANC)
-        return (f > 0 && ep - 9 >= 0 && plateau[ep - 9] == PION) || (f < 7 && ep - 7 >= 0 && plateau[ep - 7] == PION);
-    return (f < 7 && ep + 9 < 64 && plateau[ep + 9] == -PION) || (f > 0 && ep + 7 < 64 && plateau[ep + 7] == -PION);
+        return (f > 0 && ep - 9 >= 0 && pos.plateau[ep - 9] == PION) || (f < 7 && ep - 7 >= 0 && pos.plateau[ep - 7] == PION);
+    return (f < 7 && ep + 9 < 64 && pos.plateau[ep + 9] == -PION) || (f > 0 && ep + 7 < 64 && pos.plateau[ep + 7] == -PION);
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void code_position(CodePosition& code, int camp, int ply) {
     std::memset(code.octets, 0, sizeof code.octets);
     int n = 0;
     for (int s = 0; s < 64; s++) {
-        int p = plateau[s];
+        int p = pos.plateau[s];
         if (!p) continue;
         code.octets[s >> 3] |= std::uint8_t(1u << (s & 7));
         int nibble = p > 0 ? p : -p + 8;
@@ -75,7 +75,7 @@ void code_position(CodePosition& code, int camp, int ply) {
         if (n < 32) code.octets[8 + n / 2] |= std::uint8_t(n % 2 ? nibble << 4 : nibble);
         n++;
     }
-    const EtatPly& e = etat_ply[ply];
+    const EtatPly& e = pos.etat_ply[ply];
     std::uint8_t drapeaux = 0;
     if (e.roque_blanc & DROIT_PETIT_ROQUE) drapeaux |= 1;
     if (e.roque_blanc & DROIT_GRAND_ROQUE) drapeaux |= 4;

@@ -13,14 +13,14 @@ namespace {
 int camp_pgn = BLANC;
 
 void installe_position(const std::int32_t cases[64], int camp, int en_passant, int roque_blanc, int roque_noir) {
-    for (int s = 0; s < 64; s++) plateau[s] = std::int8_t(cases[s]);
-    etat_ply[0] = EtatPly{std::uint8_t(en_passant), std::uint8_t(roque_blanc), std::uint8_t(roque_noir), 0};
-    indice_historique = 0;
+    for (int s = 0; s < 64; s++) pos.plateau[s] = std::int8_t(cases[s]);
+    pos.etat_ply[0] = EtatPly{std::uint8_t(en_passant), std::uint8_t(roque_blanc), std::uint8_t(roque_noir), 0};
+    pos.indice_historique = 0;
     camp_pgn = camp;
     recalcule_position();
 }
 
-bool en_echec(int camp) { return case_attaquee(case_roi[camp], camp ^ 1); }
+bool en_echec(int camp) { return case_attaquee(pos.case_roi[camp], camp ^ 1); }
 
 int type_lettre(char c) {
     const char* p = std::strchr("PNBRQK", c);
@@ -45,11 +45,11 @@ bool pgn_position_fen(const char* fen) {
 int pgn_camp() { return camp_pgn; }
 
 int pgn_coups_legaux(Coup* coups, int max) {
-    debut_coups[0] = 0;
+    pos.debut_coups[0] = 0;
     int fin = genere_coups(camp_pgn, 0);
     int n = 0;
     for (int i = 0; i < fin && n < max; i++) {
-        Coup m = pile_coups[i];
+        Coup m = pos.pile_coups[i];
         joue_coup(camp_pgn, 0, m);
         bool legal = !en_echec(camp_pgn);
         dejoue_coup(camp_pgn, 0, m);
@@ -117,12 +117,12 @@ bool analyse_san(const char* san, DemandeSan& d) {
 Coup pgn_resout_san(const char* san) {
     DemandeSan d;
     if (!analyse_san(san, d)) return 0;
-    debut_coups[0] = 0;
+    pos.debut_coups[0] = 0;
     int fin = genere_coups(camp_pgn, 0);
     Coup trouve = 0;
     int nb = 0;
     for (int i = 0; i < fin; i++) {
-        Coup m = pile_coups[i];
+        Coup m = pos.pile_coups[i];
         if (d.roque) {
             Coup voulu = camp_pgn == BLANC ? (d.roque == 1 ? PETIT_ROQUE_BLANC : GRAND_ROQUE_BLANC)
                                            : (d.roque == 1 ? PETIT_ROQUE_NOIR : GRAND_ROQUE_NOIR);
@@ -191,7 +191,7 @@ std::string pgn_san(Coup m) {
     }
     // Check, and mate when the other side then has no legal move.
     int camp = camp_pgn;
-    EtatPly sauve = etat_ply[0];
+    EtatPly sauve = pos.etat_ply[0];
     pgn_joue(m);
     if (en_echec(camp ^ 1)) {
         Coup reponses[COUPS_MAX_POSITION];
@@ -199,8 +199,8 @@ std::string pgn_san(Coup m) {
     }
     // Take the move back: pgn_joue moved the state down to ply 0 and reset the history index.
     camp_pgn = camp;
-    etat_ply[0] = sauve;
-    indice_historique = 1;
+    pos.etat_ply[0] = sauve;
+    pos.indice_historique = 1;
     dejoue_coup(camp, 0, m);
     recalcule_cles();  // the replies' make at ply 0 overwrote the keys unmake restores
     return san;
@@ -208,8 +208,8 @@ std::string pgn_san(Coup m) {
 
 void pgn_joue(Coup m) {
     joue_coup(camp_pgn, 0, m);
-    etat_ply[0] = etat_ply[1];
-    indice_historique = 0;
+    pos.etat_ply[0] = pos.etat_ply[1];
+    pos.indice_historique = 0;
     camp_pgn ^= 1;
 }
 

@@ -12,10 +12,7 @@
 
 int phase_jeu = OUVERTURE;
 int materiel_racine = 0;
-constinit PAR_FIL int marge_paresseuse = 200;
-constinit PAR_FIL std::int64_t compteur_evaluations = 0;
-constinit PAR_FIL std::int64_t sorties_rapides = 0;
-constinit PAR_FIL int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
+constinit PAR_FIL EtatEvaluation eval{};
 
 // A minor piece is worth more than the pawns that make up its value, unless the
 // heavier pieces are unbalanced too.
@@ -32,47 +29,47 @@ int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir)
 
 // The board walk of the middle game: every piece but the pawns, recounting them.
 int termes_pieces(int ply) {
-    for (int c = 0; c < 2; c++) nb_cavaliers[c] = nb_fous[c] = nb_tours[c] = nb_dames[c] = 0;
+    for (int c = 0; c < 2; c++) eval.nb_cavaliers[c] = eval.nb_fous[c] = eval.nb_tours[c] = eval.nb_dames[c] = 0;
     int p = 0;
-    for (Bitboard b = cavaliers_blancs; b; b &= b - 1, nb_cavaliers[BLANC]++) p += evaluation_cavalier(derniere_case(b), BLANC);
-    for (Bitboard b = cavaliers_noirs; b; b &= b - 1, nb_cavaliers[NOIR]++) p -= evaluation_cavalier(derniere_case(b), NOIR);
-    for (Bitboard b = fous_blancs; b; b &= b - 1, nb_fous[BLANC]++) p += evaluation_fou(derniere_case(b), BLANC);
-    for (Bitboard b = fous_noirs; b; b &= b - 1, nb_fous[NOIR]++) p -= evaluation_fou(derniere_case(b), NOIR);
-    for (Bitboard b = tours_blanches; b; b &= b - 1, nb_tours[BLANC]++) p += evaluation_tour(derniere_case(b), BLANC);
-    for (Bitboard b = tours_noires; b; b &= b - 1, nb_tours[NOIR]++) p -= evaluation_tour(derniere_case(b), NOIR);
-    for (Bitboard b = dames_blanches; b; b &= b - 1, nb_dames[BLANC]++) p += evaluation_dame(derniere_case(b), BLANC);
-    for (Bitboard b = dames_noires; b; b &= b - 1, nb_dames[NOIR]++) p -= evaluation_dame(derniere_case(b), NOIR);
-    p += evaluation_roi(case_roi[BLANC], BLANC, ply);
-    p -= evaluation_roi(case_roi[NOIR], NOIR, ply);
+    for (Bitboard b = pos.cavaliers_blancs; b; b &= b - 1, eval.nb_cavaliers[BLANC]++) p += evaluation_cavalier(derniere_case(b), BLANC);
+    for (Bitboard b = pos.cavaliers_noirs; b; b &= b - 1, eval.nb_cavaliers[NOIR]++) p -= evaluation_cavalier(derniere_case(b), NOIR);
+    for (Bitboard b = pos.fous_blancs; b; b &= b - 1, eval.nb_fous[BLANC]++) p += evaluation_fou(derniere_case(b), BLANC);
+    for (Bitboard b = pos.fous_noirs; b; b &= b - 1, eval.nb_fous[NOIR]++) p -= evaluation_fou(derniere_case(b), NOIR);
+    for (Bitboard b = pos.tours_blanches; b; b &= b - 1, eval.nb_tours[BLANC]++) p += evaluation_tour(derniere_case(b), BLANC);
+    for (Bitboard b = pos.tours_noires; b; b &= b - 1, eval.nb_tours[NOIR]++) p -= evaluation_tour(derniere_case(b), NOIR);
+    for (Bitboard b = pos.dames_blanches; b; b &= b - 1, eval.nb_dames[BLANC]++) p += evaluation_dame(derniere_case(b), BLANC);
+    for (Bitboard b = pos.dames_noires; b; b &= b - 1, eval.nb_dames[NOIR]++) p -= evaluation_dame(derniere_case(b), NOIR);
+    p += evaluation_roi(pos.case_roi[BLANC], BLANC, ply);
+    p -= evaluation_roi(pos.case_roi[NOIR], NOIR, ply);
     return p;
 }
 
 int evaluation(int camp, int alpha, int beta, int ply) {
-    int m = materiel_blanc - materiel_noir;
+    int m = pos.materiel_blanc - pos.materiel_noir;
     DrapeauxFinale drapeaux;
     if (materiel_insuffisant()) return 0;
 
-    int min_blanc = compte_bits(cavaliers_blancs | fous_blancs), min_noir = compte_bits(cavaliers_noirs | fous_noirs);
-    int lourds_blanc = compte_bits(tours_blanches) + 2 * compte_bits(dames_blanches);
-    int lourds_noir = compte_bits(tours_noires) + 2 * compte_bits(dames_noires);
+    int min_blanc = compte_bits(pos.cavaliers_blancs | pos.fous_blancs), min_noir = compte_bits(pos.cavaliers_noirs | pos.fous_noirs);
+    int lourds_blanc = compte_bits(pos.tours_blanches) + 2 * compte_bits(pos.dames_blanches);
+    int lourds_noir = compte_bits(pos.tours_noires) + 2 * compte_bits(pos.dames_noires);
     m += desequilibre(min_blanc, min_noir, lourds_blanc, lourds_noir);
     if (phase_jeu == FINALE && lourds_blanc == 0 && lourds_noir == 0 && min_blanc + min_noir <= 2)
         drapeaux_finale(drapeaux);
 
     // First lazy exit: material alone is far outside the window.
     int s = camp ? -m : m;
-    if (s - marge_paresseuse >= beta) return s - marge_paresseuse;
-    if (s + marge_paresseuse <= alpha) return s + marge_paresseuse;
-    compteur_evaluations++;
+    if (s - eval.marge_paresseuse >= beta) return s - eval.marge_paresseuse;
+    if (s + eval.marge_paresseuse <= alpha) return s + eval.marge_paresseuse;
+    eval.compteur_evaluations++;
 
     int p = score_pions();
-    if (info_pions.passes_blancs | info_pions.passes_noirs) p += evaluation_pions_passes();
+    if (cache_pions.info_pions.passes_blancs | cache_pions.info_pions.passes_noirs) p += evaluation_pions_passes();
     p += bonus_pions_exterieurs();
     if (phase_jeu != FINALE) p += termes_roque(ply);
-    if (unites_blanc > 12 && unites_noir > 12) {
+    if (pos.unites_blanc > 12 && pos.unites_noir > 12) {
         p += 2 * evaluation_danger_roi() + securite_roi();
     } else {
-        danger_roi_blanc = danger_roi_noir = 0;
+        eval.danger_roi_blanc = eval.danger_roi_noir = 0;
     }
 
     if (phase_jeu == FINALE) {
@@ -81,14 +78,14 @@ int evaluation(int camp, int alpha, int beta, int ply) {
         if ((!drapeaux.blanc_peut_gagner && m > 0) || (!drapeaux.noir_peut_gagner && m < 0)) r = 0;
         if (drapeaux.fous_meme_couleur) r >>= 1;
         int absolu = p < 0 ? -p : p;
-        if (absolu >= marge_paresseuse) marge_paresseuse = absolu;
+        if (absolu >= eval.marge_paresseuse) eval.marge_paresseuse = absolu;
         return camp ? -r : r;
     }
 
     // Second lazy exit, before the board walk, which costs the most.
     s = camp ? -(m + p) : m + p;
     if (s + 200 < alpha || s - 200 > beta) {
-        sorties_rapides++;
+        eval.sorties_rapides++;
         return s;
     }
 
@@ -97,15 +94,15 @@ int evaluation(int camp, int alpha, int beta, int ply) {
     p += camp == BLANC ? 5 : -5;  // tempo
     int r = m + p;
     int absolu = p < 0 ? -p : p;
-    if (absolu >= marge_paresseuse) marge_paresseuse = absolu;
+    if (absolu >= eval.marge_paresseuse) eval.marge_paresseuse = absolu;
     return camp ? -r : r;
 }
 
 namespace {
 int phase_racine() {
-    if (unites_blanc < 15 || unites_noir < 15) return FINALE;
-    int roque = camp_programme == BLANC ? etat_ply[0].roque_blanc : etat_ply[0].roque_noir;
-    if (indice_historique < 20 || (indice_historique < 40 && (roque & 3))) return OUVERTURE;
+    if (pos.unites_blanc < 15 || pos.unites_noir < 15) return FINALE;
+    int roque = pos.camp_programme == BLANC ? pos.etat_ply[0].roque_blanc : pos.etat_ply[0].roque_noir;
+    if (pos.indice_historique < 20 || (pos.indice_historique < 40 && (roque & 3))) return OUVERTURE;
     return MILIEU;
 }
 
@@ -115,22 +112,22 @@ int tables_pions_memorisees[2][64];
 
 namespace {
 void compte_pieces() {
-    nb_pions_blancs = compte_bits(pions_blancs);
-    nb_pions_noirs = compte_bits(pions_noirs);
-    nb_cavaliers[BLANC] = compte_bits(cavaliers_blancs), nb_cavaliers[NOIR] = compte_bits(cavaliers_noirs);
-    nb_fous[BLANC] = compte_bits(fous_blancs), nb_fous[NOIR] = compte_bits(fous_noirs);
-    nb_tours[BLANC] = compte_bits(tours_blanches), nb_tours[NOIR] = compte_bits(tours_noires);
-    nb_dames[BLANC] = compte_bits(dames_blanches), nb_dames[NOIR] = compte_bits(dames_noires);
+    pos.nb_pions_blancs = compte_bits(pos.pions_blancs);
+    pos.nb_pions_noirs = compte_bits(pos.pions_noirs);
+    eval.nb_cavaliers[BLANC] = compte_bits(pos.cavaliers_blancs), eval.nb_cavaliers[NOIR] = compte_bits(pos.cavaliers_noirs);
+    eval.nb_fous[BLANC] = compte_bits(pos.fous_blancs), eval.nb_fous[NOIR] = compte_bits(pos.fous_noirs);
+    eval.nb_tours[BLANC] = compte_bits(pos.tours_blanches), eval.nb_tours[NOIR] = compte_bits(pos.tours_noires);
+    eval.nb_dames[BLANC] = compte_bits(pos.dames_blanches), eval.nb_dames[NOIR] = compte_bits(pos.dames_noires);
     for (int c = 0; c < 2; c++) {
-        int unites = 5 * (nb_tours[c] + 2 * nb_dames[c]) + 3 * (nb_cavaliers[c] + nb_fous[c]);
-        (c == BLANC ? unites_blanc : unites_noir) = unites;
+        int unites = 5 * (eval.nb_tours[c] + 2 * eval.nb_dames[c]) + 3 * (eval.nb_cavaliers[c] + eval.nb_fous[c]);
+        (c == BLANC ? pos.unites_blanc : pos.unites_noir) = unites;
     }
 }
 }  // namespace
 
 void prepare_evaluation() {
     compte_pieces();
-    materiel_racine = (unites_blanc - unites_noir + nb_pions_blancs - nb_pions_noirs) * 100;
+    materiel_racine = (pos.unites_blanc - pos.unites_noir + pos.nb_pions_blancs - pos.nb_pions_noirs) * 100;
 
     int phase = phase_racine();
     bool efface = false;
@@ -152,14 +149,14 @@ void prepare_evaluation() {
             std::memcpy(tables_pions_memorisees[c], tables_travail[c][PION], sizeof tables_pions_memorisees[c]);
     }
     position_racine = somme_position();
-    if (nb_pions_blancs || nb_pions_noirs) evaluation_pions();
+    if (pos.nb_pions_blancs || pos.nb_pions_noirs) evaluation_pions();
     else score_pions();
 }
 
 void prepare_evaluation_aide() {
     compte_pieces();
-    marge_paresseuse = 200;
+    eval.marge_paresseuse = 200;
     efface_hash_pions();
-    if (nb_pions_blancs || nb_pions_noirs) evaluation_pions();
+    if (pos.nb_pions_blancs || pos.nb_pions_noirs) evaluation_pions();
     else score_pions();
 }

@@ -17,13 +17,20 @@ constexpr int FINALE = 2;
 
 extern int phase_jeu;
 extern int materiel_racine;      // (units + pawns) x 100, White minus Black, at the root
-extern constinit PAR_FIL int marge_paresseuse;     // lazy margin: 200 at each search start, only grows
-extern constinit PAR_FIL std::int64_t compteur_evaluations;  // evaluations that got past the first lazy exit
-extern constinit PAR_FIL std::int64_t sorties_rapides;       // evaluations left at the second lazy exit (statistics)
 
-// Knights, bishops, rooks and queens of each side [0 White, 1 Black]: counted by
-// prepare_evaluation, recounted by the board walk of each full evaluation.
-extern constinit PAR_FIL int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
+// What one thread's evaluation keeps from one call to the next.
+struct EtatEvaluation {
+    int marge_paresseuse = 200;              // lazy margin: 200 at each search start, only grows
+    std::int64_t compteur_evaluations;   // evaluations that got past the first lazy exit
+    std::int64_t sorties_rapides;        // evaluations left at the second lazy exit (statistics)
+    // Knights, bishops, rooks and queens of each side [0 White, 1 Black]: counted by
+    // prepare_evaluation, recounted by the board walk of each full evaluation.
+    int nb_cavaliers[2], nb_fous[2], nb_tours[2], nb_dames[2];
+    // King danger of each king in the current evaluation (0 when king safety is
+    // skipped), eval/pieces.h.
+    int danger_roi_blanc, danger_roi_noir;
+};
+extern constinit PAR_FIL EtatEvaluation eval;
 
 // Static score of the search position for `camp` (0 White, 1 Black), given the
 // caller's window; `ply` selects the castling state of the node.

@@ -6,9 +6,9 @@
 
 // Neither side can mate: no pawns, and bare kings or a single knight or bishop.
 inline bool materiel_insuffisant() {
-    if (nb_pions_blancs != 0 || nb_pions_noirs != 0) return false;
+    if (pos.nb_pions_blancs != 0 || pos.nb_pions_noirs != 0) return false;
     // A side with 3 units has exactly one knight or one bishop.
-    return (unites_blanc == 0 && (unites_noir == 0 || unites_noir == 3)) || (unites_blanc == 3 && unites_noir == 0);
+    return (pos.unites_blanc == 0 && (pos.unites_noir == 0 || pos.unites_noir == 3)) || (pos.unites_blanc == 3 && pos.unites_noir == 0);
 }
 
 // The three flags of one evaluation; call with true, true, false.

@@ -10,8 +10,7 @@ extern const int proximite_fou[8];
 extern const int proximite_tour[8];
 extern const TableCases table_danger_roi;  // White king by square; Black reads 63 - square
 
-// King danger of each king in the current evaluation (0 when king safety is skipped).
-extern constinit PAR_FIL int danger_roi_blanc, danger_roi_noir;
+// The king danger of each king in the current evaluation is kept in eval (EtatEvaluation).
 
 // +6 (d/e-file) or +3 for a piece standing right in front of an enemy passed pawn.
 int bonus_blocage(int s, int couleur);

@@ -19,16 +19,19 @@ struct InfoPions {
     std::uint8_t exterieurs;  // outside passers: 1, 2 White; 4, 8 Black (always 0 in the table)
 };
 
-extern constinit PAR_FIL InfoPions info_pions;  // of the current position
-extern constinit PAR_FIL std::uint32_t derniere_cle_pions;
-
-// The pawn table: fixed size, indexed by cle_pions & (TAILLE_HASH_PIONS - 1).
 constexpr int TAILLE_HASH_PIONS = 32768;
-extern constinit PAR_FIL InfoPions table_hash_pions[TAILLE_HASH_PIONS];
-void efface_hash_pions();
 
-// Counters of a search ("Structure pion" statistics).
-extern constinit PAR_FIL std::int64_t appels_pions, reprises_pions, succes_table_pions;
+// One thread's pawn caches: the last result and the pawn table.
+struct CachePions {
+    InfoPions info_pions;  // of the current position
+    std::uint32_t derniere_cle_pions;
+    // The pawn table: fixed size, indexed by cle_pions & (TAILLE_HASH_PIONS - 1).
+    InfoPions table_hash_pions[TAILLE_HASH_PIONS];
+    // Counters of a search ("Structure pion" statistics).
+    std::int64_t appels_pions, reprises_pions, succes_table_pions;
+};
+extern constinit PAR_FIL CachePions cache_pions;
+void efface_hash_pions();
 
 // Rank-indexed tables, from the owner's side (0 = its first rank).
 extern const int phalange[8];

@@ -107,15 +107,15 @@ namespace {
 // A side that can no longer castle may storm the other wing with its pawns; the
 // storm is stronger when the enemy king has no castling right left either.
 int charge_pions(int camp) {
-    int propre = camp == BLANC ? etat_ply[0].roque_blanc : etat_ply[0].roque_noir;
-    int adverse = camp == BLANC ? etat_ply[0].roque_noir : etat_ply[0].roque_blanc;
+    int propre = camp == BLANC ? pos.etat_ply[0].roque_blanc : pos.etat_ply[0].roque_noir;
+    int adverse = camp == BLANC ? pos.etat_ply[0].roque_noir : pos.etat_ply[0].roque_blanc;
     if (!option_charge_pions || (propre & 3)) return 0;
     return (adverse & 3) ? 2 : 5;
 }
 
 // The three storm files lie on the wing away from the own king.
 void charge_sur_aile(int camp, int charge) {
-    int premiere = colonne(case_roi[camp]) <= 3 ? 5 : 0;
+    int premiere = colonne(pos.case_roi[camp]) <= 3 ? 5 : 0;
     for (int f = premiere; f < premiere + 3; f++)
         for (int r = 0; r < 8; r++) {
             int rangs = camp == BLANC ? r - 1 : 6 - r;
@@ -132,7 +132,7 @@ void copie_et_miroir(int type, const TableCases& base) {
 
 // A knight post next to the enemy king is worth more.
 void avant_postes_pres_du_roi(int camp) {
-    int roi = case_roi[camp ^ 1];
+    int roi = pos.case_roi[camp ^ 1];
     for (int s = 0; s < 64; s++) {
         int& o = tables_travail[camp][AVANT_POSTES][s];
         if (!o) continue;
@@ -144,12 +144,12 @@ void avant_postes_pres_du_roi(int camp) {
 
 // Rooks and queens that reach the seventh rank attack pawns still at home there.
 void septieme_rangee() {
-    if (pions_noirs & masque_rangee[6])
+    if (pos.pions_noirs & masque_rangee[6])
         for (int s = A7; s <= H7; s++) {
             tables_travail[BLANC][TOUR][s] += 23;
             tables_travail[BLANC][DAME][s] += 10;
         }
-    if (pions_blancs & masque_rangee[1])
+    if (pos.pions_blancs & masque_rangee[1])
         for (int s = A2; s <= H2; s++) {
             tables_travail[NOIR][TOUR][s] += 23;
             tables_travail[NOIR][DAME][s] += 10;
@@ -193,6 +193,6 @@ void construit_tables_travail() {
 int somme_position() {
     int somme = 0;
     for (int s = 0; s < 64; s++)
-        if (plateau[s]) somme += plateau[s] > 0 ? valeur_position(plateau[s], s) : -valeur_position(plateau[s], s);
+        if (pos.plateau[s]) somme += pos.plateau[s] > 0 ? valeur_position(pos.plateau[s], s) : -valeur_position(pos.plateau[s], s);
     return somme;
 }

@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     charge_position(&partie);
     int camp = partie.courante.trait;
     int fin = genere_coups(camp, 0);
-    for (int k = debut_coups[0]; k < fin; k++) {
-        joue_coup(camp, 0, pile_coups[k]);
-        dejoue_coup(camp, 0, pile_coups[k]);
+    for (int k = pos.debut_coups[0]; k < fin; k++) {
+        joue_coup(camp, 0, pos.pile_coups[k]);
+        dejoue_coup(camp, 0, pos.pile_coups[k]);
     }
     ecrit_fen(&partie);
     return 0;

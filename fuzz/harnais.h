@@ -97,7 +97,7 @@ inline void etat_initial() {
     temps_controle = 1800;
     temps_fixe = 1;
     temps_par_coup = 30;
-    profondeur_max = 64;
+    racine.profondeur_max = 64;
     score_precedent = 0;
     recherche_infinie = 0;
     score_apprentissage = SANS_REFERENCE;

@@ -15,16 +15,16 @@ void explore_position() {
     charge_position(&partie);
     int camp = partie.courante.trait;
     int fin = genere_coups(camp, 0);
-    for (int i = debut_coups[0]; i < fin; i++) {
-        Coup m = pile_coups[i];
-        std::uint64_t cle = cle_position;
+    for (int i = pos.debut_coups[0]; i < fin; i++) {
+        Coup m = pos.pile_coups[i];
+        std::uint64_t cle = pos.cle_position;
         joue_coup(camp, 0, m);
-        if (!case_attaquee(case_roi[camp], camp ^ 1)) {
+        if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) {
             int fin2 = genere_coups(camp ^ 1, 1);
             (void)fin2;
         }
         dejoue_coup(camp, 0, m);
-        if (cle != cle_position) __builtin_trap();  // make/unmake must give the position back
+        if (cle != pos.cle_position) __builtin_trap();  // make/unmake must give the position back
     }
     ecrit_fen(&partie);
 }

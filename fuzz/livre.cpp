@@ -21,8 +21,8 @@ std::vector<std::uint64_t> cles_suivantes() {
     recalcule_cles();
     prepare_racine();
     int camp = partie.courante.trait;
-    for (int i = 0; i < nombre_coups_racine; i++) {
-        Coup m = pile_coups[debut_coups[0] + i];
+    for (int i = 0; i < racine.nombre_coups_racine; i++) {
+        Coup m = pos.pile_coups[pos.debut_coups[0] + i];
         joue_coup(camp, 0, m);
         cles.push_back(cle_complete(1, camp ^ 1));
         dejoue_coup(camp, 0, m);

@@ -35,7 +35,7 @@ const char* const caracteres_diagramme[2][2][7] = {
 };
 
 const char* caractere_case(int s) {
-    const int piece = plateau[s];
+    const int piece = pos.plateau[s];
     const int couleur = piece < 0 ? 1 : 0;
     int type = piece < 0 ? -piece : piece;
     if (type > 6) type = 0;  // a corrupt cell shows as empty rather than reading past the table

@@ -33,8 +33,8 @@ DepartAide depart_aide;
 
 void boucle_aide(int numero, std::uint64_t vue) {
     numero_fil = numero;
-    noeuds_aide[numero] = &noeuds;
-    succes_tb_aide[numero] = &succes_tb;
+    noeuds_aide[numero] = &compteurs.noeuds;
+    succes_tb_aide[numero] = &compteurs.succes_tb;
     for (;;) {
         {
             std::unique_lock<std::mutex> l(verrou);
@@ -111,14 +111,14 @@ void termine_fils() {
 }
 
 std::int64_t noeuds_total() {
-    std::int64_t n = noeuds;
+    std::int64_t n = compteurs.noeuds;
     for (std::size_t i = 1; i <= aides.size(); i++)
         if (const CompteurFil* c = noeuds_aide[i].load(std::memory_order_acquire)) n += *c;
     return n;
 }
 
 std::int64_t succes_tb_total() {
-    std::int64_t n = succes_tb;
+    std::int64_t n = compteurs.succes_tb;
     for (std::size_t i = 1; i <= aides.size(); i++)
         if (const CompteurFil* c = succes_tb_aide[i].load(std::memory_order_acquire)) n += *c;
     return n;

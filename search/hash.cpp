@@ -139,7 +139,7 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
     if (note > SEUIL_MAT) note += ply;
     else if (note < -SEUIL_MAT) note -= ply;
     EntreeHash nouvelle;
-    nouvelle.cle = cle_position;
+    nouvelle.cle = pos.cle_position;
     nouvelle.coup = coup & MASQUE_SANS_ECHEC;
     nouvelle.note = note;
     nouvelle.drapeaux = std::uint16_t(age_hash | borne | (menace ? MENACE_MAT : 0));
@@ -151,7 +151,7 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
     // Bank 0 keeps the deepest entry of this search; everything else goes to bank 1.
     if ((e0.drapeaux & MASQUE_AGE) == age_hash && profondeur < e0.profondeur) {
         ecrit_entree(table_hash[1][i], nouvelle);
-    } else if (e0.cle == cle_position) {
+    } else if (e0.cle == pos.cle_position) {
         ecrit_entree(table_hash[0][i], nouvelle);
     } else {
         ecrit_entree(table_hash[1][i], e0);
@@ -162,12 +162,12 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
 int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace) {
     std::uint32_t i = indice_hash(camp);
     const EntreeHash* place = &table_hash[0][i];
-    if (lit_champ(place->cle) != cle_position) {
+    if (lit_champ(place->cle) != pos.cle_position) {
         place = &table_hash[1][i];
-        if (lit_champ(place->cle) != cle_position) return HASH_ABSENT;
+        if (lit_champ(place->cle) != pos.cle_position) return HASH_ABSENT;
     }
     const EntreeHash lue = lit_entree(*place);
-    if (!entree_de(lue, cle_position)) return HASH_ABSENT;
+    if (!entree_de(lue, pos.cle_position)) return HASH_ABSENT;
     const EntreeHash* e = &lue;
     coup = e->coup;
     menace = e->drapeaux & MENACE_MAT;
@@ -186,7 +186,7 @@ int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& cou
 }
 
 namespace {
-inline std::uint64_t cle_singuliere(int camp) { return camp ? ~cle_position : cle_position; }
+inline std::uint64_t cle_singuliere(int camp) { return camp ? ~pos.cle_position : pos.cle_position; }
 }  // namespace
 
 Coup sonde_singulier(int camp, int profondeur) {

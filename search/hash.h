@@ -71,7 +71,7 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
 // Index of the current position for `camp` to move: the same position with the
 // other side to move lands on another index.
 inline std::uint32_t indice_hash(int camp) {
-    const std::uint32_t bas = std::uint32_t(cle_position);
+    const std::uint32_t bas = std::uint32_t(pos.cle_position);
     return (camp ? ~bas : bas) & masque_hash;
 }
 // Starts loading the two entries of the current position into the cache, so that

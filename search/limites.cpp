@@ -24,7 +24,7 @@ void scrute_budget_noeuds() {
         return;
     }
     // The poll comes when the countdown goes below 0: after `reste` more nodes.
-    if (reste <= compte_scrutation) compte_scrutation = static_cast<int>(reste - 1);
+    if (reste <= rech.compte_scrutation) rech.compte_scrutation = static_cast<int>(reste - 1);
 }
 
 bool budget_noeuds_epuise() {

@@ -27,31 +27,16 @@
 #include <cstring>
 #include <thread>
 
-constinit PAR_FIL EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE]{};
-constinit PAR_FIL int nombre_coups_racine = 0;
+constinit PAR_FIL EtatRacine racine{};
 
-constinit PAR_FIL int profondeur_max = 64;
 int profondeur_terminee = 0;
-constinit PAR_FIL int score_reference = 0;
 int score_precedent = 0;
 int recherche_infinie = 0;
 int option_ponder = 0;
 
-constinit PAR_FIL int fenetre_ouverte = 0;
-constinit PAR_FIL int echec_bas_racine = 0;
-constinit PAR_FIL int premier_coup_racine = 0;
-
-constinit PAR_FIL Coup pv_precedente[64];
-
 int option_multipv = 1;
-constinit PAR_FIL int premiere_ligne = 0;
 LigneMultiple lignes_multiples[MULTIPV_MAX];
 int nombre_lignes = 1;
-
-namespace {
-// A helper's copy of the game's keys, to which its search appends its own.
-constinit PAR_FIL std::uint64_t cles_aide[TAILLE_PARTIE];
-}  // namespace
 
 // The game phase of the previous search: a change makes the table's entries stale.
 static int phase_precedente = -1;
@@ -63,16 +48,16 @@ static int coups_legaux_racine = 0;
 // The root list
 
 void place_en_tete_racine(int index) {
-    if (index <= premiere_ligne || index >= nombre_coups_racine) return;
-    const int base = debut_coups[0];
-    const Coup coup = pile_coups[base + index];
-    const EnregistrementRacine rec = enregistrements_racine[index];
-    for (int i = index; i > premiere_ligne; i--) {
-        pile_coups[base + i] = pile_coups[base + i - 1];
-        enregistrements_racine[i] = enregistrements_racine[i - 1];
+    if (index <= racine.premiere_ligne || index >= racine.nombre_coups_racine) return;
+    const int base = pos.debut_coups[0];
+    const Coup coup = pos.pile_coups[base + index];
+    const EnregistrementRacine rec = racine.enregistrements_racine[index];
+    for (int i = index; i > racine.premiere_ligne; i--) {
+        pos.pile_coups[base + i] = pos.pile_coups[base + i - 1];
+        racine.enregistrements_racine[i] = racine.enregistrements_racine[i - 1];
     }
-    pile_coups[base + premiere_ligne] = coup;
-    enregistrements_racine[premiere_ligne] = rec;
+    pos.pile_coups[base + racine.premiere_ligne] = coup;
+    racine.enregistrements_racine[racine.premiere_ligne] = rec;
 }
 
 // Stable sort of the root moves [premier, nombre) together with their records.
@@ -81,18 +66,18 @@ static void trie_racine_depuis(int premier, Avant avant) {
     static constinit PAR_FIL int ordre[MAX_COUPS_RACINE];
     static constinit PAR_FIL Coup coups[MAX_COUPS_RACINE];
     static constinit PAR_FIL EnregistrementRacine recs[MAX_COUPS_RACINE]{};
-    const int n = nombre_coups_racine, base = debut_coups[0];
+    const int n = racine.nombre_coups_racine, base = pos.debut_coups[0];
     for (int i = 0; i < n; i++) {
         ordre[i] = i;
-        coups[i] = pile_coups[base + i];
-        recs[i] = enregistrements_racine[i];
+        coups[i] = pos.pile_coups[base + i];
+        recs[i] = racine.enregistrements_racine[i];
     }
     if (premier >= n) return;
     std::stable_sort(ordre + premier, ordre + n,
                      [&](int a, int b) { return avant(recs[a], recs[b]); });
     for (int i = premier; i < n; i++) {
-        pile_coups[base + i] = coups[ordre[i]];
-        enregistrements_racine[i] = recs[ordre[i]];
+        pos.pile_coups[base + i] = coups[ordre[i]];
+        racine.enregistrements_racine[i] = recs[ordre[i]];
     }
 }
 
@@ -105,40 +90,40 @@ static int garde_coups_choisis(Coup* liste, int n) {
 
 void prepare_racine() {
     const int camp = partie.courante.trait;
-    debut_coups[0] = 0;
+    pos.debut_coups[0] = 0;
     const int fin = genere_coups(camp, 0);
     int n = 0;
-    for (int i = debut_coups[0]; i < fin; i++) {
-        const Coup m = pile_coups[i];
+    for (int i = pos.debut_coups[0]; i < fin; i++) {
+        const Coup m = pos.pile_coups[i];
         joue_coup(camp, 0, m);
-        const bool legal = !case_attaquee(case_roi[camp], camp ^ 1);
+        const bool legal = !case_attaquee(pos.case_roi[camp], camp ^ 1);
         dejoue_coup(camp, 0, m);
-        if (legal && n < MAX_COUPS_RACINE) pile_coups[debut_coups[0] + n++] = m;
+        if (legal && n < MAX_COUPS_RACINE) pos.pile_coups[pos.debut_coups[0] + n++] = m;
     }
     coups_legaux_racine = n;
-    n = garde_coups_choisis(pile_coups + debut_coups[0], n);
-    nombre_coups_racine = n;
-    debut_coups[1] = debut_coups[0] + n;
+    n = garde_coups_choisis(pos.pile_coups + pos.debut_coups[0], n);
+    racine.nombre_coups_racine = n;
+    pos.debut_coups[1] = pos.debut_coups[0] + n;
 
     // Order: what quiescence thinks of the move, less the best capture it leaves
     // the opponent, plus what the move wins by exchange.
     for (int i = 0; i < n; i++) {
-        const Coup m = pile_coups[debut_coups[0] + i];
-        EnregistrementRacine& r = enregistrements_racine[i];
+        const Coup m = pos.pile_coups[pos.debut_coups[0] + i];
+        EnregistrementRacine& r = racine.enregistrements_racine[i];
         r.coup = m;
         r.fait = 0;
         r.noeuds_coup = 0;
         r.changements = 0;
-        valeur_capture[0] = 0;
-        promotion_jouee[0] = promotion(m);
-        coup_courant[0] = m;
+        rech.valeur_capture[0] = 0;
+        rech.promotion_jouee[0] = promotion(m);
+        rech.coup_courant[0] = m;
         joue_coup(camp, 0, m);
-        ply_horizon = 1;
+        rech.ply_horizon = 1;
         const int q = quiescence(camp ^ 1, 1, -INFINI, INFINI);
-        const int fin_captures = genere_captures(1, camp ^ 1, debut_coups[1]);
+        const int fin_captures = genere_captures(1, camp ^ 1, pos.debut_coups[1]);
         int t = 0;
-        for (int j = debut_coups[1]; j < fin_captures; j++) {
-            const Coup c = pile_coups[j];
+        for (int j = pos.debut_coups[1]; j < fin_captures; j++) {
+            const Coup c = pos.pile_coups[j];
             t = std::max(t, echange_statique(depart(c), arrivee(c), camp ^ 1));
         }
         dejoue_coup(camp, 0, m);
@@ -150,7 +135,7 @@ void prepare_racine() {
 }
 
 void trie_racine() {
-    trie_racine_depuis(premiere_ligne + 1, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
+    trie_racine_depuis(racine.premiere_ligne + 1, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
         return a.noeuds_coup > b.noeuds_coup;
     });
 }
@@ -159,8 +144,8 @@ void trie_racine() {
 // The principal variation
 
 void complete_pv(int i, int camp) {
-    if (i >= 32 || type_noeud[i] == NOEUD_REPETITION) return;
-    if (i >= longueur_pv[0]) {
+    if (i >= 32 || rech.type_noeud[i] == NOEUD_REPETITION) return;
+    if (i >= rech.longueur_pv[0]) {
         int note = 0, menace = 0;
         std::uint32_t coup = 0;
         if (sonde_hash(camp, 0, 0, 0, note, coup, menace) != HASH_EXACT || coup == 0) return;
@@ -169,16 +154,16 @@ void complete_pv(int i, int camp) {
         // The table may hold a move that leaves the king attacked; never show it,
         // it could become the ponder move.
         joue_coup(camp, i, m);
-        const bool legal = !case_attaquee(case_roi[camp], camp ^ 1);
+        const bool legal = !case_attaquee(pos.case_roi[camp], camp ^ 1);
         dejoue_coup(camp, i, m);
         if (!legal) return;
-        pv[0][i] = m;
-        longueur_pv[0] = i + 1;
-        type_noeud[i + 1] = NOEUD_TABLE;
-        pv[0][i + 1] = 0;
+        rech.pv[0][i] = m;
+        rech.longueur_pv[0] = i + 1;
+        rech.type_noeud[i + 1] = NOEUD_TABLE;
+        rech.pv[0][i + 1] = 0;
     }
-    const Coup m = pv[0][i] & MASQUE_SANS_ECHEC;
-    if (pv[0][i] == 0 || pv[0][i] == COUP_VIDE) return;
+    const Coup m = rech.pv[0][i] & MASQUE_SANS_ECHEC;
+    if (rech.pv[0][i] == 0 || rech.pv[0][i] == COUP_VIDE) return;
     joue_coup(camp, i, m);
     complete_pv(i + 1, camp ^ 1);
     dejoue_coup(camp, i, m);
@@ -210,36 +195,36 @@ void prepare_profondeur_fixe(int profondeur) {
     temps_par_coup = 1000000;
     temps_par_coup_ms = -1;
     temps_restant_ms = -1;
-    profondeur_max = profondeur;
+    racine.profondeur_max = profondeur;
     limites_go = LimitesGo{};
 }
 
 static void prepare_tables() {
-    marge_paresseuse = 200;
+    eval.marge_paresseuse = 200;
     prepare_evaluation();
     if (phase_jeu != phase_precedente) efface_hash();
     phase_precedente = phase_jeu;
     vieillit_hash();
     efface_hash_pions();
     efface_tueurs();
-    for (Coup& c : pv_precedente) c = 0;
+    for (Coup& c : racine.pv_precedente) c = 0;
     vieillit_historique();
 }
 
 static void efface_compteurs() {
     arret_recherche = 0;
     efface_compteurs_recherche();
-    compteur_evaluations = 0;
-    appels_pions = 0;
-    reprises_pions = 0;
-    succes_table_pions = 0;
+    eval.compteur_evaluations = 0;
+    cache_pions.appels_pions = 0;
+    cache_pions.reprises_pions = 0;
+    cache_pions.succes_table_pions = 0;
 }
 
 // Book move or forced move: the line is that move alone.
 static int reponse_immediate(Coup m, bool unique) {
-    pv[0][0] = m;
-    pv[0][1] = 0;
-    longueur_pv[0] = 1;
+    rech.pv[0][0] = m;
+    rech.pv[0][1] = 0;
+    rech.longueur_pv[0] = 1;
     attend_fin_ponder();
     if (unique) ecrit_interface("info depth 1 nodes 1\n");
     return 0;
@@ -254,12 +239,12 @@ static int periode_pour_limites() {
 }
 
 static void nouvelle_passe() {
-    for (int i = 0; i < nombre_coups_racine; i++) enregistrements_racine[i].fait = 0;
-    coup_nul_joue[0] = 0;
-    suivi_pv = 1;
-    premier_coup_racine = 1;
-    fenetre_ouverte = 0;
-    echec_bas_racine = 0;
+    for (int i = 0; i < racine.nombre_coups_racine; i++) racine.enregistrements_racine[i].fait = 0;
+    selectif.coup_nul_joue[0] = 0;
+    rech.suivi_pv = 1;
+    racine.premier_coup_racine = 1;
+    racine.fenetre_ouverte = 0;
+    racine.echec_bas_racine = 0;
 }
 
 // The aspiration window of the iteration and its re-search pass (0, 1 or 2): each
@@ -280,10 +265,10 @@ static void annonce_profondeur(int d) {
 
 static void reprend_au_dessus(Fenetre& f, int resultat, int d) {
     annonce_profondeur(d);
-    suivi_pv = 1;
-    coup_nul_joue[0] = 0;
-    fenetre_ouverte = 1;
-    enregistrements_racine[premiere_ligne].fait = 0;
+    rech.suivi_pv = 1;
+    selectif.coup_nul_joue[0] = 0;
+    racine.fenetre_ouverte = 1;
+    racine.enregistrements_racine[racine.premiere_ligne].fait = 0;
     if (f.passe == 0) {
         f.alpha = f.beta - 1;
         f.beta = std::min(resultat + FENETRE_REPRISE, INFINI);
@@ -296,11 +281,11 @@ static void reprend_au_dessus(Fenetre& f, int resultat, int d) {
 
 // Fail low: every move again, lower, and more time for it (the clock knows).
 static void reprend_en_dessous(Fenetre& f, int resultat, int d) {
-    premier_coup_racine = 1;
-    suivi_pv = 1;
-    echec_bas_racine = 1;
-    coup_nul_joue[0] = 0;
-    for (int i = 0; i < nombre_coups_racine; i++) enregistrements_racine[i].fait = 0;
+    racine.premier_coup_racine = 1;
+    rech.suivi_pv = 1;
+    racine.echec_bas_racine = 1;
+    selectif.coup_nul_joue[0] = 0;
+    for (int i = 0; i < racine.nombre_coups_racine; i++) racine.enregistrements_racine[i].fait = 0;
     annonce_profondeur(d);
     if (f.passe == 0) {
         f.beta = f.alpha + 1;
@@ -322,10 +307,10 @@ static void centre_fenetre(Fenetre& f, int resultat) {
 static void iteration_acceptee(Fenetre& f, int resultat, int d, int camp) {
     complete_pv(0, camp);
     centre_fenetre(f, resultat);
-    for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
+    for (int i = 0; i < 64; i++) racine.pv_precedente[i] = (i < d && i < rech.longueur_pv[0]) ? rech.pv[0][i] : 0;
     profondeur_terminee = d;
-    profondeur_max = d + 1;
-    score_racine = score_reference = resultat;
+    racine.profondeur_max = d + 1;
+    rech.score_racine = racine.score_reference = resultat;
 }
 
 // ---------------------------------------------------------------------------
@@ -339,20 +324,20 @@ static void note_ligne(int ligne, int score, int d) {
     l.score = score;
     l.profondeur = d;
     l.longueur = 0;
-    for (int i = 0; i < longueur_pv[0] && i < 64; i++) {
-        if (pv[0][i] == 0 || pv[0][i] == COUP_VIDE) break;
-        l.coups[l.longueur++] = pv[0][i];
+    for (int i = 0; i < rech.longueur_pv[0] && i < 64; i++) {
+        if (rech.pv[0][i] == 0 || rech.pv[0][i] == COUP_VIDE) break;
+        l.coups[l.longueur++] = rech.pv[0][i];
     }
 }
 
 // The first line becomes the search's line (its move is the answer).
 static void reprend_premiere_ligne() {
     const LigneMultiple& l = lignes_multiples[0];
-    for (int i = 0; i < l.longueur; i++) pv[0][i] = l.coups[i];
-    pv[0][l.longueur] = 0;
-    longueur_pv[0] = l.longueur;
-    type_noeud[l.longueur] = NOEUD_NORMAL;
-    score_racine = l.score;
+    for (int i = 0; i < l.longueur; i++) rech.pv[0][i] = l.coups[i];
+    rech.pv[0][l.longueur] = 0;
+    rech.longueur_pv[0] = l.longueur;
+    rech.type_noeud[l.longueur] = NOEUD_NORMAL;
+    rech.score_racine = l.score;
 }
 
 // Every line of the iteration is searched: best first, and the root list in that order.
@@ -360,18 +345,18 @@ static void lignes_terminees(int d) {
     std::copy(lignes_en_cours, lignes_en_cours + nombre_lignes, lignes_multiples);
     std::stable_sort(lignes_multiples, lignes_multiples + nombre_lignes,
                      [](const LigneMultiple& a, const LigneMultiple& b) { return a.score > b.score; });
-    premiere_ligne = 0;
+    racine.premiere_ligne = 0;
     for (int j = nombre_lignes - 1; j >= 0; j--)
-        for (int i = 0; i < nombre_coups_racine; i++)
-            if (pile_coups[debut_coups[0] + i] == (lignes_multiples[j].coups[0] & MASQUE_SANS_ECHEC)) {
+        for (int i = 0; i < racine.nombre_coups_racine; i++)
+            if (pos.pile_coups[pos.debut_coups[0] + i] == (lignes_multiples[j].coups[0] & MASQUE_SANS_ECHEC)) {
                 place_en_tete_racine(i);
                 break;
             }
     reprend_premiere_ligne();
-    for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
+    for (int i = 0; i < 64; i++) racine.pv_precedente[i] = (i < d && i < rech.longueur_pv[0]) ? rech.pv[0][i] : 0;
     profondeur_terminee = d;
-    profondeur_max = d + 1;
-    score_reference = score_racine;
+    racine.profondeur_max = d + 1;
+    racine.score_reference = rech.score_racine;
     if (crochets.affiche_lignes) crochets.affiche_lignes();
 }
 
@@ -396,36 +381,36 @@ static void fusionne_lignes(int faites) {
 // The iterations
 
 static int iterations(int camp) {
-    const int limite = profondeur_max;
-    nombre_lignes = std::clamp(option_multipv, 1, std::min(nombre_coups_racine, MULTIPV_MAX));
+    const int limite = racine.profondeur_max;
+    nombre_lignes = std::clamp(option_multipv, 1, std::min(racine.nombre_coups_racine, MULTIPV_MAX));
     Fenetre fenetres[MULTIPV_MAX];
     for (Fenetre& f : fenetres) f = {-INFINI, INFINI, 0};
     for (LigneMultiple& l : lignes_multiples) l.longueur = 0;
     int ligne = 0;
-    premiere_ligne = 0;
-    score_racine = score_reference = materiel_racine + position_racine;
-    periode_scrutation = compte_scrutation = periode_pour_limites();
+    racine.premiere_ligne = 0;
+    rech.score_racine = racine.score_reference = materiel_racine + position_racine;
+    rech.periode_scrutation = rech.compte_scrutation = periode_pour_limites();
     arme_budget_noeuds(limites_go.noeuds);
-    profondeur_max = 1;
-    drapeaux_extension[0] = 0;
+    racine.profondeur_max = 1;
+    selectif.drapeaux_extension[0] = 0;
     // Whatever happens, the answer is a legal move.
-    pv[0][0] = pile_coups[debut_coups[0]];
-    longueur_pv[0] = 1;
-    type_noeud[0] = NOEUD_NORMAL;
+    rech.pv[0][0] = pos.pile_coups[pos.debut_coups[0]];
+    rech.longueur_pv[0] = 1;
+    rech.type_noeud[0] = NOEUD_NORMAL;
 
     if (score_precedent > SEUIL_MAT)
         ecrit_interface("info string Recherche de MAT : %d MAT%02d\n", score_precedent,
                         std::abs(coups_avant_mat(score_precedent)));
 
     lance_aides();
-    while (!arret_recherche && profondeur_max <= std::min(limite, 63)) {
-        const int d = profondeur_max;
+    while (!arret_recherche && racine.profondeur_max <= std::min(limite, 63)) {
+        const int d = racine.profondeur_max;
         Fenetre& f = fenetres[ligne];
-        premiere_ligne = ligne;
+        racine.premiere_ligne = ligne;
         if (f.passe == 0) nouvelle_passe();
         if (f.passe != 0 || ligne == 0) annonce_profondeur(d);
         recherche(camp, d * UN_PLY - 2, 0, f.alpha, f.beta, 0);
-        const int resultat = score_racine;  // the best root move's, not the returned bound
+        const int resultat = rech.score_racine;  // the best root move's, not the returned bound
         trie_racine();
         complete_pv(0, camp);
         if (arret_recherche) break;  // an unfinished iteration is not accepted
@@ -448,10 +433,10 @@ static int iterations(int camp) {
             // moves reach a node that probes the tablebases (the quiet ones go to the quiescence
             // search), so a tablebase mate found there may not be the shortest: wait for depth 2.
             // "go mate" asks for a mate as short as it says; a longer one does not end it.
-            const int meilleur = score_racine;
+            const int meilleur = rech.score_racine;
             const bool assez = limites_go.mat > 0 ? mat_demande_trouve(meilleur)
                                                   : meilleur > SEUIL_MAT && meilleur > score_precedent;
-            if (assez && (d >= 2 || succes_tb == 0)) break;
+            if (assez && (d >= 2 || compteurs.succes_tb == 0)) break;
         }
     }
     arrete_aides();
@@ -459,27 +444,27 @@ static int iterations(int camp) {
     if (mode_ponder || recherche_infinie) attend_aides();
     // Several lines: the answer is the first line shown, whole lines of the deepest search.
     if (nombre_lignes > 1) {
-        premiere_ligne = 0;
+        racine.premiere_ligne = 0;
         if (ligne > 0) fusionne_lignes(ligne);
         if (lignes_multiples[0].longueur > 0) reprend_premiere_ligne();
     }
 
     arme_budget_noeuds(0);
-    if (!mode_ponder) profondeur_max = limite;
-    if (score_racine > SEUIL_MAT) {
-        score_precedent = score_racine;
+    if (!mode_ponder) racine.profondeur_max = limite;
+    if (rech.score_racine > SEUIL_MAT) {
+        score_precedent = rech.score_racine;
         // The distance of the mate shown, not that of the last completed iteration,
         // which may be no mate at all when the search was cut short.
-        ecrit_interface("info string Detection de MAT : %d MAT%02d\n", score_racine,
-                        std::abs(coups_avant_mat(score_racine)));
+        ecrit_interface("info string Detection de MAT : %d MAT%02d\n", rech.score_racine,
+                        std::abs(coups_avant_mat(rech.score_racine)));
     }
     if (nombre_lignes == 1)
-        crochets.affiche_ligne_pv(profondeur_terminee, score_racine, '>');
+        crochets.affiche_ligne_pv(profondeur_terminee, rech.score_racine, '>');
     else if (crochets.affiche_lignes)
         crochets.affiche_lignes();
     attend_fin_ponder();
-    crochets.affiche_statistiques(score_racine);
-    return score_racine;
+    crochets.affiche_statistiques(rech.score_racine);
+    return rech.score_racine;
 }
 
 // ---------------------------------------------------------------------------
@@ -488,25 +473,25 @@ static int iterations(int camp) {
 void prepare_depart_aide(DepartAide& d) {
     d.partie = partie;
     d.camp = partie.courante.trait;
-    d.nombre = nombre_coups_racine;
-    for (int i = 0; i < nombre_coups_racine; i++) {
-        d.coups[i] = pile_coups[debut_coups[0] + i];
-        d.enregistrements[i] = enregistrements_racine[i];
+    d.nombre = racine.nombre_coups_racine;
+    for (int i = 0; i < racine.nombre_coups_racine; i++) {
+        d.coups[i] = pos.pile_coups[pos.debut_coups[0] + i];
+        d.enregistrements[i] = racine.enregistrements_racine[i];
     }
-    std::memcpy(d.historique, historique, sizeof historique);
+    std::memcpy(d.historique, rech.historique, sizeof rech.historique);
 }
 
 // Lazy SMP: the same iterations as the main thread's, silent and off the clock, half of
 // the helpers one ply ahead so that the threads do not all search the same tree.
 static void iterations_aide(int camp) {
     Fenetre f = {-INFINI, INFINI, 0};
-    profondeur_max = 1 + (numero_fil & 1);
-    score_racine = score_reference = materiel_racine + position_racine;
-    while (!arret_recherche && profondeur_max <= 63) {
-        const int d = profondeur_max;
+    racine.profondeur_max = 1 + (numero_fil & 1);
+    rech.score_racine = racine.score_reference = materiel_racine + position_racine;
+    while (!arret_recherche && racine.profondeur_max <= 63) {
+        const int d = racine.profondeur_max;
         if (f.passe == 0) nouvelle_passe();
         recherche(camp, d * UN_PLY - 2, 0, f.alpha, f.beta, 0);
-        const int resultat = score_racine;
+        const int resultat = rech.score_racine;
         trie_racine();
         if (arret_recherche) break;
         if (resultat >= f.beta && f.passe < 2) {
@@ -515,35 +500,35 @@ static void iterations_aide(int camp) {
             reprend_en_dessous(f, resultat, d);
         } else {
             centre_fenetre(f, resultat);
-            for (int i = 0; i < 64; i++) pv_precedente[i] = (i < d && i < longueur_pv[0]) ? pv[0][i] : 0;
-            profondeur_max = d + 1;
-            score_reference = resultat;
+            for (int i = 0; i < 64; i++) racine.pv_precedente[i] = (i < d && i < rech.longueur_pv[0]) ? rech.pv[0][i] : 0;
+            racine.profondeur_max = d + 1;
+            racine.score_reference = resultat;
         }
     }
 }
 
 void recherche_aide(const DepartAide& d) {
     copie_position(&d.partie);
-    for (int i = 0; i <= d.partie.nb_coups && i < TAILLE_PARTIE; i++) cles_aide[i] = d.partie.cles[i];
-    cles_historique = cles_aide;
+    for (int i = 0; i <= d.partie.nb_coups && i < TAILLE_PARTIE; i++) racine.cles_aide[i] = d.partie.cles[i];
+    pos.cles_historique = racine.cles_aide;
     prepare_evaluation_aide();
     efface_tueurs();
-    for (Coup& c : pv_precedente) c = 0;
-    std::memcpy(historique, d.historique, sizeof historique);
+    for (Coup& c : racine.pv_precedente) c = 0;
+    std::memcpy(rech.historique, d.historique, sizeof rech.historique);
     efface_compteurs_recherche();
-    premiere_ligne = 0;
-    debut_coups[0] = 0;
+    racine.premiere_ligne = 0;
+    pos.debut_coups[0] = 0;
     for (int i = 0; i < d.nombre; i++) {
-        pile_coups[i] = d.coups[i];
-        enregistrements_racine[i] = d.enregistrements[i];
+        pos.pile_coups[i] = d.coups[i];
+        racine.enregistrements_racine[i] = d.enregistrements[i];
     }
-    nombre_coups_racine = d.nombre;
-    debut_coups[1] = d.nombre;
-    periode_scrutation = compte_scrutation = 10000;
-    drapeaux_extension[0] = 0;
-    pv[0][0] = d.coups[0];
-    longueur_pv[0] = 1;
-    type_noeud[0] = NOEUD_NORMAL;
+    racine.nombre_coups_racine = d.nombre;
+    pos.debut_coups[1] = d.nombre;
+    rech.periode_scrutation = rech.compte_scrutation = 10000;
+    selectif.drapeaux_extension[0] = 0;
+    rech.pv[0][0] = d.coups[0];
+    rech.longueur_pv[0] = 1;
+    rech.type_noeud[0] = NOEUD_NORMAL;
     iterations_aide(d.camp);
 }
 
@@ -561,7 +546,7 @@ int cherche_meilleur_coup() {
     prepare_racine();
     efface_compteurs();
     if (!option_ponder) crochets.annonce_fin_partie(0, 0, camp);
-    if (nombre_coups_racine == 0) return -MAT;
+    if (racine.nombre_coups_racine == 0) return -MAT;
 
     Coup livre = 0;
     // An analysis, a mate to find or a choice of root moves is the search's work.
@@ -575,6 +560,6 @@ int cherche_meilleur_coup() {
         etat_bibliotheque++;
     if (livre) return reponse_immediate(livre, false);
     // Forced only when the position allows one move, not when "searchmoves" names one.
-    if (coups_legaux_racine == 1) return reponse_immediate(pile_coups[debut_coups[0]], true);
+    if (coups_legaux_racine == 1) return reponse_immediate(pos.pile_coups[pos.debut_coups[0]], true);
     return iterations(camp);
 }

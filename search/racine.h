@@ -16,32 +16,42 @@ struct EnregistrementRacine {
 };
 
 constexpr int MAX_COUPS_RACINE = 512;
-extern constinit PAR_FIL EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
-extern constinit PAR_FIL int nombre_coups_racine;
+
+// MultiPV: the root searches its best `lignes` moves at each iteration, each line with
+// the moves of the lines before it left out; the search then runs over the root list
+// from index premiere_ligne on (EtatRacine). 1 and 0 on helper threads and by default.
+constexpr int MULTIPV_MAX = 64;
+
+// One thread's root: its list of moves and records, its deepening and its flags.
+struct EtatRacine {
+    EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
+    int nombre_coups_racine;
+
+    int profondeur_max = 64;     // depth limit on entry ("go"); current iteration inside
+    int score_reference;      // score of the last completed iteration
+
+    // Per-iteration flags.
+    int fenetre_ouverte;      // a fail-high re-search is under way
+    int echec_bas_racine;     // the iteration failed low
+    int premier_coup_racine;  // the root is still on its first move
+
+    Coup pv_precedente[64];   // root line of the last completed iteration
+    int premiere_ligne;       // MultiPV: the line being searched, as an index in the root list
+
+    // A helper's copy of the game's keys, to which its search appends its own.
+    std::uint64_t cles_aide[TAILLE_PARTIE];
+};
+extern constinit PAR_FIL EtatRacine racine;
 
 // Limits and results of the search.
-extern constinit PAR_FIL int profondeur_max;       // depth limit on entry ("go"); current iteration inside
 extern int profondeur_terminee;  // last completed iteration
-extern constinit PAR_FIL int score_reference;      // score of the last completed iteration
 extern int score_precedent;      // mate score of an earlier search, else 0
 extern int recherche_infinie;    // "go infinite": run until "stop", no book
 
 // UCI option Ponder: a ponder move in the reply; the game-end check at search start is skipped.
 extern int option_ponder;
 
-// Per-iteration flags.
-extern constinit PAR_FIL int fenetre_ouverte;      // a fail-high re-search is under way
-extern constinit PAR_FIL int echec_bas_racine;     // the iteration failed low
-extern constinit PAR_FIL int premier_coup_racine;  // the root is still on its first move
-
-extern constinit PAR_FIL Coup pv_precedente[64];   // root line of the last completed iteration
-
-// MultiPV: the root searches its best `lignes` moves at each iteration, each line with
-// the moves of the lines before it left out; the search then runs over the root list
-// from index premiere_ligne on. 1 and 0 on helper threads and by default.
-constexpr int MULTIPV_MAX = 64;
 extern int option_multipv;  // UCI option MultiPV, 1 to MULTIPV_MAX
-extern constinit PAR_FIL int premiere_ligne;
 
 // The best lines of the main thread's search, best first: complete at the end of each
 // iteration (lines of the unfinished iteration come first when a search is cut short).

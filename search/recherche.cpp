@@ -20,32 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
-constinit PAR_FIL Coup coup_courant[PLY_MAX];
-constinit PAR_FIL Coup coup_hash[PLY_MAX];
-constinit PAR_FIL int valeur_capture[PLY_MAX];
-constinit PAR_FIL int promotion_jouee[PLY_MAX];
-constinit PAR_FIL Coup pv[PLY_MAX][PLY_MAX + 1];
-constinit PAR_FIL int longueur_pv[PLY_MAX];
-constinit PAR_FIL int type_noeud[PLY_MAX];
-
-constinit PAR_FIL Coup coup_tueur_1[PLY_MAX];
-constinit PAR_FIL Coup coup_tueur_2[PLY_MAX];
-constinit PAR_FIL int score_tueur_1[PLY_MAX];
-constinit PAR_FIL int score_tueur_2[PLY_MAX];
-constinit PAR_FIL std::int32_t historique[2][4096];
-
-constinit PAR_FIL CompteurFil noeuds;
-constinit PAR_FIL std::int64_t noeuds_recherche;
-constinit PAR_FIL std::int64_t sondes_tb;
-constinit PAR_FIL CompteurFil succes_tb;
-constinit PAR_FIL std::int64_t coupures_beta;
-constinit PAR_FIL std::int64_t coupures_premier_coup;
-
-constinit PAR_FIL int score_racine;
-constinit PAR_FIL int suivi_pv;
-constinit PAR_FIL int compte_scrutation = 50000;
-constinit PAR_FIL int periode_scrutation = 50000;
-constinit PAR_FIL int ply_horizon;
+constinit PAR_FIL EtatRecherche rech{};
+constinit PAR_FIL CompteursRecherche compteurs{};
 std::atomic<int> arret_recherche{0};
 
 namespace {
@@ -54,20 +30,20 @@ namespace {
 
 // A line that ends here with nothing after it.
 inline void termine_ligne(int ply, int type) {
-    longueur_pv[ply] = ply;
-    type_noeud[ply] = type;
-    pv[ply][0] = COUP_VIDE;
+    rech.longueur_pv[ply] = ply;
+    rech.type_noeud[ply] = type;
+    rech.pv[ply][0] = COUP_VIDE;
 }
 
 // Tablebase step: 1 and the score when the tables know the position.
 inline int sonde_finale(int camp, int ply, int* score) {
     if (tb_pieces_max == 0 || ply == 0) return 0;
-    if (ply != 1 && !(coup_courant[ply - 1] & MASQUE_PRISE_OU_PROMOTION)) return 0;
-    if (compte_bits(occupation[BLANC] | occupation[NOIR]) > 5) return 0;
-    sondes_tb++;
+    if (ply != 1 && !(rech.coup_courant[ply - 1] & MASQUE_PRISE_OU_PROMOTION)) return 0;
+    if (compte_bits(pos.occupation[BLANC] | pos.occupation[NOIR]) > 5) return 0;
+    compteurs.sondes_tb++;
     int s;
     if (!sonde_tables_finales(camp, &s)) return 0;
-    succes_tb++;
+    compteurs.succes_tb++;
     termine_ligne(ply, NOEUD_TABLES_FINALES);
     *score = s > 0 ? s - ply : s < 0 ? s + ply : 0;
     return 1;
@@ -76,8 +52,8 @@ inline int sonde_finale(int camp, int ply, int* score) {
 // Clock, node budget and input, every periode_scrutation nodes (counted at the top
 // of recherche and in quiescence, so that every node counts).
 inline void scrute() {
-    if (compte_scrutation >= 0) return;
-    compte_scrutation = periode_scrutation;
+    if (rech.compte_scrutation >= 0) return;
+    rech.compte_scrutation = rech.periode_scrutation;
     // The clock, the budget and the input are the main thread's.
     if (!fil_principal()) return;
     if (temps_depasse(0)) arret_recherche = 1;
@@ -88,7 +64,7 @@ inline void scrute() {
 // The child of the move just made: full-width above the horizon, quiescence below.
 inline int cherche_enfant(int camp, int profondeur, int ply, int alpha, int beta, int echec) {
     if (profondeur < 0) {
-        ply_horizon = ply + 1;
+        rech.ply_horizon = ply + 1;
         return -quiescence(camp ^ 1, ply + 1, -beta, -alpha);
     }
     return -recherche(camp ^ 1, profondeur, ply + 1, -beta, -alpha, echec);
@@ -96,10 +72,10 @@ inline int cherche_enfant(int camp, int profondeur, int ply, int alpha, int beta
 
 // The child's line becomes this node's, behind the move just searched.
 inline void remonte_pv(int ply) {
-    type_noeud[ply] = type_noeud[ply + 1];
-    longueur_pv[ply] = longueur_pv[ply + 1];
-    pv[ply][0] = coup_courant[ply];
-    for (int j = ply + 1; j < longueur_pv[ply + 1]; j++) pv[ply][j - ply] = pv[ply + 1][j - ply - 1];
+    rech.type_noeud[ply] = rech.type_noeud[ply + 1];
+    rech.longueur_pv[ply] = rech.longueur_pv[ply + 1];
+    rech.pv[ply][0] = rech.coup_courant[ply];
+    for (int j = ply + 1; j < rech.longueur_pv[ply + 1]; j++) rech.pv[ply][j - ply] = rech.pv[ply + 1][j - ply - 1];
 }
 
 inline Coup prochain_coup(int camp, int ply, int index, int en_echec) {
@@ -116,16 +92,16 @@ inline int consulte_table(NoeudSelectif& n, int& alpha, int& beta, int* score) {
     std::uint32_t coup_table = 0;
     int menace = 0;
     n.resultat_hash = sonde_hash(n.camp, beta, n.profondeur, ply, h, coup_table, menace);
-    coup_hash[ply] = coup_table;
+    rech.coup_hash[ply] = coup_table;
     n.menace_mat = menace != 0;
     int coupe = n.resultat_hash == HASH_EXACT;
     if (n.resultat_hash == HASH_BORNE_INF && h >= alpha) alpha = h;
     if (n.resultat_hash == HASH_BORNE_SUP && h <= beta) beta = h;
     if (alpha >= beta) coupe = 1;
     if (!coupe) return 0;
-    longueur_pv[ply] = ply;
-    type_noeud[ply] = NOEUD_TABLE;
-    pv[ply][0] = coup_hash[ply];
+    rech.longueur_pv[ply] = ply;
+    rech.type_noeud[ply] = NOEUD_TABLE;
+    rech.pv[ply][0] = rech.coup_hash[ply];
     *score = h;
     return 1;
 }
@@ -133,7 +109,7 @@ inline int consulte_table(NoeudSelectif& n, int& alpha, int& beta, int* score) {
 // Root move `rang` is about to be searched: 1 to skip it (done in this pass),
 // 2 when the clock says stop, else 0.
 inline int debut_coup_racine(int rang) {
-    EnregistrementRacine& r = enregistrements_racine[premiere_ligne + rang];
+    EnregistrementRacine& r = racine.enregistrements_racine[racine.premiere_ligne + rang];
     if (r.fait) return 1;
     r.fait = 1;
     r.noeuds_coup = 0;
@@ -146,15 +122,15 @@ inline int debut_coup_racine(int rang) {
 
 // A new best root move: it goes to the front of the list, and the interface hears of it.
 inline void nouveau_meilleur_racine(int rang, int camp, int v, int alpha_initial, int beta) {
-    score_racine = v;
-    place_en_tete_racine(premiere_ligne + rang);
-    enregistrements_racine[premiere_ligne].fait = 1;
-    enregistrements_racine[premiere_ligne].changements++;
+    rech.score_racine = v;
+    place_en_tete_racine(racine.premiere_ligne + rang);
+    racine.enregistrements_racine[racine.premiere_ligne].fait = 1;
+    racine.enregistrements_racine[racine.premiere_ligne].changements++;
     complete_pv(0, camp);
     // Several lines are shown together once each iteration has found them all.
     if (!fil_principal() || nombre_lignes > 1) return;
     const char marque = v <= alpha_initial ? '-' : v >= beta ? '+' : ':';
-    if (crochets.affiche_ligne_pv) crochets.affiche_ligne_pv(profondeur_max, v, marque);
+    if (crochets.affiche_ligne_pv) crochets.affiche_ligne_pv(racine.profondeur_max, v, marque);
 }
 
 // The child of move m (already made): the first legal move gets the whole window,
@@ -178,28 +154,28 @@ inline int cherche_coup(int camp, int nd, int ply, int legaux, int alpha, int be
 
 // A node without a legal move: mated when in check, else stalemate.
 inline int sans_coup_legal(int ply, int en_echec) {
-    longueur_pv[ply] = ply;
+    rech.longueur_pv[ply] = ply;
     if (en_echec) {
-        type_noeud[ply] = NOEUD_NORMAL;
+        rech.type_noeud[ply] = NOEUD_NORMAL;
         return ply - MAT;
     }
-    type_noeud[ply] = NOEUD_PAT;
+    rech.type_noeud[ply] = NOEUD_PAT;
     return 0;
 }
 
 }  // namespace
 
 int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_echec) {
-    noeuds++;
-    noeuds_recherche++;
-    compte_scrutation--;
+    compteurs.noeuds++;
+    compteurs.noeuds_recherche++;
+    rech.compte_scrutation--;
     if (ply + 1 >= PLY_MAX) {
         // The line must still end here, so a parent never copies a stale row.
-        longueur_pv[ply] = ply;
-        type_noeud[ply] = NOEUD_NORMAL;
+        rech.longueur_pv[ply] = ply;
+        rech.type_noeud[ply] = NOEUD_NORMAL;
         return beta;
     }
-    drapeaux_extension[ply + 1] = 0;
+    selectif.drapeaux_extension[ply + 1] = 0;
     NoeudSelectif n{camp, profondeur, ply, alpha, alpha, beta, en_echec, HASH_ABSENT, 0, 0};
 
     if (ply > 0 && test_repetition() == 1) {
@@ -208,7 +184,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
     }
     int score;
     if (sonde_finale(camp, ply, &score)) return score;
-    coup_hash[ply] = 0;
+    rech.coup_hash[ply] = 0;
     if (ply > 0 && consulte_table(n, alpha, beta, &score)) return score;
     n.alpha = alpha;
     n.beta = beta;
@@ -216,7 +192,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
     scrute();
     if (arret_recherche) return 0;
 
-    danger_roi_ply[camp][ply] = INFINI;
+    selectif.danger_roi_ply[camp][ply] = INFINI;
     if (essaie_coup_nul(n, &score)) return score;
     if (approfondissement_interne(n)) return 0;
     teste_singulier(n);
@@ -231,39 +207,39 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
     Coup m;
     while ((m = prochain_coup(camp, ply, index, en_echec)) != 0) {
         const int rang = index++;
-        const std::int64_t noeuds_avant = noeuds;
+        const std::int64_t noeuds_avant = compteurs.noeuds;
         if (ply == 0) {
             const int r = debut_coup_racine(rang);
             coups_cherches += r == 1;
             if (r == 1) continue;
             if (r == 2) return 0;
         }
-        valeur_capture[ply] = classe_capture[std::abs(plateau[arrivee(m)])];
-        promotion_jouee[ply] = promotion(m);
+        rech.valeur_capture[ply] = classe_capture[std::abs(pos.plateau[arrivee(m)])];
+        rech.promotion_jouee[ply] = promotion(m);
         joue_coup(camp, ply, m);
         precharge_hash(camp ^ 1);
         // Evasions come legal from their picker; anything else is tested here.
-        if (!en_echec && case_attaquee(case_roi[camp], camp ^ 1)) {
+        if (!en_echec && case_attaquee(pos.case_roi[camp], camp ^ 1)) {
             dejoue_coup(camp, ply, m);
             continue;
         }
         legaux++;
         coups_cherches++;
-        drapeaux_extension[ply] &= EXT_ECHEC;
+        selectif.drapeaux_extension[ply] &= EXT_ECHEC;
         if (ply == 0 && fil_principal() && crochets.affiche_coup_courant) crochets.affiche_coup_courant(m, legaux);
         if (legaux == 2) {
-            suivi_pv = 0;
-            if (ply == 0) premier_coup_racine = 0;
+            rech.suivi_pv = 0;
+            if (ply == 0) racine.premier_coup_racine = 0;
         }
-        if (case_attaquee(case_roi[camp ^ 1], camp)) m |= DRAPEAU_ECHEC;
-        coup_courant[ply] = m;
+        if (case_attaquee(pos.case_roi[camp ^ 1], camp)) m |= DRAPEAU_ECHEC;
+        rech.coup_courant[ply] = m;
         const int nd = profondeur - UN_PLY + extension(n, m);
 
         int v;
         const int arret = cherche_coup(camp, nd, ply, legaux, alpha, beta, (m & DRAPEAU_ECHEC) != 0, &v);
         dejoue_coup(camp, ply, m & MASQUE_SANS_ECHEC);
         if (arret) return 0;
-        if (ply == 0) enregistrements_racine[premiere_ligne + rang].noeuds_coup = std::uint32_t(noeuds - noeuds_avant);
+        if (ply == 0) racine.enregistrements_racine[racine.premiere_ligne + rang].noeuds_coup = std::uint32_t(compteurs.noeuds - noeuds_avant);
         if (arret_recherche) return 0;
 
         if (v > meilleur) {
@@ -273,11 +249,11 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
             if (ply == 0) nouveau_meilleur_racine(rang, camp, v, n.alpha_initial, beta);
         }
         // A first root move below the window: the root widens it at once.
-        if (ply == 0 && meilleur <= n.alpha_initial && !fenetre_ouverte) return meilleur;
+        if (ply == 0 && meilleur <= n.alpha_initial && !racine.fenetre_ouverte) return meilleur;
         if (meilleur > alpha) alpha = meilleur;
         if (meilleur >= beta) {
-            coupures_beta++;
-            if (legaux == 1) coupures_premier_coup++;
+            compteurs.coupures_beta++;
+            if (legaux == 1) compteurs.coupures_premier_coup++;
             break;
         }
     }
@@ -292,35 +268,35 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
 }
 
 int test_repetition() {
-    if (indice_historique - debut_repetitions > 100) return 2;
+    if (pos.indice_historique - pos.debut_repetitions > 100) return 2;
     // The same side to move, back to the last irreversible move.
-    return repetitions(cles_historique, cle_position, indice_historique - 2, debut_repetitions, 1);
+    return repetitions(pos.cles_historique, pos.cle_position, pos.indice_historique - 2, pos.debut_repetitions, 1);
 }
 
 // Fail-low nodes teach the ordering too, through their best bound.
 void met_a_jour_historique(int camp, int ply, int profondeur, Coup coup) {
     if (!(coup & MASQUE_PRISE_OU_PROMOTION)) {
         const Coup m = coup & MASQUE_SANS_ECHEC;
-        if (m == coup_tueur_1[ply]) {
-            score_tueur_1[ply]++;
-        } else if (m == coup_tueur_2[ply]) {
-            score_tueur_2[ply]++;
+        if (m == rech.coup_tueur_1[ply]) {
+            rech.score_tueur_1[ply]++;
+        } else if (m == rech.coup_tueur_2[ply]) {
+            rech.score_tueur_2[ply]++;
         } else {
-            coup_tueur_2[ply] = m;
-            score_tueur_2[ply] = 1;
+            rech.coup_tueur_2[ply] = m;
+            rech.score_tueur_2[ply] = 1;
         }
-        if (score_tueur_2[ply] > score_tueur_1[ply]) {
-            const Coup c = coup_tueur_1[ply];
-            coup_tueur_1[ply] = coup_tueur_2[ply];
-            coup_tueur_2[ply] = c;
-            const int s = score_tueur_1[ply];
-            score_tueur_1[ply] = score_tueur_2[ply];
-            score_tueur_2[ply] = s;
+        if (rech.score_tueur_2[ply] > rech.score_tueur_1[ply]) {
+            const Coup c = rech.coup_tueur_1[ply];
+            rech.coup_tueur_1[ply] = rech.coup_tueur_2[ply];
+            rech.coup_tueur_2[ply] = c;
+            const int s = rech.score_tueur_1[ply];
+            rech.score_tueur_1[ply] = rech.score_tueur_2[ply];
+            rech.score_tueur_2[ply] = s;
         }
     }
     // Quiet moves, non-capturing promotions and en passant: the target is empty again.
-    if (plateau[arrivee(coup)] == 0) {
-        std::int32_t& h = historique[camp][depart(coup) + 64 * arrivee(coup)];
+    if (pos.plateau[arrivee(coup)] == 0) {
+        std::int32_t& h = rech.historique[camp][depart(coup) + 64 * arrivee(coup)];
         const std::int64_t somme = std::int64_t(h) + std::int64_t(profondeur) * profondeur;
         h = somme > 2147483647 ? 2147483647 : std::int32_t(somme);
     }
@@ -328,25 +304,25 @@ void met_a_jour_historique(int camp, int ply, int profondeur, Coup coup) {
 
 void efface_tueurs() {
     for (int p = 0; p < PLY_MAX; p++) {
-        coup_tueur_1[p] = coup_tueur_2[p] = 0;
-        score_tueur_1[p] = score_tueur_2[p] = 0;
+        rech.coup_tueur_1[p] = rech.coup_tueur_2[p] = 0;
+        rech.score_tueur_1[p] = rech.score_tueur_2[p] = 0;
     }
 }
 
 void vieillit_historique() {
-    for (auto& camp : historique)
+    for (auto& camp : rech.historique)
         for (auto& h : camp) h /= 8;
 }
 
-void efface_historique() { std::memset(historique, 0, sizeof historique); }
+void efface_historique() { std::memset(rech.historique, 0, sizeof rech.historique); }
 
 void efface_compteurs_recherche() {
-    noeuds = 0;
-    succes_tb = 0;
-    noeuds_recherche = noeuds_quiescence = 0;
-    sondes_tb = 0;
-    coupures_beta = coupures_premier_coup = 0;
-    essais_coup_nul = coupures_coup_nul = 0;
-    extensions_echecs = extensions_recaptures = extensions_coup_unique = extensions_menace_mat = 0;
-    extensions_singulieres = extensions_securite_roi = 0;
+    compteurs.noeuds = 0;
+    compteurs.succes_tb = 0;
+    compteurs.noeuds_recherche = compteurs.noeuds_quiescence = 0;
+    compteurs.sondes_tb = 0;
+    compteurs.coupures_beta = compteurs.coupures_premier_coup = 0;
+    compteurs.essais_coup_nul = compteurs.coupures_coup_nul = 0;
+    compteurs.extensions_echecs = compteurs.extensions_recaptures = compteurs.extensions_coup_unique = compteurs.extensions_menace_mat = 0;
+    compteurs.extensions_singulieres = compteurs.extensions_securite_roi = 0;
 }

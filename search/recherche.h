@@ -26,7 +26,6 @@ constexpr int PLY_MAX = 64;
 // The move code of a null move and of a line cut short (repetition, table hit, null cut).
 constexpr Coup COUP_VIDE = 0xFFFFFFFFu;
 
-
 // How the line of a node ended; passes up with the principal variation.
 enum TypeNoeud {
     NOEUD_NORMAL = 0,       // quiescence leaf or checkmate
@@ -37,23 +36,36 @@ enum TypeNoeud {
     NOEUD_TABLES_FINALES = 5,
 };
 
-// Per-ply state.
-extern constinit PAR_FIL Coup coup_courant[PLY_MAX];      // move searched from the ply, DRAPEAU_ECHEC when it checks
-extern constinit PAR_FIL Coup coup_hash[PLY_MAX];         // hash move or internal-deepening move
-extern constinit PAR_FIL int valeur_capture[PLY_MAX];     // value class of the captured piece
 // The value class of a captured piece type, for the recapture extension.
 inline constexpr int classe_capture[7] = {0, 1, 3, 3, 5, 10, 50};
-extern constinit PAR_FIL int promotion_jouee[PLY_MAX];
-extern constinit PAR_FIL Coup pv[PLY_MAX][PLY_MAX + 1];   // row p: the line from ply p
-extern constinit PAR_FIL int longueur_pv[PLY_MAX];        // absolute ply where row p ends
-extern constinit PAR_FIL int type_noeud[PLY_MAX];
 
-// Move-ordering memory.
-extern constinit PAR_FIL Coup coup_tueur_1[PLY_MAX];
-extern constinit PAR_FIL Coup coup_tueur_2[PLY_MAX];
-extern constinit PAR_FIL int score_tueur_1[PLY_MAX];
-extern constinit PAR_FIL int score_tueur_2[PLY_MAX];
-extern constinit PAR_FIL std::int32_t historique[2][4096]; // [side][from + 64 * to], saturating
+// One thread's search: its per-ply arrays, its move-ordering memory and the state that
+// lasts a whole search.
+struct EtatRecherche {
+    // Per-ply state.
+    Coup coup_courant[PLY_MAX];      // move searched from the ply, DRAPEAU_ECHEC when it checks
+    Coup coup_hash[PLY_MAX];         // hash move or internal-deepening move
+    int valeur_capture[PLY_MAX];     // value class of the captured piece
+    int promotion_jouee[PLY_MAX];
+    Coup pv[PLY_MAX][PLY_MAX + 1];   // row p: the line from ply p
+    int longueur_pv[PLY_MAX];        // absolute ply where row p ends
+    int type_noeud[PLY_MAX];
+
+    // Move-ordering memory.
+    Coup coup_tueur_1[PLY_MAX];
+    Coup coup_tueur_2[PLY_MAX];
+    int score_tueur_1[PLY_MAX];
+    int score_tueur_2[PLY_MAX];
+    std::int32_t historique[2][4096]; // [side][from + 64 * to], saturating
+
+    // Search-wide state.
+    int score_racine;       // best root score of the current iteration
+    int suivi_pv;           // following the previous iteration's principal variation
+    int compte_scrutation = 50000;  // countdown to the next clock and input poll
+    int periode_scrutation = 50000;
+    int ply_horizon;        // ply at which the current quiescence search started
+};
+extern constinit PAR_FIL EtatRecherche rech;
 
 // A counter of one search thread that the others read while it runs (the totals of
 // nodes and tablebase hits that the output prints). Only its own thread writes it, so
@@ -66,20 +78,27 @@ struct CompteurFil {
     operator std::int64_t() const { return valeur.load(std::memory_order_relaxed); }
 };
 
-// Search-wide counters of the thread, cleared at each search start.
-extern constinit PAR_FIL CompteurFil noeuds;           // every node, quiescence included
-extern constinit PAR_FIL std::int64_t noeuds_recherche;  // calls of recherche
-extern constinit PAR_FIL std::int64_t sondes_tb;         // tablebase probes
-extern constinit PAR_FIL CompteurFil succes_tb;        // tablebase hits
-extern constinit PAR_FIL std::int64_t coupures_beta;
-extern constinit PAR_FIL std::int64_t coupures_premier_coup;
+// The thread's counters of a search, cleared at each search start: the search's own,
+// the pickers' and the selective steps'.
+struct CompteursRecherche {
+    CompteurFil noeuds;               // every node, quiescence included
+    std::int64_t noeuds_recherche;    // calls of recherche
+    std::int64_t noeuds_quiescence;   // calls of quiescence
+    std::int64_t sondes_tb;           // tablebase probes
+    CompteurFil succes_tb;            // tablebase hits
+    std::int64_t coupures_beta;
+    std::int64_t coupures_premier_coup;
+    std::int64_t essais_coup_nul;
+    std::int64_t coupures_coup_nul;
+    std::int64_t extensions_echecs;
+    std::int64_t extensions_recaptures;
+    std::int64_t extensions_coup_unique;
+    std::int64_t extensions_menace_mat;
+    std::int64_t extensions_singulieres;
+    std::int64_t extensions_securite_roi;
+};
+extern constinit PAR_FIL CompteursRecherche compteurs;
 
-// Search-wide state.
-extern constinit PAR_FIL int score_racine;       // best root score of the current iteration
-extern constinit PAR_FIL int suivi_pv;           // following the previous iteration's principal variation
-extern constinit PAR_FIL int compte_scrutation;  // countdown to the next clock and input poll
-extern constinit PAR_FIL int periode_scrutation;
-extern constinit PAR_FIL int ply_horizon;        // ply at which the current quiescence search started
 extern std::atomic<int> arret_recherche; // set by the clock, by "stop" or by the root: unwind
 
 // Searches one node. depth in eighths of a ply; en_echec: the move that led here checks.

@@ -13,9 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-constinit PAR_FIL EtatSelection etat_selection[PLY_MAX]{};
-constinit PAR_FIL int scores_coups[512];
-constinit PAR_FIL std::int64_t noeuds_quiescence;
+constinit PAR_FIL Selecteurs sel{};
 int option_quiescence_limitee = 0;
 
 const int valeur_echange[7] = {0, 100, 300, 300, 500, 900, INFINI};
@@ -27,8 +25,8 @@ namespace {
 // unique, so this insertion sort gives exactly the bubble sort's result, with
 // fewer moves of the data.
 void trie_liste(int debut, int fin) {
-    Coup* coups = pile_coups + debut;
-    int* scores = scores_coups;
+    Coup* coups = pos.pile_coups + debut;
+    int* scores = sel.scores_coups;
     const int n = fin - debut;
     for (int i = 1; i < n; i++) {
         const int s = scores[i];
@@ -46,27 +44,27 @@ void trie_liste(int debut, int fin) {
 // Room left in scores_coups: a list never has more moves than this.
 inline int borne_liste(int debut, int fin) { return fin - debut > 512 ? debut + 512 : fin; }
 
-inline int note_historique(int camp, Coup m) { return historique[camp][depart(m) + 64 * arrivee(m)]; }
+inline int note_historique(int camp, Coup m) { return rech.historique[camp][depart(m) + 64 * arrivee(m)]; }
 
 // Phase 2: captures, scored by gain then exchange; those that do not lose count as good.
 void prepare_captures(int camp, int ply) {
-    EtatSelection& e = etat_selection[ply];
-    const int debut = debut_coups[ply];
+    EtatSelection& e = sel.etat_selection[ply];
+    const int debut = pos.debut_coups[ply];
     const int fin = borne_liste(debut, genere_captures(ply, camp, debut));
-    debut_coups[ply + 1] = fin;
-    const Coup hash = coup_hash[ply] & MASQUE_SANS_ECHEC;
+    pos.debut_coups[ply + 1] = fin;
+    const Coup hash = rech.coup_hash[ply] & MASQUE_SANS_ECHEC;
     e.bonnes_captures = 0;
     for (int i = debut; i < fin; i++) {
-        const Coup m = pile_coups[i];
+        const Coup m = pos.pile_coups[i];
         int s;
         if (m == hash || m == e.coup_pv) {
-            pile_coups[i] = 0;  // already handed out
+            pos.pile_coups[i] = 0;  // already handed out
             s = -INFINI;
         } else {
             s = valeur_echange[prise(m)] - valeur_echange[piece(m)];
             if (s <= 0) s = echange_statique(depart(m), arrivee(m), camp);
         }
-        scores_coups[i - debut] = s;
+        sel.scores_coups[i - debut] = s;
         if (s >= 0) e.bonnes_captures++;
     }
     trie_liste(debut, fin);
@@ -75,11 +73,11 @@ void prepare_captures(int camp, int ply) {
 
 // Phase 7 and 8: the quiet move (or losing capture) with the best history, from the cursor on.
 int meilleur_historique(int camp, int ply) {
-    const EtatSelection& e = etat_selection[ply];
+    const EtatSelection& e = sel.etat_selection[ply];
     int choix = -1;
     int meilleure = -1;
-    for (int i = e.curseur; i < debut_coups[ply + 1]; i++) {
-        const Coup m = pile_coups[i];
+    for (int i = e.curseur; i < pos.debut_coups[ply + 1]; i++) {
+        const Coup m = pos.pile_coups[i];
         if (m == 0) continue;
         const int h = note_historique(camp, m);
         if (h > meilleure) {
@@ -92,45 +90,45 @@ int meilleur_historique(int camp, int ply) {
 
 // Phase 7: moves already handed out leave the list.
 void retire_deja_joues(int ply) {
-    const EtatSelection& e = etat_selection[ply];
-    const Coup hash = coup_hash[ply] & MASQUE_SANS_ECHEC;
-    for (int i = e.curseur; i < debut_coups[ply + 1]; i++) {
-        const Coup m = pile_coups[i];
-        if (m != 0 && (m == hash || m == coup_tueur_1[ply] || m == coup_tueur_2[ply] || m == e.coup_pv))
-            pile_coups[i] = 0;
+    const EtatSelection& e = sel.etat_selection[ply];
+    const Coup hash = rech.coup_hash[ply] & MASQUE_SANS_ECHEC;
+    for (int i = e.curseur; i < pos.debut_coups[ply + 1]; i++) {
+        const Coup m = pos.pile_coups[i];
+        if (m != 0 && (m == hash || m == rech.coup_tueur_1[ply] || m == rech.coup_tueur_2[ply] || m == e.coup_pv))
+            pos.pile_coups[i] = 0;
     }
 }
 
 inline Coup prend(int i) {
-    const Coup m = pile_coups[i];
-    pile_coups[i] = 0;
+    const Coup m = pos.pile_coups[i];
+    pos.pile_coups[i] = 0;
     return m;
 }
 
 // Phases 4 and 5: a killer that has not been handed out and can be played here.
 inline bool tueur_jouable(int camp, int ply, Coup tueur) {
-    return tueur != (coup_hash[ply] & MASQUE_SANS_ECHEC) && tueur != etat_selection[ply].coup_pv &&
+    return tueur != (rech.coup_hash[ply] & MASQUE_SANS_ECHEC) && tueur != sel.etat_selection[ply].coup_pv &&
            coup_possible(ply, camp, tueur);
 }
 
 }  // namespace
 
 Coup selection_coup(int camp, int ply, int index) {
-    EtatSelection& e = etat_selection[ply];
+    EtatSelection& e = sel.etat_selection[ply];
     switch (e.phase) {
     case PHASE_HASH: {
-        debut_coups[ply + 1] = debut_coups[ply];
+        pos.debut_coups[ply + 1] = pos.debut_coups[ply];
         e.phase = PHASE_PV;
         e.coup_pv = 0;
-        const Coup hash = coup_hash[ply] & MASQUE_SANS_ECHEC;
+        const Coup hash = rech.coup_hash[ply] & MASQUE_SANS_ECHEC;
         if (hash != 0 && coup_possible(ply, camp, hash)) return hash;
     }
         [[fallthrough]];
     case PHASE_PV: {
         e.phase = PHASE_CAPTURES;
-        debut_coups[ply + 1] = debut_coups[ply];
-        const Coup m = pv_precedente[ply] & MASQUE_SANS_ECHEC;
-        if (suivi_pv && m != 0 && m != (coup_hash[ply] & MASQUE_SANS_ECHEC) && coup_possible(ply, camp, m)) {
+        pos.debut_coups[ply + 1] = pos.debut_coups[ply];
+        const Coup m = racine.pv_precedente[ply] & MASQUE_SANS_ECHEC;
+        if (rech.suivi_pv && m != 0 && m != (rech.coup_hash[ply] & MASQUE_SANS_ECHEC) && coup_possible(ply, camp, m)) {
             e.coup_pv = m;
             return m;
         }
@@ -147,21 +145,21 @@ Coup selection_coup(int camp, int ply, int index) {
         }
         [[fallthrough]];
     case PHASE_TUEUR_1:
-        if (tueur_jouable(camp, ply, coup_tueur_1[ply])) {
+        if (tueur_jouable(camp, ply, rech.coup_tueur_1[ply])) {
             e.phase = PHASE_TUEUR_2;
-            return coup_tueur_1[ply];
+            return rech.coup_tueur_1[ply];
         }
         [[fallthrough]];
     case PHASE_TUEUR_2:
-        if (tueur_jouable(camp, ply, coup_tueur_2[ply])) {
+        if (tueur_jouable(camp, ply, rech.coup_tueur_2[ply])) {
             e.phase = PHASE_CALMES;
-            return coup_tueur_2[ply];
+            return rech.coup_tueur_2[ply];
         }
         [[fallthrough]];
     case PHASE_CALMES: {
-        const int debut = debut_coups[ply];
-        const int fin = debut_coups[ply + 1];
-        debut_coups[ply + 1] = borne_liste(debut, genere_coups_calmes(ply, camp, fin));
+        const int debut = pos.debut_coups[ply];
+        const int fin = pos.debut_coups[ply + 1];
+        pos.debut_coups[ply + 1] = borne_liste(debut, genere_coups_calmes(ply, camp, fin));
     }
         [[fallthrough]];
     case PHASE_HISTORIQUE: {
@@ -187,16 +185,16 @@ Coup selection_coup(int camp, int ply, int index) {
     case PHASE_RESTE:
         break;
     case PHASE_RACINE: {
-        const int taille = debut_coups[1] - debut_coups[0] - premiere_ligne;
-        return index < taille ? pile_coups[debut_coups[0] + premiere_ligne + index] : 0;
+        const int taille = pos.debut_coups[1] - pos.debut_coups[0] - racine.premiere_ligne;
+        return index < taille ? pos.pile_coups[pos.debut_coups[0] + racine.premiere_ligne + index] : 0;
     }
     default:
         return 0;
     }
     // Phase 9: what is left, in list order. Every slot before the cursor is empty.
-    const int fin = debut_coups[ply + 1];
+    const int fin = pos.debut_coups[ply + 1];
     while (e.curseur < fin) {
-        const Coup m = pile_coups[e.curseur];
+        const Coup m = pos.pile_coups[e.curseur];
         if (m != 0) return prend(e.curseur);
         e.curseur++;
     }
@@ -208,8 +206,8 @@ namespace {
 // Squares where a move other than the king's can answer the check: the checker's
 // square and those between it and the king. Nothing for a double check.
 Bitboard parades_echec(int camp) {
-    const int roi = case_roi[camp];
-    const Bitboard echecs = attaquants(roi) & occupation[camp ^ 1];
+    const int roi = pos.case_roi[camp];
+    const Bitboard echecs = attaquants(roi) & pos.occupation[camp ^ 1];
     if (echecs == 0) return ~Bitboard(0);  // not in check after all: test every move
     if (echecs & (echecs - 1)) return 0;
     const int c = premiere_case(echecs);
@@ -220,10 +218,10 @@ Bitboard parades_echec(int camp) {
 // takes the checker nor blocks its line leaves the check standing, so it needs no
 // make and unmake; en passant can take a checking pawn off another square.
 bool evasion_legale(int camp, int ply, Coup m, Bitboard parades) {
-    const bool en_passant = piece(m) == PION && prise(m) && plateau[arrivee(m)] == 0;
+    const bool en_passant = piece(m) == PION && prise(m) && pos.plateau[arrivee(m)] == 0;
     if (piece(m) != ROI && !en_passant && !(parades & masque_case[arrivee(m)])) return false;
     joue_coup(camp, ply, m);
-    const bool legal = !case_attaquee(case_roi[camp], camp ^ 1);
+    const bool legal = !case_attaquee(pos.case_roi[camp], camp ^ 1);
     dejoue_coup(camp, ply, m);
     return legal;
 }
@@ -231,16 +229,16 @@ bool evasion_legale(int camp, int ply, Coup m, Bitboard parades) {
 }  // namespace
 
 Coup selection_coup_echec(int camp, int ply, int index) {
-    EtatSelection& e = etat_selection[ply];
+    EtatSelection& e = sel.etat_selection[ply];
     if (e.phase == PHASE_CALMES) {
         e.phase = PHASE_RESTE;
-        const int debut = debut_coups[ply];
+        const int debut = pos.debut_coups[ply];
         const int fin = borne_liste(debut, genere_coups(camp, ply));
         const Bitboard parades = parades_echec(camp);
         int illegaux = 0;
         for (int i = debut; i < fin; i++) {
-            const Coup m = pile_coups[i];
-            const int cible = std::abs(plateau[arrivee(m)]);
+            const Coup m = pos.pile_coups[i];
+            const int cible = std::abs(pos.plateau[arrivee(m)]);
             int s;
             if (!evasion_legale(camp, ply, m, parades)) {
                 s = -INFINI;
@@ -253,28 +251,28 @@ Coup selection_coup_echec(int camp, int ply, int index) {
             } else {
                 s = 0;
             }
-            scores_coups[i - debut] = s;
+            sel.scores_coups[i - debut] = s;
         }
         trie_liste(debut, fin);
         // Illegal moves sorted to the bottom: cut them off, so only evasions remain.
-        debut_coups[ply + 1] = fin - illegaux;
+        pos.debut_coups[ply + 1] = fin - illegaux;
     }
     if (e.phase != PHASE_RESTE) return 0;
-    const int i = debut_coups[ply] + index;
-    return i < debut_coups[ply + 1] ? pile_coups[i] : 0;
+    const int i = pos.debut_coups[ply] + index;
+    return i < pos.debut_coups[ply + 1] ? pos.pile_coups[i] : 0;
 }
 
-int nombre_evasions(int ply) { return debut_coups[ply + 1] - debut_coups[ply]; }
+int nombre_evasions(int ply) { return pos.debut_coups[ply + 1] - pos.debut_coups[ply]; }
 
 Coup selection_coup_quiescence(int camp, int ply, int seuil, int index) {
-    EtatSelection& e = etat_selection[ply];
+    EtatSelection& e = sel.etat_selection[ply];
     if (e.phase == PHASE_CAPTURES) {
         e.phase = PHASE_BONNES_CAPTURES;
-        const int debut = debut_coups[ply];
+        const int debut = pos.debut_coups[ply];
         const int fin = borne_liste(debut, genere_captures(ply, camp, debut));
         int rejetes = 0;
         for (int i = debut; i < fin; i++) {
-            const Coup m = pile_coups[i];
+            const Coup m = pos.pile_coups[i];
             const int gain = valeur_echange[prise(m)];
             int s;
             if (promotion(m))
@@ -285,26 +283,26 @@ Coup selection_coup_quiescence(int camp, int ply, int seuil, int index) {
                 s = gain;
             else
                 s = echange_statique(depart(m), arrivee(m), camp);
-            scores_coups[i - debut] = s;
+            sel.scores_coups[i - debut] = s;
             if (s < 0) rejetes++;
         }
         trie_liste(debut, fin);
-        debut_coups[ply + 1] = fin - rejetes;
+        pos.debut_coups[ply + 1] = fin - rejetes;
     } else if (e.phase != PHASE_BONNES_CAPTURES) {
         ecrit_interface("ERREUR : Phase inconnu dans selection_coup_quiescence\n");
         return 0;
     }
-    const int i = debut_coups[ply] + index;
-    return i < debut_coups[ply + 1] ? pile_coups[i] : 0;
+    const int i = pos.debut_coups[ply] + index;
+    return i < pos.debut_coups[ply + 1] ? pos.pile_coups[i] : 0;
 }
 
 int quiescence(int camp, int ply, int alpha, int beta) {
-    noeuds++;
-    noeuds_quiescence++;
+    compteurs.noeuds++;
+    compteurs.noeuds_quiescence++;
     // Past the poll's count a node budget may run out inside a long capture sequence.
-    if (--compte_scrutation < 0 && budget_noeuds_epuise()) return 0;
-    type_noeud[ply] = NOEUD_NORMAL;
-    longueur_pv[ply] = ply;
+    if (--rech.compte_scrutation < 0 && budget_noeuds_epuise()) return 0;
+    rech.type_noeud[ply] = NOEUD_NORMAL;
+    rech.longueur_pv[ply] = ply;
     if (ply + 1 >= PLY_MAX) return beta;
 
     const int e = evaluation(camp, alpha, beta, ply);
@@ -313,19 +311,19 @@ int quiescence(int camp, int ply, int alpha, int beta) {
         if (e >= beta) return e;
         alpha = e;
     }
-    if (option_quiescence_limitee && ply >= ply_horizon + 6) return meilleur;
+    if (option_quiescence_limitee && ply >= rech.ply_horizon + 6) return meilleur;
 
-    const int bilan = camp == BLANC ? materiel_blanc - materiel_noir : materiel_noir - materiel_blanc;
+    const int bilan = camp == BLANC ? pos.materiel_blanc - pos.materiel_noir : pos.materiel_noir - pos.materiel_blanc;
     const int seuil = alpha - bilan - 100;
     demarre_selection(ply, PHASE_CAPTURES);
     Coup m;
     for (int index = 0; (m = selection_coup_quiescence(camp, ply, seuil, index)) != 0; index++) {
         joue_coup(camp, ply, m);
-        if (case_attaquee(case_roi[camp], camp ^ 1)) {
+        if (case_attaquee(pos.case_roi[camp], camp ^ 1)) {
             dejoue_coup(camp, ply, m);
             continue;
         }
-        coup_courant[ply] = m;
+        rech.coup_courant[ply] = m;
         const int v = -quiescence(camp ^ 1, ply + 1, -beta, -alpha);
         dejoue_coup(camp, ply, m);
         if (arret_recherche) return 0;
@@ -346,18 +344,18 @@ inline void ajoute_rayon_x(int case_ote, int pas, Bitboard& attaquants_case) {
     Bitboard vue;
     Bitboard glisseurs;
     switch (pas) {
-    case 8: vue = vue_colonne(case_ote) & rayon_nord[case_ote]; glisseurs = tours_dames; break;
-    case -8: vue = vue_colonne(case_ote) & rayon_sud[case_ote]; glisseurs = tours_dames; break;
-    case 1: vue = vue_rangee(case_ote) & rayon_est[case_ote]; glisseurs = tours_dames; break;
-    case -1: vue = vue_rangee(case_ote) & rayon_ouest[case_ote]; glisseurs = tours_dames; break;
-    case 9: vue = attaques_fou(case_ote) & rayon_nord_est[case_ote]; glisseurs = fous_dames; break;
-    case -9: vue = attaques_fou(case_ote) & rayon_sud_ouest[case_ote]; glisseurs = fous_dames; break;
-    case 7: vue = attaques_fou(case_ote) & rayon_nord_ouest[case_ote]; glisseurs = fous_dames; break;
-    case -7: vue = attaques_fou(case_ote) & rayon_sud_est[case_ote]; glisseurs = fous_dames; break;
+    case 8: vue = vue_colonne(case_ote) & rayon_nord[case_ote]; glisseurs = pos.tours_dames; break;
+    case -8: vue = vue_colonne(case_ote) & rayon_sud[case_ote]; glisseurs = pos.tours_dames; break;
+    case 1: vue = vue_rangee(case_ote) & rayon_est[case_ote]; glisseurs = pos.tours_dames; break;
+    case -1: vue = vue_rangee(case_ote) & rayon_ouest[case_ote]; glisseurs = pos.tours_dames; break;
+    case 9: vue = attaques_fou(case_ote) & rayon_nord_est[case_ote]; glisseurs = pos.fous_dames; break;
+    case -9: vue = attaques_fou(case_ote) & rayon_sud_ouest[case_ote]; glisseurs = pos.fous_dames; break;
+    case 7: vue = attaques_fou(case_ote) & rayon_nord_ouest[case_ote]; glisseurs = pos.fous_dames; break;
+    case -7: vue = attaques_fou(case_ote) & rayon_sud_est[case_ote]; glisseurs = pos.fous_dames; break;
     default: return;
     }
     // The view along a ray stops at its first piece, so this is that piece or nothing.
-    attaquants_case |= vue & (occupation[BLANC] | occupation[NOIR]) & glisseurs;
+    attaquants_case |= vue & (pos.occupation[BLANC] | pos.occupation[NOIR]) & glisseurs;
 }
 
 }  // namespace
@@ -368,8 +366,8 @@ int echange_statique(int depart_case, int arrivee_case, int camp) {
 
     int gain[40];
     int n = 0;
-    gain[0] = valeur_echange[std::abs(plateau[arrivee_case])];
-    int sur_case = valeur_echange[std::abs(plateau[depart_case])];
+    gain[0] = valeur_echange[std::abs(pos.plateau[arrivee_case])];
+    int sur_case = valeur_echange[std::abs(pos.plateau[depart_case])];
     int cote = camp ^ 1;
     int signe = -1;
     while (a && n < 39) {

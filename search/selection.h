@@ -30,10 +30,12 @@ struct EtatSelection {
     Coup coup_pv;         // the move handed out in phase 1, 0 if none
 };
 
-extern constinit PAR_FIL EtatSelection etat_selection[PLY_MAX];
-extern constinit PAR_FIL int scores_coups[512];  // scratch scores, shared by all plies
-
-extern constinit PAR_FIL std::int64_t noeuds_quiescence;
+// One thread's pickers.
+struct Selecteurs {
+    EtatSelection etat_selection[PLY_MAX];
+    int scores_coups[512];  // scratch scores, shared by all plies
+};
+extern constinit PAR_FIL Selecteurs sel;
 
 // UCI option LimitedQuiescence: stop quiescence six plies below the horizon.
 extern int option_quiescence_limitee;
@@ -42,7 +44,7 @@ extern int option_quiescence_limitee;
 extern const int valeur_echange[7];
 
 // Sets the starting phase of the ply's picker.
-inline void demarre_selection(int ply, int phase) { etat_selection[ply].phase = phase; }
+inline void demarre_selection(int ply, int phase) { sel.etat_selection[ply].phase = phase; }
 
 Coup selection_coup(int camp, int ply, int index);
 Coup selection_coup_echec(int camp, int ply, int index);

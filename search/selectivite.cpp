@@ -13,18 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-constinit PAR_FIL int coup_nul_joue[PLY_MAX];
-constinit PAR_FIL int drapeaux_extension[PLY_MAX];
-constinit PAR_FIL int danger_roi_ply[2][PLY_MAX];
-
-constinit PAR_FIL std::int64_t essais_coup_nul;
-constinit PAR_FIL std::int64_t coupures_coup_nul;
-constinit PAR_FIL std::int64_t extensions_echecs;
-constinit PAR_FIL std::int64_t extensions_recaptures;
-constinit PAR_FIL std::int64_t extensions_coup_unique;
-constinit PAR_FIL std::int64_t extensions_menace_mat;
-constinit PAR_FIL std::int64_t extensions_singulieres;
-constinit PAR_FIL std::int64_t extensions_securite_roi;
+constinit PAR_FIL EtatSelectif selectif{};
 
 int option_iid = 1;
 int option_extension_singuliere = 0;
@@ -34,13 +23,12 @@ namespace {
 
 // Material without pawns: with little of it, zugzwang makes the null move unsafe deep down.
 inline int pieces_sans_pions(int camp) {
-    return camp == BLANC ? materiel_blanc - 100 * nb_pions_blancs : materiel_noir - 100 * nb_pions_noirs;
+    return camp == BLANC ? pos.materiel_blanc - 100 * pos.nb_pions_blancs : pos.materiel_noir - 100 * pos.nb_pions_noirs;
 }
 
 inline int bilan_materiel(int camp) {
-    return camp == BLANC ? materiel_blanc - materiel_noir : materiel_noir - materiel_blanc;
+    return camp == BLANC ? pos.materiel_blanc - pos.materiel_noir : pos.materiel_noir - pos.materiel_blanc;
 }
-
 
 }  // namespace
 
@@ -48,7 +36,7 @@ int essaie_coup_nul(NoeudSelectif& n, int* score) {
     const int ply = n.ply;
     const int camp = n.camp;
     const int p = pieces_sans_pions(camp);
-    if (n.resultat_hash == HASH_SANS_NUL || n.menace_mat || ply == 0 || coup_nul_joue[ply - 1] || n.en_echec)
+    if (n.resultat_hash == HASH_SANS_NUL || n.menace_mat || ply == 0 || selectif.coup_nul_joue[ply - 1] || n.en_echec)
         return 0;
     if (!(p > PIECES_NUL || n.profondeur < PROFONDEUR_NUL_SANS_PIECES)) return 0;
     if (bilan_materiel(camp) <= n.beta - MARGE_NUL) return 0;
@@ -57,46 +45,46 @@ int essaie_coup_nul(NoeudSelectif& n, int* score) {
                                                                                            : REDUCTION_NUL;
     const int nd = n.profondeur - reduction;
 
-    danger_roi_ply[BLANC][ply] = danger_roi_ply[BLANC][ply - 1];
-    danger_roi_ply[NOIR][ply] = danger_roi_ply[NOIR][ply - 1];
-    debut_coups[ply + 1] = debut_coups[ply];
-    etat_ply[ply + 1] = etat_ply[ply];
-    etat_ply[ply + 1].en_passant = AUCUNE_CASE;
-    const std::uint64_t cle = cle_position;
-    const std::uint32_t cle_p = cle_pions;
+    selectif.danger_roi_ply[BLANC][ply] = selectif.danger_roi_ply[BLANC][ply - 1];
+    selectif.danger_roi_ply[NOIR][ply] = selectif.danger_roi_ply[NOIR][ply - 1];
+    pos.debut_coups[ply + 1] = pos.debut_coups[ply];
+    pos.etat_ply[ply + 1] = pos.etat_ply[ply];
+    pos.etat_ply[ply + 1].en_passant = AUCUNE_CASE;
+    const std::uint64_t cle = pos.cle_position;
+    const std::uint32_t cle_p = pos.cle_pions;
     // The slot of the position after the pass holds a key no board has: otherwise the
     // nodes below would compare theirs with whatever an earlier line left there.
-    indice_historique++;
-    if (unsigned(indice_historique) < unsigned(TAILLE_PARTIE)) cles_historique[indice_historique] = CLE_COUP_NUL;
-    coup_nul_joue[ply] = 1;
-    promotion_jouee[ply] = 0;
-    valeur_capture[ply] = 0;
-    coup_courant[ply] = COUP_VIDE;
-    essais_coup_nul++;
-    const int suivi = suivi_pv;
+    pos.indice_historique++;
+    if (unsigned(pos.indice_historique) < unsigned(TAILLE_PARTIE)) pos.cles_historique[pos.indice_historique] = CLE_COUP_NUL;
+    selectif.coup_nul_joue[ply] = 1;
+    rech.promotion_jouee[ply] = 0;
+    rech.valeur_capture[ply] = 0;
+    rech.coup_courant[ply] = COUP_VIDE;
+    compteurs.essais_coup_nul++;
+    const int suivi = rech.suivi_pv;
 
     int v;
     if (nd >= 0) {
         v = -recherche(camp ^ 1, nd, ply + 1, -n.beta, -n.beta + 1, 0);
     } else {
-        ply_horizon = ply + 1;
+        rech.ply_horizon = ply + 1;
         v = -quiescence(camp ^ 1, ply + 1, -n.beta, -n.beta + 1);
     }
 
-    cle_position = cle;
-    cle_pions = cle_p;
-    suivi_pv = suivi;
-    coup_nul_joue[ply] = 0;
-    indice_historique--;
+    pos.cle_position = cle;
+    pos.cle_pions = cle_p;
+    rech.suivi_pv = suivi;
+    selectif.coup_nul_joue[ply] = 0;
+    pos.indice_historique--;
     if (arret_recherche) {
         *score = 0;
         return 1;
     }
     if (v >= n.beta) {
-        coupures_coup_nul++;
-        pv[ply][0] = COUP_VIDE;
-        longueur_pv[ply] = ply;
-        type_noeud[ply] = NOEUD_COUP_NUL;
+        compteurs.coupures_coup_nul++;
+        rech.pv[ply][0] = COUP_VIDE;
+        rech.longueur_pv[ply] = ply;
+        rech.type_noeud[ply] = NOEUD_COUP_NUL;
         stocke_hash(camp, n.alpha_initial, n.beta, v, 0, n.profondeur, ply, n.menace_mat);
         *score = v;
         return 1;
@@ -109,14 +97,14 @@ int essaie_coup_nul(NoeudSelectif& n, int* score) {
 int approfondissement_interne(NoeudSelectif& n) {
     const int ply = n.ply;
     if (!option_iid || ply == 0 || n.en_echec || n.menace_mat || n.profondeur <= PROFONDEUR_IID_MIN ||
-        n.alpha_initial + 1 == n.beta || coup_hash[ply] != 0)
+        n.alpha_initial + 1 == n.beta || rech.coup_hash[ply] != 0)
         return 0;
-    const int suivi = suivi_pv;
+    const int suivi = rech.suivi_pv;
     recherche(n.camp, n.profondeur - REDUCTION_IID, ply, n.alpha_initial, n.beta, 0);
-    suivi_pv = suivi;
+    rech.suivi_pv = suivi;
     if (arret_recherche) return 1;
     // Without the check flag, so the pickers recognise it among generated moves.
-    coup_hash[ply] = pv[ply][0] & MASQUE_SANS_ECHEC;
+    rech.coup_hash[ply] = rech.pv[ply][0] & MASQUE_SANS_ECHEC;
     return 0;
 }
 
@@ -131,14 +119,14 @@ void teste_singulier(NoeudSelectif& n) {
         n.coup_singulier = coup_singulier(n.alpha, n.camp, n.profondeur, n.ply);
         if (arret_recherche) return;
         stocke_singulier(n.camp, n.coup_singulier & MASQUE_SANS_ECHEC, n.profondeur);
-        drapeaux_extension[n.ply + 1] = 0;
+        selectif.drapeaux_extension[n.ply + 1] = 0;
     }
 }
 
 Coup coup_singulier(int alpha, int camp, int profondeur, int ply) {
-    const int suivi = suivi_pv;
-    const Coup hash = coup_hash[ply];
-    drapeaux_extension[ply + 1] = 0;
+    const int suivi = rech.suivi_pv;
+    const Coup hash = rech.coup_hash[ply];
+    selectif.drapeaux_extension[ply + 1] = 0;
     demarre_selection(ply, PHASE_HASH);
 
     int legaux = 0;
@@ -146,44 +134,44 @@ Coup coup_singulier(int alpha, int camp, int profondeur, int ply) {
     Coup candidat = 0;
     Coup m;
     for (int index = 0; (m = selection_coup(camp, ply, index)) != 0; index++) {
-        valeur_capture[ply] = classe_capture[std::abs(plateau[arrivee(m)])];
-        promotion_jouee[ply] = promotion(m);
+        rech.valeur_capture[ply] = classe_capture[std::abs(pos.plateau[arrivee(m)])];
+        rech.promotion_jouee[ply] = promotion(m);
         joue_coup(camp, ply, m);
-        if (case_attaquee(case_roi[camp], camp ^ 1)) {
+        if (case_attaquee(pos.case_roi[camp], camp ^ 1)) {
             dejoue_coup(camp, ply, m);
             continue;
         }
         legaux++;
-        if (legaux == 2) suivi_pv = 0;
+        if (legaux == 2) rech.suivi_pv = 0;
         if (legaux == 3 && reussites == 0) {
             dejoue_coup(camp, ply, m);
             break;
         }
-        const int echec = case_attaquee(case_roi[camp ^ 1], camp) ? 1 : 0;
-        coup_courant[ply] = echec ? (m | DRAPEAU_ECHEC) : m;
+        const int echec = case_attaquee(pos.case_roi[camp ^ 1], camp) ? 1 : 0;
+        rech.coup_courant[ply] = echec ? (m | DRAPEAU_ECHEC) : m;
         // A null window fifty below alpha, four plies shallower.
         const int v = -recherche(camp ^ 1, profondeur - REDUCTION_SINGULIERE, ply + 1, MARGE_SINGULIERE - alpha,
                                  MARGE_SINGULIERE + 1 - alpha, echec);
         if (arret_recherche) {
             dejoue_coup(camp, ply, m);
-            suivi_pv = suivi;
+            rech.suivi_pv = suivi;
             return 0;
         }
         if (v >= alpha - 50) {
             reussites++;
-            candidat = coup_hash[ply];
+            candidat = rech.coup_hash[ply];
         }
         dejoue_coup(camp, ply, m);
         if (reussites == 2) break;
     }
-    suivi_pv = suivi;
-    coup_hash[ply] = hash;
+    rech.suivi_pv = suivi;
+    rech.coup_hash[ply] = hash;
     return reussites == 1 ? candidat : 0;
 }
 
 namespace {
 
-inline int est(int case_, int code) { return plateau[case_] == code; }
+inline int est(int case_, int code) { return pos.plateau[case_] == code; }
 
 // Pawns and bishops in front of and beside the king shelter it.
 int abri_roi(int couleur, int k) {
@@ -203,7 +191,7 @@ int abri_roi(int couleur, int k) {
         droite = est(k + avant + 1, pion);
         abri += droite + est(k + 1, fou) + est(k + 1, pion);
     }
-    const int f = plateau[k + avant];
+    const int f = pos.plateau[k + avant];
     abri += (f == fou) + 2 * (f == pion);
     if (gauche || droite || f == pion || f == fou) abri += 2 + est(k + 2 * avant, pion);
     return abri;
@@ -211,9 +199,9 @@ int abri_roi(int couleur, int k) {
 
 // Enemy pieces bearing on the squares around the king.
 int attaque_roi(int couleur, int k) {
-    const Bitboard amis = occupation[couleur] & ~masque_case[k];
-    const Bitboard ennemis = occupation[couleur ^ 1];
-    const Bitboard dames_ennemies = couleur == BLANC ? dames_noires : dames_blanches;
+    const Bitboard amis = pos.occupation[couleur] & ~masque_case[k];
+    const Bitboard ennemis = pos.occupation[couleur ^ 1];
+    const Bitboard dames_ennemies = couleur == BLANC ? pos.dames_noires : pos.dames_blanches;
     int attaque = 0;
     for (Bitboard voisins = attaques_roi[k]; voisins;) {
         const int q = premiere_case(voisins);
@@ -233,56 +221,56 @@ int attaque_roi(int couleur, int k) {
 
 void danger_roi(int ply) {
     for (int couleur = BLANC; couleur <= NOIR; couleur++) {
-        const int k = case_roi[couleur];
+        const int k = pos.case_roi[couleur];
         const int s = abri_roi(couleur, k);
         const int a = attaque_roi(couleur, k);
         const int t = a - s / 3;
-        danger_roi_ply[couleur][ply] = 2 * a + t * t;
+        selectif.danger_roi_ply[couleur][ply] = 2 * a + t * t;
     }
 }
 
 int extension(const NoeudSelectif& n, Coup m) {
     const int ply = n.ply;
     const int camp = n.camp;
-    const int d = profondeur_max;
+    const int d = racine.profondeur_max;
     int e = 0;
-    if (ply > 0 && valeur_capture[ply - 1] != 0 && valeur_capture[ply] == valeur_capture[ply - 1] &&
-        arrivee(m) == arrivee(coup_courant[ply - 1]) && !(drapeaux_extension[ply - 1] & EXT_RECAPTURE)) {
+    if (ply > 0 && rech.valeur_capture[ply - 1] != 0 && rech.valeur_capture[ply] == rech.valeur_capture[ply - 1] &&
+        arrivee(m) == arrivee(rech.coup_courant[ply - 1]) && !(selectif.drapeaux_extension[ply - 1] & EXT_RECAPTURE)) {
         e = EXTENSION_RECAPTURE;
-        drapeaux_extension[ply] |= EXT_RECAPTURE;
-        extensions_recaptures++;
+        selectif.drapeaux_extension[ply] |= EXT_RECAPTURE;
+        compteurs.extensions_recaptures++;
     }
     if (piece(m) == PION && rangee(arrivee(m)) == (camp == BLANC ? 6 : 1)) {
         e += EXTENSION_PION_7E;
-        drapeaux_extension[ply] |= EXT_PION;
+        selectif.drapeaux_extension[ply] |= EXT_PION;
     }
     if (n.en_echec && ply <= d + 4 && nombre_evasions(ply) == 1) {
         e += EXTENSION_COUP_UNIQUE;
-        drapeaux_extension[ply] |= EXT_COUP_UNIQUE;
-        extensions_coup_unique++;
+        selectif.drapeaux_extension[ply] |= EXT_COUP_UNIQUE;
+        compteurs.extensions_coup_unique++;
     }
     if (n.menace_mat) {
         e += EXTENSION_MENACE_MAT;
-        extensions_menace_mat++;
+        compteurs.extensions_menace_mat++;
     }
     if (m & DRAPEAU_ECHEC) {
         e += EXTENSION_ECHEC;
-        drapeaux_extension[ply + 1] = EXT_ECHEC;
-        extensions_echecs++;
+        selectif.drapeaux_extension[ply + 1] = EXT_ECHEC;
+        compteurs.extensions_echecs++;
     } else {
-        drapeaux_extension[ply + 1] = 0;
+        selectif.drapeaux_extension[ply + 1] = 0;
     }
-    if (option_extension_roi != 0 && phase_jeu != FINALE && ply > 0 && drapeaux_extension[ply] == 0) {
+    if (option_extension_roi != 0 && phase_jeu != FINALE && ply > 0 && selectif.drapeaux_extension[ply] == 0) {
         danger_roi(ply);
         const int adverse = camp ^ 1;
-        if (danger_roi_ply[adverse][ply] - danger_roi_ply[adverse][ply - 1] > SEUIL_DANGER_ROI) {
+        if (selectif.danger_roi_ply[adverse][ply] - selectif.danger_roi_ply[adverse][ply - 1] > SEUIL_DANGER_ROI) {
             e += option_extension_roi;
-            extensions_securite_roi++;
+            compteurs.extensions_securite_roi++;
         }
     }
     if (n.coup_singulier != 0 && (m & MASQUE_SANS_ECHEC) == n.coup_singulier) {
         e += EXTENSION_SINGULIERE;
-        extensions_singulieres++;
+        compteurs.extensions_singulieres++;
     }
     // Far beyond the nominal depth, extensions only half count.
     if (ply > 2 * d) e /= 2;

@@ -46,19 +46,13 @@ constexpr int EXT_PION = 2;
 constexpr int EXT_RECAPTURE = 4;
 constexpr int EXT_COUP_UNIQUE = 8;
 
-extern constinit PAR_FIL int coup_nul_joue[PLY_MAX];
-extern constinit PAR_FIL int drapeaux_extension[PLY_MAX];
-extern constinit PAR_FIL int danger_roi_ply[2][PLY_MAX]; // INFINI: nothing recorded
-
-// Counters, cleared at each search start.
-extern constinit PAR_FIL std::int64_t essais_coup_nul;
-extern constinit PAR_FIL std::int64_t coupures_coup_nul;
-extern constinit PAR_FIL std::int64_t extensions_echecs;
-extern constinit PAR_FIL std::int64_t extensions_recaptures;
-extern constinit PAR_FIL std::int64_t extensions_coup_unique;
-extern constinit PAR_FIL std::int64_t extensions_menace_mat;
-extern constinit PAR_FIL std::int64_t extensions_singulieres;
-extern constinit PAR_FIL std::int64_t extensions_securite_roi;
+// One thread's per-ply record of the selective steps (its counters are in CompteursRecherche).
+struct EtatSelectif {
+    int coup_nul_joue[PLY_MAX];
+    int drapeaux_extension[PLY_MAX];
+    int danger_roi_ply[2][PLY_MAX]; // INFINI: nothing recorded
+};
+extern constinit PAR_FIL EtatSelectif selectif;
 
 // UCI options read here.
 extern int option_iid;                  // InternalIterativeDeepening, on by default

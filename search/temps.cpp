@@ -182,18 +182,18 @@ void calcule_temps_limite() {
 
 int temps_depasse(int mode) {
     if (mode_ponder) return 0;
-    if (premier_coup_racine) mode = 1;
-    if (profondeur_max == 1) return 0;  // the first iteration always completes
+    if (racine.premier_coup_racine) mode = 1;
+    if (racine.profondeur_max == 1) return 0;  // the first iteration always completes
     const std::int64_t t = temps_ecoule_ms();
     const std::int64_t L = limite_ms;
     if (t < L) return 0;
     if (temps_fixe) return 1;
     if (t > limite_absolue_ms) return 1;
-    if (score_racine >= score_reference - 25 && !echec_bas_racine) return t > 2 * L ? 1 : mode;
+    if (rech.score_racine >= racine.score_reference - 25 && !racine.echec_bas_racine) return t > 2 * L ? 1 : mode;
     // The score has fallen, or the iteration failed low: take more time.
-    if (premier_coup_racine && !echec_bas_racine) return 1;
+    if (racine.premier_coup_racine && !racine.echec_bas_racine) return 1;
     if (t < 2 * L) return 0;
-    if (score_racine >= score_reference - 66 && !echec_bas_racine) return mode;
+    if (rech.score_racine >= racine.score_reference - 66 && !racine.echec_bas_racine) return mode;
     return t >= 5 * L ? 1 : 0;
 }
 
@@ -235,7 +235,7 @@ void prend_limites_go(const LimitesGo& l, int trait, std::int64_t deja_pris_ms) 
     limites_go = l;
     mode_ponder = l.ponder ? 1 : 0;
     recherche_infinie = l.infinie ? 1 : 0;
-    profondeur_max = l.profondeur;
+    racine.profondeur_max = l.profondeur;
     temps_fixe = l.temps_fixe;
     mort_subite = l.coups_a_jouer ? 0 : 1;
     if (l.coups_a_jouer) coups_restants = l.coups_a_jouer;

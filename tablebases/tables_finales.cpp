@@ -53,13 +53,13 @@ int init_tables_finales(const char* chemin) {
 }
 
 int sonde_tables_finales(int camp, int* score) {
-    const Bitboard blancs[5] = {pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches};
-    const Bitboard noirs[5] = {pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires};
+    const Bitboard blancs[5] = {pos.pions_blancs, pos.cavaliers_blancs, pos.fous_blancs, pos.tours_blanches, pos.dames_blanches};
+    const Bitboard noirs[5] = {pos.pions_noirs, pos.cavaliers_noirs, pos.fous_noirs, pos.tours_noires, pos.dames_noires};
     int comptes[NB_COMPTES_TB] = {};
     int liste_blanche[TAILLE_LISTE_TB] = {};
     int liste_noire[TAILLE_LISTE_TB] = {};
-    if (!remplit_camp(blancs, case_roi[BLANC], comptes, liste_blanche) ||
-        !remplit_camp(noirs, case_roi[NOIR], comptes + 5, liste_noire))
+    if (!remplit_camp(blancs, pos.case_roi[BLANC], comptes, liste_blanche) ||
+        !remplit_camp(noirs, pos.case_roi[NOIR], comptes + 5, liste_noire))
         return 0;
     return sonde_table(comptes, liste_blanche, liste_noire, camp, 0, score);
 }

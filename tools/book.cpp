@@ -168,9 +168,9 @@ int montre(int argc, char** argv) {
     // The root move list, where the engine's lookup expects it.
     static Coup legaux[COUPS_MAX_POSITION];
     int n = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
-    for (int i = 0; i < n; i++) pile_coups[i] = legaux[i];
-    debut_coups[0] = 0;
-    debut_coups[1] = n;
+    for (int i = 0; i < n; i++) pos.pile_coups[i] = legaux[i];
+    pos.debut_coups[0] = 0;
+    pos.debut_coups[1] = n;
     std::uint64_t cle = pgn_cle();
     std::printf("book      %s (%zu keys)\n", argv[0], nb_cles_bibliotheque);
     std::printf("key       %016llX, %s\n", (unsigned long long)cle,

@@ -76,11 +76,11 @@ void prepare_racine(const char* fen, int plies) {
     }
     programme_au_trait(&partie);
     charge_position(&partie);
-    indice_historique = plies;
-    marge_paresseuse = 200;
+    pos.indice_historique = plies;
+    eval.marge_paresseuse = 200;
     prepare_evaluation();
     efface_hash_pions();
-    debut_coups[0] = 0;
+    pos.debut_coups[0] = 0;
 }
 
 const char* nom_phase(int phase) { return phase == OUVERTURE ? "opening" : phase == MILIEU ? "middle game" : "endgame"; }
@@ -90,7 +90,7 @@ void ligne(const char* nom, int valeur) { std::printf("  %-28s %+6d\n", nom, val
 void detail_pieces(int ply) {
     static const char lettres[] = " PNBRQK";
     for (int s = 0; s < 64; s++) {
-        int p = plateau[s];
+        int p = pos.plateau[s];
         if (p == 0 || p == PION || p == -PION) continue;
         int c = p > 0 ? BLANC : NOIR, t = p > 0 ? p : -p, v = 0;
         switch (t) {
@@ -110,17 +110,17 @@ void detail_pieces(int ply) {
 // The driver's terms one by one, in its order, without the lazy exits.
 int rapport(int camp) {
     const int ply = 0;
-    int mat = materiel_blanc - materiel_noir;
+    int mat = pos.materiel_blanc - pos.materiel_noir;
     std::printf("position %s %s\n", ecrit_fen(&partie), camp == BLANC ? "(White to move)" : "(Black to move)");
-    std::printf("phase    %s (%d plies played)\n", nom_phase(phase_jeu), indice_historique);
+    std::printf("phase    %s (%d plies played)\n", nom_phase(phase_jeu), pos.indice_historique);
     std::printf("terms, from White's point of view:\n");
     if (materiel_insuffisant()) {
         std::printf("  insufficient material: a dead draw\n");
         return 0;
     }
-    int min_b = compte_bits(cavaliers_blancs | fous_blancs), min_n = compte_bits(cavaliers_noirs | fous_noirs);
-    int lourds_b = compte_bits(tours_blanches) + 2 * compte_bits(dames_blanches);
-    int lourds_n = compte_bits(tours_noires) + 2 * compte_bits(dames_noires);
+    int min_b = compte_bits(pos.cavaliers_blancs | pos.fous_blancs), min_n = compte_bits(pos.cavaliers_noirs | pos.fous_noirs);
+    int lourds_b = compte_bits(pos.tours_blanches) + 2 * compte_bits(pos.dames_blanches);
+    int lourds_n = compte_bits(pos.tours_noires) + 2 * compte_bits(pos.dames_noires);
     int deseq = desequilibre(min_b, min_n, lourds_b, lourds_n);
     DrapeauxFinale d;
     if (phase_jeu == FINALE && lourds_b == 0 && lourds_n == 0 && min_b + min_n <= 2) drapeaux_finale(d);
@@ -129,7 +129,7 @@ int rapport(int camp) {
     int m = mat + deseq;
 
     int structure = score_pions();
-    int passes = (info_pions.passes_blancs | info_pions.passes_noirs) ? evaluation_pions_passes() : 0;
+    int passes = (cache_pions.info_pions.passes_blancs | cache_pions.info_pions.passes_noirs) ? evaluation_pions_passes() : 0;
     int exterieurs = bonus_pions_exterieurs();
     ligne("pawn structure", structure);
     ligne("passed pawns", passes);
@@ -137,15 +137,15 @@ int rapport(int camp) {
     int roque = phase_jeu != FINALE ? termes_roque(ply) : 0;
     ligne("castling and development", roque);
     int danger = 0, abri = 0;
-    if (unites_blanc > 12 && unites_noir > 12) {
+    if (pos.unites_blanc > 12 && pos.unites_noir > 12) {
         danger = 2 * evaluation_danger_roi();
         abri = securite_roi();
     } else {
-        danger_roi_blanc = danger_roi_noir = 0;
+        eval.danger_roi_blanc = eval.danger_roi_noir = 0;
     }
     ligne("king danger", danger);
     ligne("king shelter and attacks", abri);
-    std::printf("    (king danger White %d, Black %d)\n", danger_roi_blanc, danger_roi_noir);
+    std::printf("    (king danger White %d, Black %d)\n", eval.danger_roi_blanc, eval.danger_roi_noir);
     int p = structure + passes + exterieurs + roque + danger + abri;
     int r;
     if (phase_jeu == FINALE) {
@@ -223,11 +223,11 @@ enum Mode { PARCOURS_SEUL, FENETRE_LARGE, FENETRE_ETROITE };
 std::int64_t somme_controle = 0;  // keeps the evaluations from being optimised away
 
 void feuilles(int camp, int ply, int profondeur, Mode mode, int score_racine, std::int64_t& n) {
-    int debut = debut_coups[ply], fin = genere_coups(camp, ply);
+    int debut = pos.debut_coups[ply], fin = genere_coups(camp, ply);
     for (int i = debut; i < fin; i++) {
-        Coup m = pile_coups[i];
+        Coup m = pos.pile_coups[i];
         joue_coup(camp, ply, m);
-        if (!case_attaquee(case_roi[camp], camp ^ 1)) {
+        if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) {
             if (profondeur > 1) {
                 feuilles(camp ^ 1, ply + 1, profondeur - 1, mode, score_racine, n);
             } else {
@@ -235,7 +235,7 @@ void feuilles(int camp, int ply, int profondeur, Mode mode, int score_racine, st
                 int autre = camp ^ 1;  // side to move at the leaf
                 if (mode == FENETRE_LARGE) somme_controle += evaluation(autre, -30001, 30001, ply + 1);
                 else if (mode == FENETRE_ETROITE) {
-                    int centre = autre == camp_programme ? score_racine : -score_racine;
+                    int centre = autre == pos.camp_programme ? score_racine : -score_racine;
                     somme_controle += evaluation(autre, centre - 50, centre + 50, ply + 1);
                 }
             }
@@ -250,21 +250,21 @@ Mesure mesure(Mode mode, int tours) {
     for (int t = 0; t < tours; t++)
         for (const char* fen : POSITIONS_FIXES) {
             prepare_racine(fen, 0);
-            compteur_evaluations = sorties_rapides = 0;
-            appels_pions = reprises_pions = succes_table_pions = 0;
+            eval.compteur_evaluations = eval.sorties_rapides = 0;
+            cache_pions.appels_pions = cache_pions.reprises_pions = cache_pions.succes_table_pions = 0;
             int camp = partie.courante.trait;
             int racine = evaluation(camp, -30001, 30001, 0);
-            compteur_evaluations = sorties_rapides = 0;
-            appels_pions = reprises_pions = succes_table_pions = 0;
+            eval.compteur_evaluations = eval.sorties_rapides = 0;
+            cache_pions.appels_pions = cache_pions.reprises_pions = cache_pions.succes_table_pions = 0;
             std::int64_t n = 0;
             feuilles(camp, 0, 2, mode, racine, n);
             r.feuilles += n;
             if (mode != PARCOURS_SEUL) r.evaluations += n;
-            r.completes += compteur_evaluations;
-            r.rapides += sorties_rapides;
-            r.appels += appels_pions;
-            r.reprises += reprises_pions;
-            r.succes += succes_table_pions;
+            r.completes += eval.compteur_evaluations;
+            r.rapides += eval.sorties_rapides;
+            r.appels += cache_pions.appels_pions;
+            r.reprises += cache_pions.reprises_pions;
+            r.succes += cache_pions.succes_table_pions;
         }
     r.ms = millisecondes_horloge() - debut;
     if (r.ms < 1) r.ms = 1;

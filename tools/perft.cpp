@@ -23,12 +23,12 @@ constexpr int PROFONDEUR_MAX = 20;
 // Legal moves are found by making each generated move and asking whether the mover's
 // king is attacked. At the last ply a legal move is counted without going deeper.
 std::uint64_t perft(int camp, int ply, int profondeur) {
-    const int debut = debut_coups[ply], fin = genere_coups(camp, ply);
+    const int debut = pos.debut_coups[ply], fin = genere_coups(camp, ply);
     std::uint64_t feuilles = 0;
     for (int i = debut; i < fin; i++) {
-        const Coup m = pile_coups[i];
+        const Coup m = pos.pile_coups[i];
         joue_coup(camp, ply, m);
-        if (!case_attaquee(case_roi[camp], camp ^ 1))
+        if (!case_attaquee(pos.case_roi[camp], camp ^ 1))
             feuilles += profondeur == 1 ? 1 : perft(camp ^ 1, ply + 1, profondeur - 1);
         dejoue_coup(camp, ply, m);
     }
@@ -54,7 +54,7 @@ bool prepare_position(int argc, char** argv) {
         restaure_echiquier(&partie);
     }
     charge_position(&partie);
-    debut_coups[0] = 0;
+    pos.debut_coups[0] = 0;
     std::printf("position %s\n", ecrit_fen(&partie));
     return true;
 }
@@ -88,9 +88,9 @@ int commande(int argc, char** argv, bool detail) {
     } else {
         const int fin = genere_coups(camp, 0);
         for (int i = 0; i < fin; i++) {
-            const Coup m = pile_coups[i];
+            const Coup m = pos.pile_coups[i];
             joue_coup(camp, 0, m);
-            if (!case_attaquee(case_roi[camp], camp ^ 1)) {
+            if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) {
                 std::uint64_t n = profondeur == 1 ? 1 : perft(camp ^ 1, 1, profondeur - 1);
                 char texte[8];
                 std::printf("%s: %" PRIu64 "\n", texte_coup(m, texte), n);

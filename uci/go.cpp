@@ -55,13 +55,13 @@ void cherche_et_joue() {
 
     char meilleur[8], reponse[8];
     if (option_apprentissage && score != -MAT) {
-        texte_coup(pv[0][0], meilleur);
+        texte_coup(rech.pv[0][0], meilleur);
         note_apprentissage(&partie, meilleur, score, profondeur_terminee);
         chute_apprentissage(&partie, meilleur, score, profondeur_terminee);
     }
     if (score != -MAT) {
-        const Coup m = pv[0][0];
-        const Coup suite = longueur_pv[0] >= 2 ? pv[0][1] : 0;
+        const Coup m = rech.pv[0][0];
+        const Coup suite = rech.longueur_pv[0] >= 2 ? rech.pv[0][1] : 0;
         texte_coup(m, meilleur);
         joue_coup_partie(&partie, depart(m), arrivee(m), lettres_blancs[promotion(m)]);
         charge_position(&partie);

@@ -42,8 +42,8 @@ static bool journal_ouvert() { return journal_actif == 1 && fichier_journal; }
 // Appends the root line's moves, each after a blank, to `ligne` (at most `taille` bytes).
 static void ajoute_pv(char* ligne, std::size_t taille) {
     std::size_t n = std::strlen(ligne);
-    for (int i = 0; i < longueur_pv[0] && i < PLY_MAX; i++) {
-        const Coup m = pv[0][i];
+    for (int i = 0; i < rech.longueur_pv[0] && i < PLY_MAX; i++) {
+        const Coup m = rech.pv[0][i];
         if (m == 0 || m == COUP_VIDE) break;
         char texte[8];
         texte_coup(m, texte);
@@ -96,8 +96,8 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
         n = std::snprintf(ligne, sizeof ligne, "info nps %" PRId64, total / t);
         const std::int64_t tb = succes_tb_total();
         if (tb != 0) n += std::snprintf(ligne + n, sizeof ligne - n, " tbhits %" PRId64, tb);
-        if (coupures_beta != 0)
-            std::snprintf(ligne + n, sizeof ligne - n, " cpuload %" PRId64, 1000 * coupures_premier_coup / coupures_beta);
+        if (compteurs.coupures_beta != 0)
+            std::snprintf(ligne + n, sizeof ligne - n, " cpuload %" PRId64, 1000 * compteurs.coupures_premier_coup / compteurs.coupures_beta);
         ecrit_interface("%s\n", ligne);
     }
     journal_ligne_pv(profondeur, score, marque, t);
@@ -153,21 +153,21 @@ void affiche_statistiques(int score) {
     // The main thread's figures; the node count is every thread's.
     std::fprintf(f, "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64,
                  noeuds_total(),
-                 noeuds_recherche, noeuds_quiescence, static_cast<int>(pourcentage(noeuds_recherche, noeuds)),
-                 static_cast<int>(pourcentage(noeuds_quiescence, noeuds)), compteur_evaluations);
+                 compteurs.noeuds_recherche, compteurs.noeuds_quiescence, static_cast<int>(pourcentage(compteurs.noeuds_recherche, compteurs.noeuds)),
+                 static_cast<int>(pourcentage(compteurs.noeuds_quiescence, compteurs.noeuds)), eval.compteur_evaluations);
     if (t != 0) std::fprintf(f, "\n%" PRId64 " Noeuds/Seconde", noeuds_total() / t);
-    std::fprintf(f, "\nStatistique coup nul : %" PRId64 "/%" PRId64 " %d%%\n", coupures_coup_nul, essais_coup_nul,
-                 static_cast<int>(pourcentage(coupures_coup_nul, essais_coup_nul)));
+    std::fprintf(f, "\nStatistique coup nul : %" PRId64 "/%" PRId64 " %d%%\n", compteurs.coupures_coup_nul, compteurs.essais_coup_nul,
+                 static_cast<int>(pourcentage(compteurs.coupures_coup_nul, compteurs.essais_coup_nul)));
     std::fprintf(f,
                  "Extensions :\nEchecs : %" PRId64 ", Recaptures: %" PRId64 ", Coup unique : %" PRId64
                  ", Menace Mat : %" PRId64 "\n",
-                 extensions_echecs, extensions_recaptures, extensions_coup_unique, extensions_menace_mat);
-    if (sondes_tb != 0)
+                 compteurs.extensions_echecs, compteurs.extensions_recaptures, compteurs.extensions_coup_unique, compteurs.extensions_menace_mat);
+    if (compteurs.sondes_tb != 0)
         std::fprintf(f, "Nombre evaluation finale : %" PRId64 "/%" PRId64 " (%" PRId64 "%%)\n",
-                     static_cast<std::int64_t>(succes_tb), sondes_tb, pourcentage(succes_tb, sondes_tb));
-    std::fprintf(f, "Structure pion : %d%% %d%% %d%%\n", static_cast<int>(pourcentage(reprises_pions, appels_pions)),
-                 static_cast<int>(pourcentage(succes_table_pions, appels_pions)),
-                 static_cast<int>(pourcentage(reprises_pions + succes_table_pions, appels_pions)));
+                     static_cast<std::int64_t>(compteurs.succes_tb), compteurs.sondes_tb, pourcentage(compteurs.succes_tb, compteurs.sondes_tb));
+    std::fprintf(f, "Structure pion : %d%% %d%% %d%%\n", static_cast<int>(pourcentage(cache_pions.reprises_pions, cache_pions.appels_pions)),
+                 static_cast<int>(pourcentage(cache_pions.succes_table_pions, cache_pions.appels_pions)),
+                 static_cast<int>(pourcentage(cache_pions.reprises_pions + cache_pions.succes_table_pions, cache_pions.appels_pions)));
 }
 
 int annonce_fin_partie(int apres_coup, int score, int camp) {
@@ -175,8 +175,8 @@ int annonce_fin_partie(int apres_coup, int score, int camp) {
         ecrit_interface(camp == BLANC ? "info string ===> 1-0 {White mates}\n" : "info string ===> 0-1 {Black mates}\n");
         return 1;
     }
-    if ((apres_coup == 1 && score == -MAT) || nombre_coups_racine == 0) {
-        if (case_attaquee(case_roi[camp], camp ^ 1))
+    if ((apres_coup == 1 && score == -MAT) || racine.nombre_coups_racine == 0) {
+        if (case_attaquee(pos.case_roi[camp], camp ^ 1))
             ecrit_interface(camp == BLANC ? "info string ===> 0-1 {Black mates}\n"
                                           : "info string ===> 1-0 {White mates}\n");
         else
@@ -195,9 +195,9 @@ int annonce_fin_partie(int apres_coup, int score, int camp) {
 }
 
 int test_nulle() {
-    const int p = indice_historique, q = debut_repetitions;
+    const int p = pos.indice_historique, q = pos.debut_repetitions;
     if (p - q > 100) return 1;
     if (p < q) return 0;
-    const int compte = repetitions(partie.cles, cle_position, p, q, TAILLE_PARTIE);
+    const int compte = repetitions(partie.cles, pos.cle_position, p, q, TAILLE_PARTIE);
     return compte >= 3 ? compte : 0;
 }

@@ -27,31 +27,31 @@ TEST(Alea, Alea16SuitLaCongruence) {
 
 TEST(Cles, PositionDeDepart) {
     int camp = installe_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(cle_position, 0xA2D19E4CEE45CA9Eull);
-    EXPECT_EQ(cle_pions, 0x8CA1C1D1u);
+    EXPECT_EQ(pos.cle_position, 0xA2D19E4CEE45CA9Eull);
+    EXPECT_EQ(pos.cle_pions, 0x8CA1C1D1u);
     EXPECT_EQ(cle_complete(0, camp), 0x521D63F0B9DBC7F0ull);
     EXPECT_EQ(partie.cles[0], 0xA2D19E4CEE45CA9Eull);
 }
 
 TEST(Cles, ApresE4LaCaseEnPassantNeCompteQueSiUnPionPeutPrendre) {
     int camp = installe_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    EXPECT_EQ(etat_ply[0].en_passant, E3);
-    EXPECT_EQ(cle_position, 0x256678B0CD4C98E4ull);
+    EXPECT_EQ(pos.etat_ply[0].en_passant, E3);
+    EXPECT_EQ(pos.cle_position, 0x256678B0CD4C98E4ull);
     EXPECT_EQ(cle_complete(0, camp), 0xAAE84A1FB5F77856ull);
 
     // The same position reached by make from the start position.
     installe_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     joue_coup(BLANC, 0, fait_coup(E2, E4, PION));
-    EXPECT_EQ(cle_position, 0x256678B0CD4C98E4ull);
+    EXPECT_EQ(pos.cle_position, 0x256678B0CD4C98E4ull);
     EXPECT_EQ(cle_complete(1, NOIR), 0xAAE84A1FB5F77856ull);
 
     for (const char* pion : {"3p4", "5p2"}) {  // a black pawn on d4, then on f4
         std::string fen = std::string("rnbqkbnr/ppp1pppp/8/8/") + (pion[0] == '3' ? "3pP3" : "4Pp2") +
                           "/8/PPPP1PPP/RNBQKBNR b KQkq e3";
         camp = installe_fen(fen);
-        ASSERT_EQ(etat_ply[0].en_passant, E3) << fen;
+        ASSERT_EQ(pos.etat_ply[0].en_passant, E3) << fen;
         std::uint64_t avec = cle_complete(0, camp);
-        etat_ply[0].en_passant = AUCUNE_CASE;
+        pos.etat_ply[0].en_passant = AUCUNE_CASE;
         EXPECT_EQ(avec, cle_complete(0, camp) ^ cle_en_passant[E3]) << fen;
     }
 }
@@ -67,9 +67,9 @@ TEST(Cles, EnPassantDesBordsNeRegardeQueLeBonCote) {
     };
     for (const Cas& c : cas) {
         int camp = installe_fen(c.fen);
-        etat_ply[0].en_passant = std::uint8_t(c.ep);  // set by hand: the reader may drop unusable squares
+        pos.etat_ply[0].en_passant = std::uint8_t(c.ep);  // set by hand: the reader may drop unusable squares
         std::uint64_t avec = cle_complete(0, camp);
-        etat_ply[0].en_passant = AUCUNE_CASE;
+        pos.etat_ply[0].en_passant = AUCUNE_CASE;
         std::uint64_t sans = cle_complete(0, camp);
         EXPECT_EQ(avec != sans, c.compte) << c.fen;
         if (c.compte) {
@@ -90,24 +90,24 @@ TEST(Cles, OctetsDeRoque) {
         {0, 2, cle_roque_noir[1]},
     };
     for (const Cas& c : cas) {
-        etat_ply[0].roque_blanc = std::uint8_t(c.blanc);
-        etat_ply[0].roque_noir = std::uint8_t(c.noir);
+        pos.etat_ply[0].roque_blanc = std::uint8_t(c.blanc);
+        pos.etat_ply[0].roque_noir = std::uint8_t(c.noir);
         EXPECT_EQ(cle_complete(0, camp) ^ aucun, c.attendu) << c.blanc << " " << c.noir;
     }
-    etat_ply[0].roque_blanc = etat_ply[0].roque_noir = 0;
+    pos.etat_ply[0].roque_blanc = pos.etat_ply[0].roque_noir = 0;
     EXPECT_EQ(cle_complete(0, NOIR) ^ aucun, cle_trait[0] ^ cle_trait[1]);
 }
 
 TEST(Cles, CleCompleteNeDependPasDesMisesAJourIncrementales) {
     int camp = installe_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    cle_position ^= 0x1234;  // a drifted key is rebuilt from the board first
+    pos.cle_position ^= 0x1234;  // a drifted key is rebuilt from the board first
     EXPECT_EQ(cle_complete(0, camp), 0x521D63F0B9DBC7F0ull);
 }
 
 TEST(Cles, ClePlateauDuRecord) {
     initialise_plateau();
     cle_plateau(position_depart);
-    EXPECT_EQ(cle_position, 0xA2D19E4CEE45CA9Eull);
+    EXPECT_EQ(pos.cle_position, 0xA2D19E4CEE45CA9Eull);
 }
 
 }  // namespace

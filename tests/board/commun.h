@@ -16,7 +16,7 @@
 inline int installe_fen(const std::string& fen) {
     initialise_plateau();
     const int trait = pose_fen(fen.c_str());
-    debut_coups[0] = 0;
+    pos.debut_coups[0] = 0;
     return trait;
 }
 
@@ -24,13 +24,13 @@ inline int case_de(const char* nom) { return (nom[0] - 'a') + 8 * (nom[1] - '1')
 
 // Legal leaves below the search position, with the engine's own legality test.
 inline std::uint64_t compte_feuilles(int camp, int ply, int profondeur) {
-    const int debut = debut_coups[ply], fin = genere_coups(camp, ply);
+    const int debut = pos.debut_coups[ply], fin = genere_coups(camp, ply);
     std::uint64_t n = 0;
     for (int i = debut; i < fin; i++) {
-        joue_coup(camp, ply, pile_coups[i]);
-        if (!case_attaquee(case_roi[camp], camp ^ 1))
+        joue_coup(camp, ply, pos.pile_coups[i]);
+        if (!case_attaquee(pos.case_roi[camp], camp ^ 1))
             n += profondeur == 1 ? 1 : compte_feuilles(camp ^ 1, ply + 1, profondeur - 1);
-        dejoue_coup(camp, ply, pile_coups[i]);
+        dejoue_coup(camp, ply, pos.pile_coups[i]);
     }
     return n;
 }

@@ -28,7 +28,7 @@ TEST(Echiquier, InitialisationEtTrait) {
     EXPECT_EQ(partie.courante.cases[A1], TOUR);
     EXPECT_EQ(partie.courante.cases[E8], -ROI);
     cle_plateau(position_depart);
-    EXPECT_EQ(partie.cles[0], cle_position);
+    EXPECT_EQ(partie.cles[0], pos.cle_position);
     EXPECT_EQ(partie.camp_programme, 1);
     programme_au_trait(&partie);
     EXPECT_EQ(partie.camp_programme, 0);
@@ -36,8 +36,8 @@ TEST(Echiquier, InitialisationEtTrait) {
     EXPECT_EQ(partie.courante.trait, NOIR);
     EXPECT_EQ(partie.camp_programme, 0);
     charge_position(&partie);
-    EXPECT_EQ(camp_programme, 0);
-    EXPECT_EQ(camp_adverse, 1);
+    EXPECT_EQ(pos.camp_programme, 0);
+    EXPECT_EQ(pos.camp_adverse, 1);
 }
 
 TEST(Echiquier, ChargePositionApresDesCoups) {
@@ -51,13 +51,13 @@ TEST(Echiquier, ChargePositionApresDesCoups) {
         partie.courante.trait ^= 1;
         partie.nb_coups++;
         cle_plateau(partie.courante.cases);
-        partie.cles[partie.nb_coups] = cle_position;
+        partie.cles[partie.nb_coups] = pos.cle_position;
     }
     const std::uint64_t cle = partie.cles[3];
     charge_position(&partie);
-    EXPECT_EQ(indice_historique, 3);
+    EXPECT_EQ(pos.indice_historique, 3);
     EXPECT_EQ(partie.cles[3], cle);
-    EXPECT_EQ(cle_position, cle);
+    EXPECT_EQ(pos.cle_position, cle);
 }
 
 TEST(LitEpd, ChampsDUneLigneCorrecte) {

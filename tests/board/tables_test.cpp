@@ -92,14 +92,14 @@ TEST_F(Tables, AttaquesGlissantesSelonLOccupation) {
     std::mt19937_64 alea(2024);
     for (int essai = 0; essai < 300; essai++) {
         Bitboard occ = alea() & alea();
-        occupation[0] = occ;
-        occupation[1] = 0;
-        occupation_90 = occupation_a8h1 = occupation_a1h8 = 0;
+        pos.occupation[0] = occ;
+        pos.occupation[1] = 0;
+        pos.occupation_90 = pos.occupation_a8h1 = pos.occupation_a1h8 = 0;
         for (int s = 0; s < 64; s++)
             if (occ & masque_case[s]) {
-                occupation_90 |= masque_90[s];
-                occupation_a8h1 |= masque_a8h1[s];
-                occupation_a1h8 |= masque_a1h8[s];
+                pos.occupation_90 |= masque_90[s];
+                pos.occupation_a8h1 |= masque_a8h1[s];
+                pos.occupation_a1h8 |= masque_a1h8[s];
             }
         for (int s = 0; s < 64; s++) {
             Bitboard lignes[4] = {0, 0, 0, 0};

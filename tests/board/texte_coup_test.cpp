@@ -133,7 +133,7 @@ TEST(JoueCoupTexte, LeRecordNeDebordePas) {
     EXPECT_GT(partie.nb_coups, 400);
     EXPECT_EQ(partie.cles[TAILLE_PARTIE - 1], garde);
     charge_position(&partie);
-    EXPECT_EQ(indice_historique, partie.nb_coups);
+    EXPECT_EQ(pos.indice_historique, partie.nb_coups);
 }
 
 }  // namespace

@@ -67,9 +67,9 @@ void racine(const std::vector<const char*>& coups) {
     cle_apres(coups);
     static Coup legaux[COUPS_MAX_POSITION];
     int n = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
-    std::copy(legaux, legaux + n, pile_coups);
-    debut_coups[0] = 0;
-    debut_coups[1] = n;
+    std::copy(legaux, legaux + n, pos.pile_coups);
+    pos.debut_coups[0] = 0;
+    pos.debut_coups[1] = n;
 }
 
 void ouvre(const std::string& dir) {
@@ -129,12 +129,12 @@ TEST(Livre, LookupLeavesThePositionAsItWas) {
     ouvre(ecrit_livre("intact", premier_coup));
     racine({});
     std::int8_t avant[64];
-    std::memcpy(avant, plateau, 64);
-    EtatPly etat = etat_ply[0];
+    std::memcpy(avant, pos.plateau, 64);
+    EtatPly etat = pos.etat_ply[0];
     std::uint64_t cle = cle_complete(0, 0);
     demande(0);
-    EXPECT_EQ(std::memcmp(avant, plateau, 64), 0);
-    EXPECT_EQ(etat_ply[0].roque_blanc, etat.roque_blanc);
+    EXPECT_EQ(std::memcmp(avant, pos.plateau, 64), 0);
+    EXPECT_EQ(pos.etat_ply[0].roque_blanc, etat.roque_blanc);
     EXPECT_EQ(cle_complete(0, 0), cle);
     ferme_bibliotheque();
 }

@@ -40,7 +40,7 @@ TEST(Classification, StartPositionCode) {
 TEST(Classification, EnPassantOnlyWhenAPawnCanTake) {
     prepare_tables();
     CodePosition c = code_apres({"e4"});
-    EXPECT_EQ(etat_ply[0].en_passant, 20);  // e3 is the square passed over...
+    EXPECT_EQ(pos.etat_ply[0].en_passant, 20);  // e3 is the square passed over...
     EXPECT_EQ(octets(c, 24, 28), (std::vector<int>{15 | 16, 0, 0, 0}));  // ...but not in the code
     // A black pawn on d4 can take on e3.
     ASSERT_TRUE(pgn_position_fen("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
@@ -64,8 +64,8 @@ TEST(Classification, CastlingFlags) {
                        {4, 4, 0, 0},  {6, 5, 0, 4 | 2}};  // 4 = has castled: no flag
     pgn_position_depart();
     for (const Cas& k : cas) {
-        etat_ply[0].roque_blanc = std::uint8_t(k.blanc);
-        etat_ply[0].roque_noir = std::uint8_t(k.noir);
+        pos.etat_ply[0].roque_blanc = std::uint8_t(k.blanc);
+        pos.etat_ply[0].roque_noir = std::uint8_t(k.noir);
         CodePosition c;
         code_position(c, k.camp, 0);
         EXPECT_EQ(c.octets[24], k.drapeaux) << k.blanc << " " << k.noir;

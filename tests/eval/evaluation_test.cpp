@@ -8,19 +8,19 @@ TEST(Evaluation, DeadDrawsScoreZeroBeforeAnyCounter) {
     for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/3NK3 w - -", "4k3/8/8/8/8/8/8/3BK3 b - -",
                             "3nk3/8/8/8/8/8/8/4K3 w - -", "3bk3/8/8/8/8/8/8/4K3 b - -"}) {
         place(fen);
-        compteur_evaluations = 0;
+        eval.compteur_evaluations = 0;
         EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0), 0) << fen;
         EXPECT_EQ(evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 0), 0) << fen;
-        EXPECT_EQ(compteur_evaluations, 0) << fen;
+        EXPECT_EQ(eval.compteur_evaluations, 0) << fen;
     }
 }
 
 TEST(Evaluation, TwoKnightsOrAMinorAgainstAMinorAreNotDeadDraws) {
     for (const char* fen : {"4k3/8/8/8/8/8/8/2NNK3 w - -", "3nk3/8/8/8/8/8/8/3NK3 w - -"}) {
         place(fen);
-        compteur_evaluations = 0;
+        eval.compteur_evaluations = 0;
         evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-        EXPECT_EQ(compteur_evaluations, 1) << fen;
+        EXPECT_EQ(eval.compteur_evaluations, 1) << fen;
     }
 }
 
@@ -54,14 +54,14 @@ TEST(Evaluation, MinorPieceImbalance) {
 
 TEST(Evaluation, FirstLazyExitReturnsMaterialMinusMarginWithoutCounting) {
     place("4k3/pppppppp/8/8/8/8/PPPPPPPP/3QK3 w - -");
-    compteur_evaluations = 0;
-    marge_paresseuse = 250;
+    eval.compteur_evaluations = 0;
+    eval.marge_paresseuse = 250;
     EXPECT_EQ(evaluation(BLANC, -100, 0, 0), 900 - 250);
     EXPECT_EQ(evaluation(NOIR, 0, 100, 0), -900 + 250);  // far below alpha: -M + margin
-    EXPECT_EQ(compteur_evaluations, 0);
+    EXPECT_EQ(eval.compteur_evaluations, 0);
     // Within the margin the evaluation goes on and counts.
     EXPECT_NE(evaluation(BLANC, 600, 800, 0), 900 - 250);
-    EXPECT_EQ(compteur_evaluations, 1);
+    EXPECT_EQ(eval.compteur_evaluations, 1);
 }
 
 TEST(Evaluation, SecondLazyExitSkipsTheBoardWalk) {
@@ -69,15 +69,15 @@ TEST(Evaluation, SecondLazyExitSkipsTheBoardWalk) {
     int complet = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
     // M = 0: with a wide margin the first exit lets a window of 600-700 through,
     // and M + P before the pieces, far below 600 - 200, leaves at the second.
-    marge_paresseuse = 1000;
-    sorties_rapides = 0;
-    compteur_evaluations = 0;
+    eval.marge_paresseuse = 1000;
+    eval.sorties_rapides = 0;
+    eval.compteur_evaluations = 0;
     int rapide = evaluation(BLANC, 600, 700, 0);
-    EXPECT_EQ(compteur_evaluations, 1);
-    EXPECT_EQ(sorties_rapides, 1);
+    EXPECT_EQ(eval.compteur_evaluations, 1);
+    EXPECT_EQ(eval.sorties_rapides, 1);
     EXPECT_LT(rapide, 400);
     EXPECT_NE(rapide, complet);  // no pieces, bishops or tempo in it
-    EXPECT_EQ(marge_paresseuse, 1000);
+    EXPECT_EQ(eval.marge_paresseuse, 1000);
 }
 
 TEST(Evaluation, TempoMakesBothSidesSumToTenOutsideTheEndgame) {
@@ -97,16 +97,16 @@ TEST(Evaluation, TempoMakesBothSidesSumToTenOutsideTheEndgame) {
 TEST(Evaluation, MarginGrowsToTheLargestPositionalSumOfTheSearch) {
     // Two far-advanced connected passers: a positional sum well above 200.
     place("6k1/1P6/2P5/1K6/8/8/8/8 w - -");
-    ASSERT_EQ(marge_paresseuse, 200);
+    ASSERT_EQ(eval.marge_paresseuse, 200);
     int score = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
     int p = score - materiel_vu_par(BLANC);
     ASSERT_GT(p, 200);
-    EXPECT_EQ(marge_paresseuse, p);
+    EXPECT_EQ(eval.marge_paresseuse, p);
     // A quieter position later in the same search does not shrink it.
     place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    marge_paresseuse = p;
+    eval.marge_paresseuse = p;
     evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-    EXPECT_EQ(marge_paresseuse, p);
+    EXPECT_EQ(eval.marge_paresseuse, p);
 }
 
 TEST(Evaluation, PhaseRule) {
@@ -134,10 +134,10 @@ TEST(Evaluation, PhaseRule) {
 
 TEST(Evaluation, RootPreparationCountsAndRootMaterial) {
     place("3qkr2/ppp5/8/8/8/8/PPPPP3/1N1QK2R w K -");
-    EXPECT_EQ(nb_pions_blancs, 5);
-    EXPECT_EQ(nb_pions_noirs, 3);
-    EXPECT_EQ(unites_blanc, 3 + 10 + 5);
-    EXPECT_EQ(unites_noir, 10 + 5);
+    EXPECT_EQ(pos.nb_pions_blancs, 5);
+    EXPECT_EQ(pos.nb_pions_noirs, 3);
+    EXPECT_EQ(pos.unites_blanc, 3 + 10 + 5);
+    EXPECT_EQ(pos.unites_noir, 10 + 5);
     // On this scale a queen counts 1000.
     EXPECT_EQ(materiel_racine, (18 - 15 + 5 - 3) * 100);
 }
@@ -146,16 +146,16 @@ TEST(Evaluation, PhaseChangeClearsThePawnTable) {
     place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0);
     // Leave a pawn-table entry behind for the structure after e2-e4.
     joue_coup(BLANC, 0, fait_coup(E2, E4, PION));
-    std::uint32_t cle = cle_pions;
+    std::uint32_t cle = pos.cle_pions;
     evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 1);
     dejoue_coup(BLANC, 0, fait_coup(E2, E4, PION));
-    const InfoPions& entree = table_hash_pions[cle & (TAILLE_HASH_PIONS - 1)];
+    const InfoPions& entree = cache_pions.table_hash_pions[cle & (TAILLE_HASH_PIONS - 1)];
     ASSERT_EQ(entree.cle, cle);
 
-    indice_historique = 10;  // same phase: the entry stays
+    pos.indice_historique = 10;  // same phase: the entry stays
     prepare_evaluation();
     EXPECT_EQ(entree.cle, cle);
-    indice_historique = 60;  // the middle game now: the table is cleared
+    pos.indice_historique = 60;  // the middle game now: the table is cleared
     prepare_evaluation();
     ASSERT_EQ(phase_jeu, MILIEU);
     EXPECT_EQ(entree.cle, 0u);
@@ -166,13 +166,13 @@ TEST(Evaluation, PawnlessPositionDoesNotLeaveAStaleLastPawnResult) {
     // not read as the zeroed pawnless information.
     place("4k3/8/8/8/8/8/4P3/R3K3 w - -");
     int avec_pion = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-    plateau[E2] = 0;
+    pos.plateau[E2] = 0;
     recalcule_position();
-    nb_pions_blancs = 0;
+    pos.nb_pions_blancs = 0;
     evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-    plateau[E2] = PION;
+    pos.plateau[E2] = PION;
     recalcule_position();
-    nb_pions_blancs = 1;
+    pos.nb_pions_blancs = 1;
     EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0), avec_pion);
 }
 
@@ -180,7 +180,7 @@ namespace {
 // Evaluation with both pawn caches out of the way.
 int evaluation_sans_cache(int camp, int ply) {
     efface_hash_pions();
-    derniere_cle_pions = ~cle_pions;
+    cache_pions.derniere_cle_pions = ~pos.cle_pions;
     return evaluation(camp, FENETRE_MIN, FENETRE_MAX, ply);
 }
 
@@ -205,15 +205,15 @@ TEST(Evaluation, CachesNeverChangeTheScore) {
             Coup joues[40];
             int ply = 0;
             for (; ply < 40; ply++) {
-                if (ply == 0) debut_coups[0] = 0;
-                int debut = debut_coups[ply];
+                if (ply == 0) pos.debut_coups[0] = 0;
+                int debut = pos.debut_coups[ply];
                 int fin = genere_coups(camp, ply);
                 Coup legaux[256];
                 int n = 0;
                 for (int i = debut; i < fin && n < 256; i++) {
-                    joue_coup(camp, ply, pile_coups[i]);
-                    if (!case_attaquee(case_roi[camp], camp ^ 1)) legaux[n++] = pile_coups[i];
-                    dejoue_coup(camp, ply, pile_coups[i]);
+                    joue_coup(camp, ply, pos.pile_coups[i]);
+                    if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) legaux[n++] = pos.pile_coups[i];
+                    dejoue_coup(camp, ply, pos.pile_coups[i]);
                 }
                 if (n == 0) break;
                 joues[ply] = legaux[hasard() % n];
@@ -229,7 +229,7 @@ TEST(Evaluation, CachesNeverChangeTheScore) {
                 camp ^= 1;
                 dejoue_coup(camp, ply, joues[ply]);
             }
-            EXPECT_EQ(cle_position, partie.cles[partie.nb_coups]);
+            EXPECT_EQ(pos.cle_position, partie.cles[partie.nb_coups]);
         }
     }
     EXPECT_GT(noeuds, 500);

@@ -13,7 +13,7 @@ namespace {
 int score_avant_drapeaux() {
     int m = materiel_vu_par(BLANC);
     int p = score_pions();
-    if (info_pions.passes_blancs | info_pions.passes_noirs) p += evaluation_pions_passes();
+    if (cache_pions.info_pions.passes_blancs | cache_pions.info_pions.passes_noirs) p += evaluation_pions_passes();
     p += bonus_pions_exterieurs();
     p += evaluation_finale();
     return m + p;
@@ -101,8 +101,8 @@ TEST(Finale, EndgamePieceScore) {
     place("4k3/8/8/8/8/8/1P1P1P2/2B1K3 w - -");
     ASSERT_EQ(phase_jeu, FINALE);
     EXPECT_EQ(evaluation_finale(), (0 - 2 - 10) - 12 + (-10) - (-10));
-    EXPECT_EQ(nb_fous[BLANC], 1);
-    EXPECT_EQ(nb_cavaliers[BLANC] + nb_tours[BLANC] + nb_dames[BLANC] + nb_fous[NOIR], 0);
+    EXPECT_EQ(eval.nb_fous[BLANC], 1);
+    EXPECT_EQ(eval.nb_cavaliers[BLANC] + eval.nb_tours[BLANC] + eval.nb_dames[BLANC] + eval.nb_fous[NOIR], 0);
     // A knight hitting a weak pawn gets 10 in the ending (5 in the middle game).
     place("4k3/8/3p4/8/4N3/8/8/4K3 w - -");
     EXPECT_EQ(evaluation_finale(), (12 - 1 + 10) + (-10) - (-10) + 0);

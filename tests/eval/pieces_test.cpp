@@ -16,7 +16,7 @@ struct CasPiece {
 };
 
 int terme(int s, int couleur) {
-    switch (plateau[s] > 0 ? plateau[s] : -plateau[s]) {
+    switch (pos.plateau[s] > 0 ? pos.plateau[s] : -pos.plateau[s]) {
         case CAVALIER: return evaluation_cavalier(s, couleur);
         case FOU: return evaluation_fou(s, couleur);
         case TOUR: return evaluation_tour(s, couleur);
@@ -28,7 +28,7 @@ int terme(int s, int couleur) {
 void verifie(const CasPiece* debut, const CasPiece* fin) {
     for (const CasPiece* c = debut; c != fin; c++) {
         place(c->fen);
-        danger_roi_blanc = danger_roi_noir = 0;
+        eval.danger_roi_blanc = eval.danger_roi_noir = 0;
         EXPECT_EQ(terme(c->s, c->couleur), c->valeur) << c->fen << ": " << c->pourquoi;
     }
 }
@@ -96,17 +96,17 @@ TEST(Pieces, Queens) {
     };
     verifie(cas, cas + sizeof cas / sizeof *cas);
     place("6k1/pp6/8/8/8/8/PPP5/Q5K1 w - -");
-    danger_roi_blanc = 0;
-    danger_roi_noir = 6;
+    eval.danger_roi_blanc = 0;
+    eval.danger_roi_noir = 6;
     EXPECT_EQ(evaluation_dame(A1, BLANC), -3 + 10 - 12 - 10) << "the enemy king is in more danger by more than 5";
-    danger_roi_noir = 5;
+    eval.danger_roi_noir = 5;
     EXPECT_EQ(evaluation_dame(A1, BLANC), -3 - 12 - 10);
 }
 
 TEST(Pieces, KingThatShutsItsRookIn) {
     place("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w - -");
     EXPECT_EQ(evaluation_roi(F1, BLANC, 0), -40);
-    etat_ply[0].roque_blanc = A_ROQUE;
+    pos.etat_ply[0].roque_blanc = A_ROQUE;
     EXPECT_EQ(evaluation_roi(F1, BLANC, 0), 0) << "after castling the same squares cost nothing";
     place("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w - -");
     EXPECT_EQ(evaluation_roi(G1, BLANC, 0), -40);
@@ -137,10 +137,10 @@ TEST(Pieces, BishopPairAndBadBishop) {
 TEST(Pieces, CastlingAndDevelopment) {
     // Losing the right to castle without castling.
     place("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -");
-    etat_ply[1] = etat_ply[0];
-    etat_ply[1].roque_blanc = 0;
+    pos.etat_ply[1] = pos.etat_ply[0];
+    pos.etat_ply[1].roque_blanc = 0;
     EXPECT_EQ(termes_roque(1), -40);
-    etat_ply[1].roque_noir = 0;
+    pos.etat_ply[1].roque_noir = 0;
     EXPECT_EQ(termes_roque(1), 0);
 
     // Castled to the wing with the worse cover (h-pawn gone): -25.
@@ -180,17 +180,17 @@ TEST(Pieces, CastlingAndDevelopment) {
 TEST(Pieces, KingDanger) {
     place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     EXPECT_EQ(evaluation_danger_roi(), 0);
-    EXPECT_EQ(danger_roi_blanc, 3);
-    EXPECT_EQ(danger_roi_noir, 3);
+    EXPECT_EQ(eval.danger_roi_blanc, 3);
+    EXPECT_EQ(eval.danger_roi_noir, 3);
     // Fianchetto: g3 one step up (+5 of shelter), the bishop on g2 takes 4 off.
     place("rnbqkbnr/pppppppp/8/8/8/6P1/PPPPPPBP/RNBQ1RK1 w kq -");
-    EXPECT_EQ(evaluation_danger_roi(), (unites_noir * 3 - unites_blanc * 1) >> 4);
-    EXPECT_EQ(danger_roi_blanc, 0 + 5 - 4);
+    EXPECT_EQ(evaluation_danger_roi(), (pos.unites_noir * 3 - pos.unites_blanc * 1) >> 4);
+    EXPECT_EQ(eval.danger_roi_blanc, 0 + 5 - 4);
     // A king on the e-file with the d-, e- and f-files empty of pawns: 3 x 6.
     place("rnbqkbnr/ppp3pp/8/8/8/8/PPP3PP/RNBQKBNR w KQkq -");
     evaluation_danger_roi();
     // King wing: the f-file holds no White pawn (+6) and no Black pawn (+4).
-    EXPECT_EQ(danger_roi_blanc, 3 + (6 + 4) + 18);
+    EXPECT_EQ(eval.danger_roi_blanc, 3 + (6 + 4) + 18);
 }
 
 TEST(Pieces, KingShelterCountsSix) {
@@ -205,8 +205,8 @@ TEST(Pieces, KingShelterCountsSix) {
 
 TEST(Pieces, KingSafetySkippedBelowThirteenUnits) {
     place("4k3/pppppppp/8/8/8/8/PPPPPPPP/R2QK3 w - -");
-    danger_roi_blanc = danger_roi_noir = 9;
+    eval.danger_roi_blanc = eval.danger_roi_noir = 9;
     evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-    EXPECT_EQ(danger_roi_blanc, 0);
-    EXPECT_EQ(danger_roi_noir, 0);
+    EXPECT_EQ(eval.danger_roi_blanc, 0);
+    EXPECT_EQ(eval.danger_roi_noir, 0);
 }

@@ -28,8 +28,8 @@ inline void initialise_moteur() {
 inline void place(const char* fen, int plies = 0) {
     initialise_moteur();
     pose_fen(fen);
-    indice_historique = plies;
-    marge_paresseuse = 200;
+    pos.indice_historique = plies;
+    eval.marge_paresseuse = 200;
     prepare_evaluation();
     efface_hash_pions();
 }
@@ -39,5 +39,5 @@ constexpr int FENETRE_MIN = -30001, FENETRE_MAX = 30001;
 // Material balance with the minor-piece imbalance, for `camp`, read through the
 // first lazy exit: with beta at the bottom of the scale it returns M - margin.
 inline int materiel_vu_par(int camp) {
-    return evaluation(camp, FENETRE_MIN, FENETRE_MIN + 1, 0) + marge_paresseuse;
+    return evaluation(camp, FENETRE_MIN, FENETRE_MIN + 1, 0) + eval.marge_paresseuse;
 }

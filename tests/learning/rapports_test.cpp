@@ -245,15 +245,15 @@ TEST(Diagramme, PieceCharactersFollowTheSquareColour) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE("piece " + std::to_string(c.piece) + " on square " + std::to_string(c.s));
-        std::memset(plateau, 0, sizeof plateau);
-        plateau[c.s] = static_cast<std::int8_t>(c.piece);
+        std::memset(pos.plateau, 0, sizeof pos.plateau);
+        pos.plateau[c.s] = static_cast<std::int8_t>(c.piece);
         EXPECT_EQ(caractere_diagramme(c.s), c.attendu);
     }
 }
 
 TEST(Diagramme, EmptyBoardAlternatesFromADarkA1) {
     initialise_plateau();
-    std::memset(plateau, 0, sizeof plateau);
+    std::memset(pos.plateau, 0, sizeof pos.plateau);
     const std::vector<std::string> rangs = rangs_du_diagramme();
     ASSERT_EQ(rangs.size(), 8u);
     for (int i = 0; i < 8; i++) EXPECT_EQ(rangs[i].substr(4, 8), i % 2 == 0 ? " + + + +" : "+ + + + ");

@@ -61,10 +61,10 @@ TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
             cherche(fen, 6);
             const auto legaux = coups_legaux_stockfish(std::string("fen ") + fen);
             ASSERT_FALSE(legaux.empty()) << "Stockfish gave no move list";
-            EXPECT_NE(std::find(legaux.begin(), legaux.end(), texte(pv[0][0])), legaux.end())
-                << n << " threads: " << texte(pv[0][0]) << " in " << fen;
-            ASSERT_GE(noeuds_total(), static_cast<std::int64_t>(noeuds));
-            noeuds_des_aides += noeuds_total() - noeuds;
+            EXPECT_NE(std::find(legaux.begin(), legaux.end(), texte(rech.pv[0][0])), legaux.end())
+                << n << " threads: " << texte(rech.pv[0][0]) << " in " << fen;
+            ASSERT_GE(noeuds_total(), static_cast<std::int64_t>(compteurs.noeuds));
+            noeuds_des_aides += noeuds_total() - compteurs.noeuds;
         }
         // A loaded machine may not run a helper before a short search ends, but not every time.
         EXPECT_GT(noeuds_des_aides, 0) << "the helpers searched too";
@@ -78,7 +78,7 @@ TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
 TEST_F(Fils, MateFoundWithHelpers) {
     fixe_nombre_fils(4);
     EXPECT_EQ(cherche("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 5), MAT - 1);
-    EXPECT_EQ(texte(pv[0][0]), "d1d8");
+    EXPECT_EQ(texte(rech.pv[0][0]), "d1d8");
 }
 
 TEST_F(Fils, OneThreadAgainIsTheSameSearch) {
@@ -131,7 +131,7 @@ TEST_F(Fils, MultiPvLinesInStockfishsOrder) {
         EXPECT_EQ(int(vus.size()), c.lignes) << "one root move per line: " << c.fen;
         const int k = int(c.premiers.size());
         EXPECT_GE(lignes_multiples[k - 1].score - lignes_multiples[k].score, c.ecart) << c.fen;
-        EXPECT_EQ(pv[0][0], lignes_multiples[0].coups[0]) << "the answer is the first line's move";
+        EXPECT_EQ(rech.pv[0][0], lignes_multiples[0].coups[0]) << "the answer is the first line's move";
         EXPECT_EQ(score, lignes_multiples[0].score);
     }
 }
@@ -140,7 +140,7 @@ TEST_F(Fils, MultiPvLinesInStockfishsOrder) {
 TEST_F(Fils, MultiPvNoMoreLinesThanMoves) {
     option_multipv = 10;
     cherche("7k/8/5K2/8/8/8/8/1R6 b - - 0 1", 4);  // Kg8 and Kh7 only
-    ASSERT_EQ(nombre_coups_racine, 2);
+    ASSERT_EQ(racine.nombre_coups_racine, 2);
     EXPECT_EQ(nombre_lignes, 2);
     EXPECT_GT(lignes_multiples[1].longueur, 0);
 }
@@ -151,7 +151,7 @@ TEST_F(Fils, MultiPvWithThreads) {
     option_multipv = 3;
     cherche("rnb1kbnr/pppp1ppp/8/4p3/5P1q/6P1/PPPPP2P/RNBQKBNR w KQkq - 1 3", 5);
     EXPECT_EQ(texte(lignes_multiples[0].coups[0]), "g3h4");
-    EXPECT_EQ(pv[0][0], lignes_multiples[0].coups[0]);
+    EXPECT_EQ(rech.pv[0][0], lignes_multiples[0].coups[0]);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(Hash, ShortOfMemoryFallsBackToWhatFits) {
     EXPECT_EQ(octets, 48 * std::int64_t(entrees_hash));
     EXPECT_NE(sortie.find("info string Memoire insuffisante"), std::string::npos);
     // The table works at its new size.
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -100, 100, 7, 0x1234, 16, 3, 0);
     int note = 0, menace = 0;
     Coup coup = 0;
@@ -121,14 +121,14 @@ TEST(Hash, ShortOfMemoryFallsBackToWhatFits) {
 TEST(Hash, ReleasedTablesStillServe) {
     libere_hash();
     EXPECT_EQ(entrees_hash, 1024u);
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -100, 100, 7, 0x1234, 16, 3, 0);
     EXPECT_EQ(sonde(0, 100, 16, 3).resultat, HASH_EXACT);
     alloue_hash(65536);
 }
 
 TEST_F(Table, BoundsAndDepth) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -50, 50, 10, 0x1234, 24, 2, 0);  // exact
     Sonde s = sonde(0, 50, 24, 2);
     EXPECT_EQ(s.resultat, HASH_EXACT);
@@ -148,13 +148,13 @@ TEST_F(Table, BoundsAndDepth) {
 }
 
 TEST_F(Table, TheCheckFlagIsNotStored) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -50, 50, 10, 0x1234 | DRAPEAU_ECHEC | 0x80000000u, 24, 2, 0);
     EXPECT_EQ(sonde(0, 50, 24, 2).coup, 0x1234u);
 }
 
 TEST_F(Table, ShallowerResultOfTheSameSearchGoesToBankOne) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -50, 50, 10, 0x111, 40, 2, 0);
     stocke_hash(0, -50, 50, 20, 0x222, 16, 2, 0);
     EXPECT_EQ(banque(0, CLE_A).coup, 0x111u);
@@ -169,24 +169,24 @@ TEST_F(Table, ShallowerResultOfTheSameSearchGoesToBankOne) {
 }
 
 TEST_F(Table, OtherPositionEvictsBankZeroIntoBankOne) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -50, 50, 10, 0x111, 16, 2, 0);
-    cle_position = CLE_B;
+    pos.cle_position = CLE_B;
     stocke_hash(0, -50, 50, 20, 0x222, 24, 2, 0);
     EXPECT_EQ(banque(0, CLE_B).cle, CLE_B);
     EXPECT_EQ(banque(1, CLE_B).cle, CLE_A);
     // Both are still found.
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     EXPECT_EQ(sonde(0, 50, 16, 2).note, 10);
-    cle_position = CLE_B;
+    pos.cle_position = CLE_B;
     EXPECT_EQ(sonde(0, 50, 24, 2).note, 20);
 }
 
 TEST_F(Table, OlderEntryMovesToBankOneWhateverItsDepth) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -50, 50, 10, 0x111, 200, 2, 0);
     vieillit_hash();  // the next search
-    cle_position = CLE_B;
+    pos.cle_position = CLE_B;
     stocke_hash(0, -50, 50, 20, 0x222, 8, 2, 0);
     EXPECT_EQ(banque(0, CLE_B).cle, CLE_B);
     EXPECT_EQ(banque(1, CLE_B).cle, CLE_A);
@@ -194,7 +194,7 @@ TEST_F(Table, OlderEntryMovesToBankOneWhateverItsDepth) {
 }
 
 TEST_F(Table, MateScoresAreStoredFromTheNode) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -30001, 30001, 30000 - 10, 0x111, 24, 5, 0);
     EXPECT_EQ(banque(0, CLE_A).note, 30000 - 5);
     EXPECT_EQ(sonde(0, 30001, 24, 7).note, 30000 - 12);
@@ -205,20 +205,20 @@ TEST_F(Table, MateScoresAreStoredFromTheNode) {
     stocke_hash(0, -30001, 30001, 100, 0x222, 200, 5, 0);  // deep entry keeps bank 0
     stocke_hash(0, -30001, 30001, 30000 - 10, 0x333, 24, 5, 0);
     ASSERT_EQ(banque(1, CLE_A).note, 30000 - 5);
-    cle_position = CLE_B;  // a different position on the same index, so bank 0 misses
+    pos.cle_position = CLE_B;  // a different position on the same index, so bank 0 misses
     banque(1, CLE_A).cle = CLE_B;
     banque(1, CLE_B).controle = controle_entree(banque(1, CLE_B));  // a whole entry of CLE_B
     EXPECT_EQ(sonde(0, 30001, 24, 7).note, 30000 - 12);
     // Too shallow: the raw stored score.
     EXPECT_EQ(sonde(0, 30001, 32, 7).note, 30000 - 5);
     // Ordinary scores are not touched.
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -30001, 30001, 29800, 0x111, 300, 5, 0);
     EXPECT_EQ(sonde(0, 30001, 24, 7).note, 29800);
 }
 
 TEST_F(Table, ShallowUpperBoundSaysNullMoveWouldFail) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, 0, 100, -50, 0x111, 8, 2, 0);  // upper bound -50, one ply deep
     // At depth 32 the null move searches 32 - 24 = 8: deep enough to trust.
     Sonde s = sonde(0, 0, 32, 2);
@@ -231,7 +231,7 @@ TEST_F(Table, ShallowUpperBoundSaysNullMoveWouldFail) {
 }
 
 TEST_F(Table, SideToMoveChangesTheIndex) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -50, 50, 10, 0x111, 24, 2, 0);
     EXPECT_EQ(sonde(1, 50, 24, 2).resultat, HASH_ABSENT);
     stocke_hash(1, -50, 50, -10, 0x222, 24, 2, 0);
@@ -241,7 +241,7 @@ TEST_F(Table, SideToMoveChangesTheIndex) {
 }
 
 TEST_F(Table, ClearingForgetsEverything) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -50, 50, 10, 0x111, 24, 2, 0);
     stocke_hash(0, -50, 50, 10, 0x111, 8, 2, 0);
     efface_hash();
@@ -259,7 +259,7 @@ TEST(Hash, AgeWrapsAtEight) {
 }
 
 TEST(Hash, SingularMovesKeptTwoPliesDeep) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_singulier(0, 0x1234 | DRAPEAU_ECHEC, 48);
     EXPECT_EQ(sonde_singulier(0, 48), 0x1234u);
     EXPECT_EQ(sonde_singulier(0, 64), 0x1234u) << "two plies shallower is enough";
@@ -276,19 +276,19 @@ TEST(Hash, SingularMovesKeptTwoPliesDeep) {
 }
 
 TEST(Hash, ClearingThePawnTable) {
-    table_hash_pions[7].cle = 99;
-    table_hash_pions[7].score = 5;
-    table_hash_pions[7].passes_blancs = 1;
+    cache_pions.table_hash_pions[7].cle = 99;
+    cache_pions.table_hash_pions[7].score = 5;
+    cache_pions.table_hash_pions[7].passes_blancs = 1;
     efface_hash_pions();
-    EXPECT_EQ(table_hash_pions[7].cle, 0u);
-    EXPECT_EQ(table_hash_pions[7].score, 0);
-    EXPECT_EQ(table_hash_pions[7].passes_blancs, 0);
+    EXPECT_EQ(cache_pions.table_hash_pions[7].cle, 0u);
+    EXPECT_EQ(cache_pions.table_hash_pions[7].score, 0);
+    EXPECT_EQ(cache_pions.table_hash_pions[7].passes_blancs, 0);
 }
 
 // Threads write entries field by field without a lock: an entry whose fields come from
 // two writes must read as absent, never as a mix.
 TEST_F(Table, TornEntryIsNeverUsed) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_hash(0, -50, 50, 10, 0x111, 24, 2, 0);
     ASSERT_EQ(sonde(0, 50, 24, 2).resultat, HASH_EXACT);
     EntreeHash& e = banque(0, CLE_A);
@@ -306,7 +306,7 @@ TEST_F(Table, TornEntryIsNeverUsed) {
 }
 
 TEST(Hash, TornSingularEntryIsNeverUsed) {
-    cle_position = CLE_A;
+    pos.cle_position = CLE_A;
     stocke_singulier(0, 0x1234, 48);
     EntreeSinguliere& e = table_singuliers[CLE_A % TAILLE_SINGULIERS];
     e.coup = 0x777;  // half of another write

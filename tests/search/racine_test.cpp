@@ -60,12 +60,12 @@ TEST(ListeRacine, CoupsLegauxCommeStockfish) {
         SCOPED_TRACE(c.fen);
         place_position(c.fen);
         prepare_racine();
-        ASSERT_EQ(nombre_coups_racine, c.legaux);
-        EXPECT_EQ(debut_coups[1] - debut_coups[0], c.legaux);
-        for (int i = 0; i < nombre_coups_racine; i++) {
-            EXPECT_EQ(enregistrements_racine[i].coup, pile_coups[debut_coups[0] + i]);
+        ASSERT_EQ(racine.nombre_coups_racine, c.legaux);
+        EXPECT_EQ(pos.debut_coups[1] - pos.debut_coups[0], c.legaux);
+        for (int i = 0; i < racine.nombre_coups_racine; i++) {
+            EXPECT_EQ(racine.enregistrements_racine[i].coup, pos.pile_coups[pos.debut_coups[0] + i]);
             if (i > 0) {
-                EXPECT_GE(enregistrements_racine[i - 1].note_tri, enregistrements_racine[i].note_tri);
+                EXPECT_GE(racine.enregistrements_racine[i - 1].note_tri, racine.enregistrements_racine[i].note_tri);
             }
         }
     }
@@ -75,25 +75,25 @@ TEST(ListeRacine, UnePriseGratuiteVientEnTete) {
     // The black queen on d5 hangs to the knight on c3.
     place_position("4k3/8/8/3q4/8/2N5/8/4K3 w - -");
     prepare_racine();
-    EXPECT_EQ(texte(pile_coups[debut_coups[0]]), "c3d5");
+    EXPECT_EQ(texte(pos.pile_coups[pos.debut_coups[0]]), "c3d5");
 }
 
 TEST(ListeRacine, TriParNoeudsGardeLePremier) {
     place_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     prepare_racine();
-    nombre_coups_racine = 5;
+    racine.nombre_coups_racine = 5;
     const std::uint32_t noeuds_par_coup[5] = {5, 1, 9, 3, 9};
     Coup avant[5];
     for (int i = 0; i < 5; i++) {
-        enregistrements_racine[i].noeuds_coup = noeuds_par_coup[i];
-        avant[i] = pile_coups[debut_coups[0] + i];
+        racine.enregistrements_racine[i].noeuds_coup = noeuds_par_coup[i];
+        avant[i] = pos.pile_coups[pos.debut_coups[0] + i];
     }
     trie_racine();
     const int ordre[5] = {0, 2, 4, 3, 1};  // first kept; then descending, ties in order
     for (int i = 0; i < 5; i++) {
-        EXPECT_EQ(pile_coups[debut_coups[0] + i], avant[ordre[i]]);
-        EXPECT_EQ(enregistrements_racine[i].coup, avant[ordre[i]]);
-        EXPECT_EQ(enregistrements_racine[i].noeuds_coup, noeuds_par_coup[ordre[i]]);
+        EXPECT_EQ(pos.pile_coups[pos.debut_coups[0] + i], avant[ordre[i]]);
+        EXPECT_EQ(racine.enregistrements_racine[i].coup, avant[ordre[i]]);
+        EXPECT_EQ(racine.enregistrements_racine[i].noeuds_coup, noeuds_par_coup[ordre[i]]);
     }
 }
 
@@ -101,24 +101,24 @@ TEST(Racine, CoupUniqueSansRecherche) {
     int score = -1;
     const std::string s = cherche("k7/8/8/8/8/8/1q6/K7 w - -", 20, &score);
     EXPECT_EQ(score, 0);
-    EXPECT_EQ(texte(pv[0][0]), "a1b2");
-    EXPECT_EQ(longueur_pv[0], 1);
+    EXPECT_EQ(texte(rech.pv[0][0]), "a1b2");
+    EXPECT_EQ(rech.longueur_pv[0], 1);
     EXPECT_NE(s.find("info depth 1 nodes 1\n"), std::string::npos);
     EXPECT_EQ(compte(s, "info depth"), 1);
 }
 
 TEST(Racine, PasDeCoupLegal) {
     int score = 0;
-    pv[0][0] = 12345;
+    rech.pv[0][0] = 12345;
     cherche("7k/5Q2/6K1/8/8/8/8/8 b - -", 5, &score);
     EXPECT_EQ(score, -30000);
-    EXPECT_EQ(pv[0][0], 12345u);  // the line is left alone
+    EXPECT_EQ(rech.pv[0][0], 12345u);  // the line is left alone
 }
 
 TEST(Racine, ProfondeurTroisFaitTroisIterations) {
     const std::string s = cherche("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -", 3);
     EXPECT_EQ(profondeur_terminee, 3);
-    EXPECT_EQ(profondeur_max, 3);  // the limit is given back
+    EXPECT_EQ(racine.profondeur_max, 3);  // the limit is given back
     EXPECT_NE(s.find("info depth 1 nodes 0\n"), std::string::npos);
     EXPECT_NE(s.find("info depth 3 nodes"), std::string::npos);
     EXPECT_EQ(s.find("info depth 4 nodes"), std::string::npos);
@@ -131,7 +131,7 @@ TEST(Racine, ProfondeurUn) {
     const std::string s = cherche("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1);
     EXPECT_EQ(profondeur_terminee, 1);
     EXPECT_EQ(compte(s, "info depth"), 1);
-    EXPECT_GE(longueur_pv[0], 1);
+    EXPECT_GE(rech.longueur_pv[0], 1);
 }
 
 TEST(Racine, MatEnUnArreteLApprofondissement) {
@@ -139,7 +139,7 @@ TEST(Racine, MatEnUnArreteLApprofondissement) {
     int score = 0;
     const std::string s = cherche("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 30, &score);
     EXPECT_EQ(score, 29999);
-    EXPECT_EQ(texte(pv[0][0]), "a1a8");
+    EXPECT_EQ(texte(rech.pv[0][0]), "a1a8");
     EXPECT_LT(profondeur_terminee, 30);
     EXPECT_EQ(score_precedent, 29999);
     EXPECT_NE(s.find("info string Detection de MAT : 29999 MAT01\n"), std::string::npos);
@@ -157,7 +157,7 @@ TEST(Racine, UnMatConnuEstAnnonceAuDepart) {
         temps_fixe = 1;
         temps_par_coup = 1000000;
         temps_par_coup_ms = temps_restant_ms = -1;
-        profondeur_max = 4;
+        racine.profondeur_max = 4;
         score_precedent = 29995;
         testing::internal::CaptureStdout();
         cherche_meilleur_coup();
@@ -177,22 +177,22 @@ TEST(Racine, LaLigneEstJouableEtLegale) {
     for (const char* fen : positions) {
         SCOPED_TRACE(fen);
         cherche(fen, 7);
-        ASSERT_GE(longueur_pv[0], 1);
+        ASSERT_GE(rech.longueur_pv[0], 1);
         // Replay the line: every move is in the side's legal list.
         int camp = partie.courante.trait, ply = 0;
-        for (; ply < longueur_pv[0] && pv[0][ply] != 0 && pv[0][ply] != COUP_VIDE; ply++) {
-            const Coup m = pv[0][ply] & MASQUE_SANS_ECHEC;
+        for (; ply < rech.longueur_pv[0] && rech.pv[0][ply] != 0 && rech.pv[0][ply] != COUP_VIDE; ply++) {
+            const Coup m = rech.pv[0][ply] & MASQUE_SANS_ECHEC;
             const int fin = genere_coups(camp, ply);
             bool trouve = false;
-            for (int i = debut_coups[ply]; i < fin; i++) trouve |= (pile_coups[i] & MASQUE_SANS_ECHEC) == m;
+            for (int i = pos.debut_coups[ply]; i < fin; i++) trouve |= (pos.pile_coups[i] & MASQUE_SANS_ECHEC) == m;
             ASSERT_TRUE(trouve) << "ply " << ply << " " << texte(m);
             joue_coup(camp, ply, m);
-            ASSERT_FALSE(case_attaquee(case_roi[camp], camp ^ 1)) << "ply " << ply << " " << texte(m);
+            ASSERT_FALSE(case_attaquee(pos.case_roi[camp], camp ^ 1)) << "ply " << ply << " " << texte(m);
             camp ^= 1;
         }
         while (ply-- > 0) {
             camp ^= 1;
-            dejoue_coup(camp, ply, pv[0][ply] & MASQUE_SANS_ECHEC);
+            dejoue_coup(camp, ply, rech.pv[0][ply] & MASQUE_SANS_ECHEC);
         }
     }
 }
@@ -201,19 +201,19 @@ TEST(Racine, LaPositionEstRendueIntacte) {
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
     place_position(fen);
     std::int8_t avant[64];
-    for (int s = 0; s < 64; s++) avant[s] = plateau[s];
-    const auto cle = cle_position;
+    for (int s = 0; s < 64; s++) avant[s] = pos.plateau[s];
+    const auto cle = pos.cle_position;
     cherche(fen, 6);
-    for (int s = 0; s < 64; s++) EXPECT_EQ(plateau[s], avant[s]);
-    EXPECT_EQ(cle_position, cle);
+    for (int s = 0; s < 64; s++) EXPECT_EQ(pos.plateau[s], avant[s]);
+    EXPECT_EQ(pos.cle_position, cle);
 }
 
 TEST(Racine, MemeNombreDeNoeudsDUneFoisALAutre) {
     const char* fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - -";
     cherche(fen, 6);
-    const long premier = noeuds;
+    const long premier = compteurs.noeuds;
     cherche(fen, 6);
-    EXPECT_EQ(noeuds, premier);
+    EXPECT_EQ(compteurs.noeuds, premier);
 }
 
 // A search that ended on the clock or on "stop" leaves the stop flag set: the next
@@ -229,8 +229,8 @@ TEST(Racine, UnArretPrecedentNeChangePasLOrdreDeLaRacine) {
         cherche_meilleur_coup();
         testing::internal::GetCapturedStdout();
         std::map<Coup, int> n;
-        for (int i = 0; i < nombre_coups_racine; i++)
-            n[enregistrements_racine[i].coup] = enregistrements_racine[i].note_tri;
+        for (int i = 0; i < racine.nombre_coups_racine; i++)
+            n[racine.enregistrements_racine[i].coup] = racine.enregistrements_racine[i].note_tri;
         return n;
     };
     const std::map<Coup, int> propre = notes(0);

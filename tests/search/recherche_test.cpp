@@ -14,20 +14,20 @@ int cherche_noeud(int ply, int profondeur, int alpha, int beta, int en_echec) {
 TEST(Recherche, CheckmateScoresByPly) {
     banc::pose("7k/6Q1/6K1/8/8/8/8/8 b - -");
     EXPECT_EQ(cherche_noeud(3, 8, -INFINI, INFINI, 1), 3 - 30000);
-    EXPECT_EQ(type_noeud[3], NOEUD_NORMAL);
-    EXPECT_EQ(longueur_pv[3], 3);
+    EXPECT_EQ(rech.type_noeud[3], NOEUD_NORMAL);
+    EXPECT_EQ(rech.longueur_pv[3], 3);
 }
 
 TEST(Recherche, StalemateIsADraw) {
     banc::pose("7k/5Q2/6K1/8/8/8/8/8 b - -");
     EXPECT_EQ(cherche_noeud(3, 8, -INFINI, INFINI, 0), 0);
-    EXPECT_EQ(type_noeud[3], NOEUD_PAT);
-    EXPECT_EQ(longueur_pv[3], 3);
+    EXPECT_EQ(rech.type_noeud[3], NOEUD_PAT);
+    EXPECT_EQ(rech.longueur_pv[3], 3);
 }
 
 TEST(Recherche, PastTheFiftyMoveLimitIsStillSearched) {
     banc::pose("7k/6Q1/6K1/8/8/8/8/8 b - -");
-    debut_repetitions = indice_historique - 101;
+    pos.debut_repetitions = pos.indice_historique - 101;
     EXPECT_EQ(test_repetition(), 2);
     EXPECT_EQ(cherche_noeud(3, 8, -INFINI, INFINI, 1), 3 - 30000);
 }
@@ -47,11 +47,11 @@ TEST(Recherche, RepetitionAgainstTheGameHistory) {
     ASSERT_NE(retour, 0u);
     banc::prepare_ply(1);
     joue_coup(NOIR, 0, retour);
-    coup_courant[0] = retour;
+    rech.coup_courant[0] = retour;
     EXPECT_EQ(test_repetition(), 1);
     EXPECT_EQ(recherche(BLANC, 24, 1, -50, 50, 0), 0);
-    EXPECT_EQ(type_noeud[1], NOEUD_REPETITION);
-    EXPECT_EQ(longueur_pv[1], 1);
+    EXPECT_EQ(rech.type_noeud[1], NOEUD_REPETITION);
+    EXPECT_EQ(rech.longueur_pv[1], 1);
     dejoue_coup(NOIR, 0, retour);
 }
 
@@ -61,11 +61,11 @@ TEST(Recherche, RepetitionInsideTheSearchLine) {
     int ply = 0;
     banc::prepare_ply(4);
     for (const char* t : ligne) {
-        debut_coups[ply] = 0;
+        pos.debut_coups[ply] = 0;
         const int fin = genere_coups(ply & 1, ply);
         Coup m = 0;
         for (int i = 0; i < fin; i++)
-            if (banc::texte(pile_coups[i]) == t) m = pile_coups[i];
+            if (banc::texte(pos.pile_coups[i]) == t) m = pos.pile_coups[i];
         ASSERT_NE(m, 0u) << t;
         joue_coup(ply & 1, ply, m);
         ply++;
@@ -78,11 +78,11 @@ TEST(Recherche, LowerBoundAtBetaCutsWithoutMoves) {
     const Coup m = banc::coup_de("f1b5");
     banc::prepare_ply(1);
     stocke_hash(BLANC, 0, 10, 500, m, 80, 1, 0);
-    noeuds_recherche = 0;
+    compteurs.noeuds_recherche = 0;
     EXPECT_EQ(recherche(BLANC, 40, 1, -100, 100, 0), 500);
-    EXPECT_EQ(type_noeud[1], NOEUD_TABLE);
-    EXPECT_EQ(pv[1][0], m);
-    EXPECT_EQ(noeuds_recherche, 1);
+    EXPECT_EQ(rech.type_noeud[1], NOEUD_TABLE);
+    EXPECT_EQ(rech.pv[1][0], m);
+    EXPECT_EQ(compteurs.noeuds_recherche, 1);
 }
 
 TEST(Recherche, ShallowEntryDoesNotCut) {
@@ -90,15 +90,15 @@ TEST(Recherche, ShallowEntryDoesNotCut) {
     const Coup m = banc::coup_de("f1b5");
     banc::prepare_ply(1);
     stocke_hash(BLANC, 0, 10, 500, m, 8, 1, 0);
-    noeuds_recherche = 0;
+    compteurs.noeuds_recherche = 0;
     recherche(BLANC, 16, 1, -100, 100, 0);
-    EXPECT_GT(noeuds_recherche, 1);
+    EXPECT_GT(compteurs.noeuds_recherche, 1);
 }
 
 TEST(Historique, SaturatesInsteadOfWrapping) {
     banc::pose("4k3/8/8/8/8/8/8/R3K3 w - -");
     const Coup m = banc::coup_de("a1a7");
-    int32_t& h = historique[BLANC][A1 + 64 * A7];
+    int32_t& h = rech.historique[BLANC][A1 + 64 * A7];
     h = 2147483000;
     met_a_jour_historique(BLANC, 2, 200, m);
     EXPECT_EQ(h, 2147483647);
@@ -110,9 +110,9 @@ TEST(Historique, CapturesTeachNoHistoryNorKillers) {
     banc::pose("4k3/8/8/8/8/8/8/r3K2R w - -");
     const Coup prise_tour = fait_coup(H1, A1, TOUR, TOUR);
     met_a_jour_historique(BLANC, 2, 40, prise_tour);
-    EXPECT_EQ(coup_tueur_1[2], 0u);
-    EXPECT_EQ(coup_tueur_2[2], 0u);
-    EXPECT_EQ(historique[BLANC][H1 + 64 * A1], 0);
+    EXPECT_EQ(rech.coup_tueur_1[2], 0u);
+    EXPECT_EQ(rech.coup_tueur_2[2], 0u);
+    EXPECT_EQ(rech.historique[BLANC][H1 + 64 * A1], 0);
 }
 
 TEST(Tueurs, TheMoreFrequentLeads) {
@@ -120,16 +120,16 @@ TEST(Tueurs, TheMoreFrequentLeads) {
     const Coup a = banc::coup_de("a1a7");
     const Coup b = banc::coup_de("a1b1");
     met_a_jour_historique(BLANC, 5, 8, a);  // a: killer 1 after the swap
-    EXPECT_EQ(coup_tueur_1[5], a);
+    EXPECT_EQ(rech.coup_tueur_1[5], a);
     met_a_jour_historique(BLANC, 5, 8, b);  // b enters as killer 2, count 1
-    EXPECT_EQ(coup_tueur_1[5], a);
-    EXPECT_EQ(coup_tueur_2[5], b);
+    EXPECT_EQ(rech.coup_tueur_1[5], a);
+    EXPECT_EQ(rech.coup_tueur_2[5], b);
     met_a_jour_historique(BLANC, 5, 8, b);  // b counts 2 > 1: they swap
-    EXPECT_EQ(coup_tueur_1[5], b);
-    EXPECT_EQ(coup_tueur_2[5], a);
-    EXPECT_EQ(score_tueur_1[5], 2);
+    EXPECT_EQ(rech.coup_tueur_1[5], b);
+    EXPECT_EQ(rech.coup_tueur_2[5], a);
+    EXPECT_EQ(rech.score_tueur_1[5], 2);
     // History grows by depth squared, in eighths of a ply.
-    EXPECT_EQ(historique[BLANC][A1 + 64 * B1], 2 * 64);
+    EXPECT_EQ(rech.historique[BLANC][A1 + 64 * B1], 2 * 64);
 }
 
 // The null move: when it is not tried.
@@ -154,12 +154,12 @@ TEST(CoupNul, Conditions) {
     for (const auto& c : cas) {
         banc::pose("4k3/8/8/8/8/8/8/R3K1N1 w - -");
         banc::prepare_ply(2);
-        coup_nul_joue[1] = c.nul_avant;
+        selectif.coup_nul_joue[1] = c.nul_avant;
         NoeudSelectif n{BLANC, c.profondeur, 2, -50, -50, 50, c.en_echec, c.resultat_hash, 0, 0};
         int score = 0;
         essaie_coup_nul(n, &score);
         // The null move's own subtree may try more of them.
-        EXPECT_EQ(essais_coup_nul > 0, c.essaye) << c.nom;
+        EXPECT_EQ(compteurs.essais_coup_nul > 0, c.essaye) << c.nom;
     }
     // A lone rook (500 in pieces) does not risk it deep down, but does near the leaves.
     for (int profondeur : {64, 56}) {
@@ -168,7 +168,7 @@ TEST(CoupNul, Conditions) {
         NoeudSelectif n{BLANC, profondeur, 2, -50, -50, 50, 0, HASH_ABSENT, 0, 0};
         int score = 0;
         essaie_coup_nul(n, &score);
-        EXPECT_EQ(essais_coup_nul > 0, profondeur < 64) << profondeur;
+        EXPECT_EQ(compteurs.essais_coup_nul > 0, profondeur < 64) << profondeur;
     }
 }
 
@@ -179,10 +179,10 @@ TEST(CoupNul, CutOffEndsTheNode) {
     int score = 0;
     EXPECT_EQ(essaie_coup_nul(n, &score), 1);
     EXPECT_GE(score, 50);
-    EXPECT_EQ(type_noeud[2], NOEUD_COUP_NUL);
-    EXPECT_EQ(longueur_pv[2], 2);
-    EXPECT_GE(coupures_coup_nul, 1);
-    EXPECT_EQ(coup_nul_joue[2], 0);
+    EXPECT_EQ(rech.type_noeud[2], NOEUD_COUP_NUL);
+    EXPECT_EQ(rech.longueur_pv[2], 2);
+    EXPECT_GE(compteurs.coupures_coup_nul, 1);
+    EXPECT_EQ(selectif.coup_nul_joue[2], 0);
 }
 
 // The position after a null move has no board of its own: its slot in the game
@@ -190,13 +190,13 @@ TEST(CoupNul, CutOffEndsTheNode) {
 TEST(CoupNul, LaissePasDeCleAncienneDansLHistorique) {
     banc::pose("4k3/8/8/8/8/8/8/R3K1N1 w - -");
     banc::prepare_ply(2);
-    partie.cles[indice_historique + 1] = cle_position;  // stale: a board the search meets
+    partie.cles[pos.indice_historique + 1] = pos.cle_position;  // stale: a board the search meets
     NoeudSelectif n{BLANC, 40, 2, -50, -50, 50, 0, HASH_ABSENT, 0, 0};
     int score = 0;
     essaie_coup_nul(n, &score);
-    EXPECT_GE(essais_coup_nul, 1);
-    EXPECT_EQ(partie.cles[indice_historique + 1], CLE_COUP_NUL);
-    EXPECT_NE(cle_position, CLE_COUP_NUL);
+    EXPECT_GE(compteurs.essais_coup_nul, 1);
+    EXPECT_EQ(partie.cles[pos.indice_historique + 1], CLE_COUP_NUL);
+    EXPECT_NE(pos.cle_position, CLE_COUP_NUL);
 }
 
 // Extensions of one move, with the move made on the board.
@@ -229,17 +229,17 @@ TEST(Extensions, TableOfRules) {
         Coup m = banc::coup_de(c.coup);
         ASSERT_NE(m, 0u) << c.nom;
         banc::prepare_ply(c.ply);
-        profondeur_max = c.iteration;
+        racine.profondeur_max = c.iteration;
         if (c.coup_precedent) {
             // The opponent just took a rook on that square.
             const int s = (c.coup_precedent[0] - 'a') + 8 * (c.coup_precedent[1] - '1');
-            coup_courant[c.ply - 1] = fait_coup(A8, s, TOUR, TOUR);
-            valeur_capture[c.ply - 1] = 5;
+            rech.coup_courant[c.ply - 1] = fait_coup(A8, s, TOUR, TOUR);
+            rech.valeur_capture[c.ply - 1] = 5;
         }
-        drapeaux_extension[c.ply] = 0;
-        valeur_capture[c.ply] = prise(m) ? (prise(m) == TOUR ? 5 : 1) : 0;
+        selectif.drapeaux_extension[c.ply] = 0;
+        rech.valeur_capture[c.ply] = prise(m) ? (prise(m) == TOUR ? 5 : 1) : 0;
         joue_coup(camp, c.ply, m);
-        if (case_attaquee(case_roi[camp ^ 1], camp)) m |= DRAPEAU_ECHEC;
+        if (case_attaquee(pos.case_roi[camp ^ 1], camp)) m |= DRAPEAU_ECHEC;
         NoeudSelectif n{camp, 40, c.ply, -50, -50, 50, 0, HASH_ABSENT, c.menace, 0};
         EXPECT_EQ(extension(n, m), c.attendu) << c.nom;
         dejoue_coup(camp, c.ply, m & MASQUE_SANS_ECHEC);
@@ -259,7 +259,7 @@ TEST(Extensions, SingleReply) {
     joue_coup(BLANC, 2, m);
     EXPECT_EQ(extension(n, m), 6);
     dejoue_coup(BLANC, 2, m);
-    EXPECT_EQ(extensions_coup_unique, 1);
+    EXPECT_EQ(compteurs.extensions_coup_unique, 1);
 }
 
 // Passing would let Black mate on the back rank: every move of the node is
@@ -269,7 +269,7 @@ TEST(CoupNul, MateThreatExtendsAndIsRemembered) {
     banc::prepare_ply(2);
     option_iid = 0;
     recherche(BLANC, 40, 2, -300, -100, 0);
-    EXPECT_GT(extensions_menace_mat, 0);
+    EXPECT_GT(compteurs.extensions_menace_mat, 0);
     int note = 0;
     std::uint32_t coup = 0;
     int menace = 0;
@@ -281,16 +281,16 @@ TEST(Quiescence, LimitedStopsSixPliesBelowTheHorizon) {
     // White can take a rook; limited, the node six plies down only stands pat.
     banc::pose("4k3/8/8/5r2/8/3Q4/8/4K3 w - -");
     banc::prepare_ply(8);
-    ply_horizon = 2;
+    rech.ply_horizon = 2;
     option_quiescence_limitee = 1;
     const int pat = evaluation(BLANC, -INFINI, INFINI, 8);
-    noeuds_quiescence = 0;
+    compteurs.noeuds_quiescence = 0;
     EXPECT_EQ(quiescence(BLANC, 8, -INFINI, INFINI), pat);
-    EXPECT_EQ(noeuds_quiescence, 1);
+    EXPECT_EQ(compteurs.noeuds_quiescence, 1);
     option_quiescence_limitee = 0;
-    noeuds_quiescence = 0;
+    compteurs.noeuds_quiescence = 0;
     EXPECT_GT(quiescence(BLANC, 8, -INFINI, INFINI), pat);
-    EXPECT_GT(noeuds_quiescence, 1);
+    EXPECT_GT(compteurs.noeuds_quiescence, 1);
 }
 
 // Entries of the singular-move memory in use (it persists across searches).
@@ -308,7 +308,7 @@ TEST(Singulier, OnlyWithTheOption) {
     const long avant = entrees_singulieres();
     recherche(BLANC, 48, 1, -30, 30, 0);
     EXPECT_EQ(entrees_singulieres(), avant);
-    EXPECT_EQ(extensions_singulieres, 0);
+    EXPECT_EQ(compteurs.extensions_singulieres, 0);
 
     banc::pose(fen);
     banc::prepare_ply(1);
@@ -324,18 +324,18 @@ TEST(Singulier, TheHashMoveOrNothing) {
     banc::pose(fen);
     banc::prepare_ply(2);
     const Coup prise_dame = banc::coup_de("d1d4");
-    coup_hash[2] = prise_dame;
+    rech.coup_hash[2] = prise_dame;
     EXPECT_EQ(coup_singulier(400, BLANC, 48, 2), prise_dame);
-    EXPECT_EQ(coup_hash[2], prise_dame);
+    EXPECT_EQ(rech.coup_hash[2], prise_dame);
 
     banc::pose(fen);
     banc::prepare_ply(2);
-    coup_hash[2] = 0;  // the same single move passes, but there is no hash move to name
+    rech.coup_hash[2] = 0;  // the same single move passes, but there is no hash move to name
     EXPECT_EQ(coup_singulier(400, BLANC, 48, 2), 0u);
 
     banc::pose(fen);
     banc::prepare_ply(2);
-    coup_hash[2] = prise_dame;
+    rech.coup_hash[2] = prise_dame;
     EXPECT_EQ(coup_singulier(-1000, BLANC, 48, 2), 0u);  // everything passes: nothing singular
 }
 
@@ -346,12 +346,12 @@ TEST(Singulier, TheHashMoveOrNothing) {
 TEST(DangerRoi, CountedByItsRules) {
     banc::pose("4k3/8/4Q3/8/8/8/5PPP/6K1 b - -");  // Black in check: Black moves
     danger_roi(2);
-    EXPECT_EQ(danger_roi_ply[BLANC][2], 4);
-    EXPECT_EQ(danger_roi_ply[NOIR][2], 48);
+    EXPECT_EQ(selectif.danger_roi_ply[BLANC][2], 4);
+    EXPECT_EQ(selectif.danger_roi_ply[NOIR][2], 48);
     // A king on its sixth rank or beyond has no shelter to count.
     banc::pose("8/8/4K3/8/8/8/8/4k3 w - -");
     danger_roi(2);
-    EXPECT_EQ(danger_roi_ply[BLANC][2], 0);
+    EXPECT_EQ(selectif.danger_roi_ply[BLANC][2], 0);
 }
 
 }  // namespace

@@ -27,13 +27,13 @@ const char* POSITION_PHASES = "4k3/8/4p3/3p4/n7/2N5/8/4K2R w - -";
 TEST(SelectionCoup, PhasesInOrder) {
     banc::pose(POSITION_PHASES);
     banc::prepare_ply(PLY);
-    coup_hash[PLY] = banc::coup_de("h1h7");
-    pv_precedente[PLY] = banc::coup_de("e1f2");
-    suivi_pv = 1;
-    coup_tueur_1[PLY] = banc::coup_de("c3e4");
-    coup_tueur_2[PLY] = banc::coup_de("c3b5");
-    historique[BLANC][H1 + 64 * H4] = 100;
-    historique[BLANC][H1 + 64 * H2] = 50;
+    rech.coup_hash[PLY] = banc::coup_de("h1h7");
+    racine.pv_precedente[PLY] = banc::coup_de("e1f2");
+    rech.suivi_pv = 1;
+    rech.coup_tueur_1[PLY] = banc::coup_de("c3e4");
+    rech.coup_tueur_2[PLY] = banc::coup_de("c3b5");
+    rech.historique[BLANC][H1 + 64 * H4] = 100;
+    rech.historique[BLANC][H1 + 64 * H2] = 50;
     demarre_selection(PLY, PHASE_HASH);
     const std::vector<std::string> attendu = {
         "h1h7",                                  // hash move
@@ -50,10 +50,10 @@ TEST(SelectionCoup, PhasesInOrder) {
 TEST(SelectionCoup, PvMoveEqualToHashMoveComesOnce) {
     banc::pose(POSITION_PHASES);
     banc::prepare_ply(PLY);
-    coup_hash[PLY] = banc::coup_de("c3a4");
+    rech.coup_hash[PLY] = banc::coup_de("c3a4");
     // The line of the previous iteration carries the check flag of the search.
-    pv_precedente[PLY] = banc::coup_de("c3a4") | DRAPEAU_ECHEC;
-    suivi_pv = 1;
+    racine.pv_precedente[PLY] = banc::coup_de("c3a4") | DRAPEAU_ECHEC;
+    rech.suivi_pv = 1;
     demarre_selection(PLY, PHASE_HASH);
     const auto coups = tous_les_coups(BLANC);
     ASSERT_FALSE(coups.empty());
@@ -65,9 +65,9 @@ TEST(SelectionCoup, PvMoveEqualToHashMoveComesOnce) {
 TEST(SelectionCoup, UnplayableHashMoveAndKillersAreSkipped) {
     banc::pose(POSITION_PHASES);
     banc::prepare_ply(PLY);
-    coup_hash[PLY] = fait_coup(D2, D4, PION);           // no pawn on d2
-    coup_tueur_1[PLY] = fait_coup(F1, C4, FOU);         // no bishop
-    coup_tueur_2[PLY] = fait_coup(H1, H8, TOUR, DAME);  // h8 holds no queen
+    rech.coup_hash[PLY] = fait_coup(D2, D4, PION);           // no pawn on d2
+    rech.coup_tueur_1[PLY] = fait_coup(F1, C4, FOU);         // no bishop
+    rech.coup_tueur_2[PLY] = fait_coup(H1, H8, TOUR, DAME);  // h8 holds no queen
     demarre_selection(PLY, PHASE_HASH);
     const auto coups = tous_les_coups(BLANC);
     ASSERT_FALSE(coups.empty());
@@ -99,7 +99,7 @@ int legaux_parmi_tendus(int camp, int ply, bool en_echec) {
     Coup m;
     for (int i = 0; (m = en_echec ? selection_coup_echec(camp, ply, i) : selection_coup(camp, ply, i)) != 0; i++) {
         joue_coup(camp, ply, m);
-        if (!case_attaquee(case_roi[camp], camp ^ 1)) legaux++;
+        if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) legaux++;
         dejoue_coup(camp, ply, m);
     }
     return legaux;
@@ -113,7 +113,7 @@ TEST(SelectionCoup, EveryMoveOnceOnThePerftSuite) {
         banc::pose(p.fen.c_str());
         banc::prepare_ply(PLY);
         const int camp = banc::trait();
-        const bool echec = case_attaquee(case_roi[camp], camp ^ 1);
+        const bool echec = case_attaquee(pos.case_roi[camp], camp ^ 1);
         if (echec) {
             en_echec++;
             demarre_selection(PLY, PHASE_CALMES);
@@ -127,15 +127,15 @@ TEST(SelectionCoup, EveryMoveOnceOnThePerftSuite) {
             continue;
         }
         // Ordering memory pointing at real moves of the position: they must not come twice.
-        debut_coups[0] = 0;
+        pos.debut_coups[0] = 0;
         const int fin = genere_coups(camp, 0);
         // Killers are quiet moves by construction (only those are remembered).
         auto calme = [](Coup c) { return (c & MASQUE_PRISE_OU_PROMOTION) == 0; };
-        if (fin > 0) coup_hash[PLY] = pile_coups[fin / 2];
-        if (fin > 2 && calme(pile_coups[fin - 1])) coup_tueur_1[PLY] = pile_coups[fin - 1];
-        if (fin > 3 && calme(pile_coups[fin - 2])) coup_tueur_2[PLY] = pile_coups[fin - 2];
-        if (fin > 4) pv_precedente[PLY] = pile_coups[1];
-        suivi_pv = 1;
+        if (fin > 0) rech.coup_hash[PLY] = pos.pile_coups[fin / 2];
+        if (fin > 2 && calme(pos.pile_coups[fin - 1])) rech.coup_tueur_1[PLY] = pos.pile_coups[fin - 1];
+        if (fin > 3 && calme(pos.pile_coups[fin - 2])) rech.coup_tueur_2[PLY] = pos.pile_coups[fin - 2];
+        if (fin > 4) racine.pv_precedente[PLY] = pos.pile_coups[1];
+        rech.suivi_pv = 1;
         banc::prepare_ply(PLY);
         demarre_selection(PLY, PHASE_HASH);
         std::vector<Coup> vus;
@@ -155,15 +155,15 @@ TEST(SelectionCoup, EveryMoveOnceOnThePerftSuite) {
 // picker lists exactly the legal moves that making each move finds.
 int compare_evasions(int camp, int ply, int reste, int* noeuds_en_echec) {
     int erreurs = 0;
-    if (case_attaquee(case_roi[camp], camp ^ 1)) {
+    if (case_attaquee(pos.case_roi[camp], camp ^ 1)) {
         (*noeuds_en_echec)++;
-        debut_coups[ply + 1] = debut_coups[ply];
+        pos.debut_coups[ply + 1] = pos.debut_coups[ply];
         const int fin = genere_coups(camp, ply);
         std::vector<Coup> legaux;
-        for (int i = debut_coups[ply]; i < fin; i++) {
-            const Coup m = pile_coups[i];
+        for (int i = pos.debut_coups[ply]; i < fin; i++) {
+            const Coup m = pos.pile_coups[i];
             joue_coup(camp, ply, m);
-            if (!case_attaquee(case_roi[camp], camp ^ 1)) legaux.push_back(m);
+            if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) legaux.push_back(m);
             dejoue_coup(camp, ply, m);
         }
         demarre_selection(ply, PHASE_CALMES);
@@ -175,13 +175,13 @@ int compare_evasions(int camp, int ply, int reste, int* noeuds_en_echec) {
         if (legaux != evasions) erreurs++;
     }
     if (reste == 0) return erreurs;
-    debut_coups[ply + 1] = debut_coups[ply];
+    pos.debut_coups[ply + 1] = pos.debut_coups[ply];
     const int fin = genere_coups(camp, ply);
-    for (int i = debut_coups[ply]; i < fin; i++) {
-        const Coup m = pile_coups[i];
+    for (int i = pos.debut_coups[ply]; i < fin; i++) {
+        const Coup m = pos.pile_coups[i];
         joue_coup(camp, ply, m);
-        if (!case_attaquee(case_roi[camp], camp ^ 1)) {
-            debut_coups[ply + 1] = fin;
+        if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) {
+            pos.debut_coups[ply + 1] = fin;
             erreurs += compare_evasions(camp ^ 1, ply + 1, reste - 1, noeuds_en_echec);
         }
         dejoue_coup(camp, ply, m);
@@ -195,7 +195,7 @@ TEST(SelectionCoupEchec, EvasionsAreExactlyTheLegalMoves) {
     int en_echec = 0;
     for (std::size_t k = 0; k < suite.size(); k += 8) {
         banc::pose(suite[k].fen.c_str());
-        for (int p = 1; p < 6; p++) etat_ply[p] = etat_ply[0];
+        for (int p = 1; p < 6; p++) pos.etat_ply[p] = pos.etat_ply[0];
         EXPECT_EQ(compare_evasions(banc::trait(), 0, 3, &en_echec), 0) << suite[k].fen;
     }
     EXPECT_GT(en_echec, 100);

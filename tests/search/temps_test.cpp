@@ -262,16 +262,16 @@ TEST(ArretSurLeTemps, SuitLesReglesDArret) {
         limite_absolue_ms = 6000;
         temps_fixe = s.fixe;
         mode_ponder = s.ponder;
-        profondeur_max = s.profondeur;
-        premier_coup_racine = s.premier;
-        echec_bas_racine = s.echec_bas;
-        score_racine = s.score;
-        score_reference = s.reference;
+        racine.profondeur_max = s.profondeur;
+        racine.premier_coup_racine = s.premier;
+        racine.echec_bas_racine = s.echec_bas;
+        rech.score_racine = s.score;
+        racine.score_reference = s.reference;
         recule_horloge(s.ecoule_ms);
         EXPECT_EQ(temps_depasse(s.mode), s.attendu);
     }
     mode_ponder = 0;
-    premier_coup_racine = echec_bas_racine = 0;
+    racine.premier_coup_racine = racine.echec_bas_racine = 0;
 }
 
 TEST(DecompteDuTemps, CompteLesCoupsEtOuvreLaPeriodeSuivante) {

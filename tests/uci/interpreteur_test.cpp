@@ -291,10 +291,10 @@ TEST_F(Interpreteur, GoLimits) {
         EXPECT_EQ(increment, c.increment) << c.go;
         EXPECT_EQ(temps_fixe, c.temps_fixe) << c.go;
         EXPECT_EQ(temps_par_coup, c.temps_par_coup) << c.go;
-        EXPECT_EQ(profondeur_max, c.profondeur_max) << c.go;
+        EXPECT_EQ(racine.profondeur_max, c.profondeur_max) << c.go;
         EXPECT_EQ(mort_subite, c.mort_subite) << c.go;
         EXPECT_EQ(mode_ponder, c.ponder) << c.go;
-        EXPECT_EQ(camp_programme, NOIR) << c.go;
+        EXPECT_EQ(pos.camp_programme, NOIR) << c.go;
     }
 }
 
@@ -347,17 +347,17 @@ TEST_F(Interpreteur, MovesToGoNotesTheClockAndNeverDividesByNothing) {
 
 TEST_F(Interpreteur, NewGameClearsTheHistoryAndTheLearningReference) {
     commande("position startpos moves e2e4");
-    historique[0][12 + 64 * 28] = 1234;
+    rech.historique[0][12 + 64 * 28] = 1234;
     score_apprentissage = 55;
     commande("position startpos moves e2e4 e7e5");  // continues
     char vide[] = "";
     prepare_recherche(vide);
-    EXPECT_EQ(historique[0][12 + 64 * 28], 1234);
+    EXPECT_EQ(rech.historique[0][12 + 64 * 28], 1234);
     EXPECT_EQ(score_apprentissage, 55);
     commande("position startpos moves d2d4");  // another game
     char vide2[] = "";
     prepare_recherche(vide2);
-    EXPECT_EQ(historique[0][12 + 64 * 28], 0);
+    EXPECT_EQ(rech.historique[0][12 + 64 * 28], 0);
     EXPECT_EQ(score_apprentissage, 30001);
 }
 
@@ -467,7 +467,7 @@ TEST_F(Interpreteur, VeryLongMoveListsKeepTheRightPosition) {
     EXPECT_EQ(fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq");
     EXPECT_LT(partie.nb_coups, PLIS_PARTIE_MAX + 1);
     cle_plateau(partie.courante.cases);
-    EXPECT_EQ(partie.cles[partie.nb_coups], cle_position);
+    EXPECT_EQ(partie.cles[partie.nb_coups], pos.cle_position);
 }
 
 TEST(ConvertitEntier, LeadingDigitsOnly) {

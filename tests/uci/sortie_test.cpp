@@ -24,16 +24,16 @@ constexpr Coup E7E5 = fait_coup(E7, E5, PION);
 
 void ligne_pv(std::initializer_list<Coup> coups) {
     int i = 0;
-    for (Coup c : coups) pv[0][i++] = c;
-    pv[0][i] = 0;
-    longueur_pv[0] = i;
+    for (Coup c : coups) rech.pv[0][i++] = c;
+    rech.pv[0][i] = 0;
+    rech.longueur_pv[0] = i;
 }
 
-void compteurs(long n, long tb, long beta, long premier) {
-    noeuds = n;
-    succes_tb = tb;
-    coupures_beta = beta;
-    coupures_premier_coup = premier;
+void fixe_compteurs(long n, long tb, long beta, long premier) {
+    compteurs.noeuds = n;
+    compteurs.succes_tb = tb;
+    compteurs.coupures_beta = beta;
+    compteurs.coupures_premier_coup = premier;
 }
 
 std::string sortie_ligne_pv(int profondeur, int score, char marque) {
@@ -55,7 +55,7 @@ TEST(LignePv, ScoresEnCentipionsEtEnMat) {
         {29901, "score mate 50 "},     {29900, "score cp 29900 "},    {-29901, "score mate -50 "},
     };
     ligne_pv({E2E4});
-    compteurs(6000, 0, 0, 0);
+    fixe_compteurs(6000, 0, 0, 0);
     for (const CasScore& c : cas) {
         recule_horloge(2500);
         EXPECT_EQ(sortie_ligne_pv(5, c.score, ':'),
@@ -67,7 +67,7 @@ TEST(LignePv, ScoresEnCentipionsEtEnMat) {
 TEST(LignePv, BornesEtLigneFinale) {
     demarre_une_fois();
     ligne_pv({E2E4, E7E5});
-    compteurs(6000, 0, 0, 0);
+    fixe_compteurs(6000, 0, 0, 0);
     recule_horloge(3100);
     EXPECT_EQ(sortie_ligne_pv(7, 40, '+'),
               "info score cp 40 lowerbound depth 7 nodes 6000 time 3000 pv e2e4 e7e5\ninfo nps 2000\n");
@@ -81,7 +81,7 @@ TEST(LignePv, BornesEtLigneFinale) {
 TEST(LignePv, RienPendantLaPremiereSecondeSaufLaLigneFinale) {
     demarre_une_fois();
     ligne_pv({E2E4});
-    compteurs(6000, 3, 10, 9);
+    fixe_compteurs(6000, 3, 10, 9);
     recule_horloge(0);
     EXPECT_EQ(sortie_ligne_pv(3, 10, ':'), "");
     recule_horloge(0);
@@ -91,7 +91,7 @@ TEST(LignePv, RienPendantLaPremiereSecondeSaufLaLigneFinale) {
 TEST(LignePv, LignePvVide) {
     demarre_une_fois();
     ligne_pv({});
-    compteurs(0, 0, 0, 0);
+    fixe_compteurs(0, 0, 0, 0);
     recule_horloge(0);
     EXPECT_EQ(sortie_ligne_pv(0, 0, '>'), "info score cp 0 depth 0 nodes 0 time 0 pv\n");
 }
@@ -109,7 +109,7 @@ TEST(LignePv, TbhitsEtCpuloadSeulementQuandIlsExistent) {
         {7, 400, 350, "info nps 5000 tbhits 7 cpuload 875\n"},
     };
     for (const auto& c : cas) {
-        compteurs(10000, c.tb, c.beta, c.premier);
+        fixe_compteurs(10000, c.tb, c.beta, c.premier);
         recule_horloge(2000);
         const std::string s = sortie_ligne_pv(4, 5, ':');
         EXPECT_EQ(s.substr(s.find('\n') + 1), c.nps);
@@ -152,7 +152,7 @@ protected:
 
 TEST_F(Journal, TraceDesLignesPv) {
     ligne_pv({E2E4, E7E5});
-    compteurs(12345, 0, 0, 0);
+    fixe_compteurs(12345, 0, 0, 0);
     testing::internal::CaptureStdout();
     recule_horloge(0);
     affiche_ligne_pv(5, 31, '>');
@@ -171,21 +171,21 @@ TEST_F(Journal, TraceDesLignesPv) {
 }
 
 void compteurs_statistiques() {
-    noeuds = 200000;
-    noeuds_recherche = 50000;
-    noeuds_quiescence = 150000;
-    compteur_evaluations = 120000;
-    coupures_coup_nul = 300;
-    essais_coup_nul = 400;
-    extensions_echecs = 11;
-    extensions_recaptures = 12;
-    extensions_coup_unique = 13;
-    extensions_menace_mat = 14;
-    sondes_tb = 0;
-    succes_tb = 0;
-    appels_pions = 1000;
-    reprises_pions = 600;
-    succes_table_pions = 300;
+    compteurs.noeuds = 200000;
+    compteurs.noeuds_recherche = 50000;
+    compteurs.noeuds_quiescence = 150000;
+    eval.compteur_evaluations = 120000;
+    compteurs.coupures_coup_nul = 300;
+    compteurs.essais_coup_nul = 400;
+    compteurs.extensions_echecs = 11;
+    compteurs.extensions_recaptures = 12;
+    compteurs.extensions_coup_unique = 13;
+    compteurs.extensions_menace_mat = 14;
+    compteurs.sondes_tb = 0;
+    compteurs.succes_tb = 0;
+    cache_pions.appels_pions = 1000;
+    cache_pions.reprises_pions = 600;
+    cache_pions.succes_table_pions = 300;
 }
 
 TEST_F(Journal, BlocDeStatistiques) {
@@ -204,11 +204,11 @@ TEST_F(Journal, BlocDeStatistiques) {
 
 TEST_F(Journal, BlocSansDivisionParZero) {
     compteurs_statistiques();
-    noeuds = noeuds_recherche = noeuds_quiescence = 0;
-    essais_coup_nul = coupures_coup_nul = 0;
-    appels_pions = 0;
-    sondes_tb = 8;
-    succes_tb = 2;
+    compteurs.noeuds = compteurs.noeuds_recherche = compteurs.noeuds_quiescence = 0;
+    compteurs.essais_coup_nul = compteurs.coupures_coup_nul = 0;
+    cache_pions.appels_pions = 0;
+    compteurs.sondes_tb = 8;
+    compteurs.succes_tb = 2;
     recule_horloge(0);
     affiche_statistiques(29901);  // the info line shows a mate, the block does not
     EXPECT_EQ(contenu(),
