@@ -233,8 +233,8 @@ void init_numeros_diagonales() {
 Bitboard attaquants(int s) {
     return (attaques_tour(s) & pos.tours_dames) | (attaques_fou(s) & pos.fous_dames) |
            ((masque_case[pos.case_roi[0]] | masque_case[pos.case_roi[1]]) & attaques_roi[s]) |
-           (attaques_cavalier[s] & (pos.cavaliers_blancs | pos.cavaliers_noirs)) | (attaquants_pion_noir[s] & pos.pions_noirs) |
-           (attaquants_pion_blanc[s] & pos.pions_blancs);
+           (attaques_cavalier[s] & (pos.cavaliers_blancs | pos.cavaliers_noirs)) |
+           (attaquants_pion_noir[s] & pos.pions_noirs) | (attaquants_pion_blanc[s] & pos.pions_blancs);
 }
 
 // The addresses of a thread's sets are known only once the thread runs: each search

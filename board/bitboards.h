@@ -95,7 +95,8 @@ inline bool case_attaquee_par(int s) {
     if ((attaques_fou_vide[s] & fous) && (attaques_fou(s) & fous)) return true;
     if ((attaques_tour_vide[s] & tours) && (attaques_tour(s) & tours)) return true;
     if (masque_case[pos.case_roi[c]] & attaques_roi[s]) return true;
-    return c == BLANC ? (attaquants_pion_blanc[s] & pos.pions_blancs) != 0 : (attaquants_pion_noir[s] & pos.pions_noirs) != 0;
+    return c == BLANC ? (attaquants_pion_blanc[s] & pos.pions_blancs) != 0
+                      : (attaquants_pion_noir[s] & pos.pions_noirs) != 0;
 }
 
 inline bool case_attaquee(int s, int c) { return c == BLANC ? case_attaquee_par<BLANC>(s) : case_attaquee_par<NOIR>(s); }

@@ -182,7 +182,8 @@ void joue(int ply, Coup m) {
     }
     suivant.en_passant = std::uint8_t(en_passant);
     pos.indice_historique++;
-    if (unsigned(pos.indice_historique) < unsigned(TAILLE_PARTIE)) pos.cles_historique[pos.indice_historique] = pos.cle_position;
+    if (unsigned(pos.indice_historique) < unsigned(TAILLE_PARTIE))
+        pos.cles_historique[pos.indice_historique] = pos.cle_position;
 }
 
 template <int c>

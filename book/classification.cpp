@@ -31,8 +31,10 @@ bool prise_en_passant_possible(int ep, int camp) {
     if (ep >= 64) return false;
     int f = colonne(ep);
     if (camp == BLANC)
-        return (f > 0 && ep - 9 >= 0 && pos.plateau[ep - 9] == PION) || (f < 7 && ep - 7 >= 0 && pos.plateau[ep - 7] == PION);
-    return (f < 7 && ep + 9 < 64 && pos.plateau[ep + 9] == -PION) || (f > 0 && ep + 7 < 64 && pos.plateau[ep + 7] == -PION);
+        return (f > 0 && ep - 9 >= 0 && pos.plateau[ep - 9] == PION) ||
+               (f < 7 && ep - 7 >= 0 && pos.plateau[ep - 7] == PION);
+    return (f < 7 && ep + 9 < 64 && pos.plateau[ep + 9] == -PION) ||
+           (f > 0 && ep + 7 < 64 && pos.plateau[ep + 7] == -PION);
 }
 
 }  // namespace

@@ -31,14 +31,22 @@ int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir)
 int termes_pieces(int ply) {
     for (int c = 0; c < 2; c++) eval.nb_cavaliers[c] = eval.nb_fous[c] = eval.nb_tours[c] = eval.nb_dames[c] = 0;
     int p = 0;
-    for (Bitboard b = pos.cavaliers_blancs; b; b &= b - 1, eval.nb_cavaliers[BLANC]++) p += evaluation_cavalier(derniere_case(b), BLANC);
-    for (Bitboard b = pos.cavaliers_noirs; b; b &= b - 1, eval.nb_cavaliers[NOIR]++) p -= evaluation_cavalier(derniere_case(b), NOIR);
-    for (Bitboard b = pos.fous_blancs; b; b &= b - 1, eval.nb_fous[BLANC]++) p += evaluation_fou(derniere_case(b), BLANC);
-    for (Bitboard b = pos.fous_noirs; b; b &= b - 1, eval.nb_fous[NOIR]++) p -= evaluation_fou(derniere_case(b), NOIR);
-    for (Bitboard b = pos.tours_blanches; b; b &= b - 1, eval.nb_tours[BLANC]++) p += evaluation_tour(derniere_case(b), BLANC);
-    for (Bitboard b = pos.tours_noires; b; b &= b - 1, eval.nb_tours[NOIR]++) p -= evaluation_tour(derniere_case(b), NOIR);
-    for (Bitboard b = pos.dames_blanches; b; b &= b - 1, eval.nb_dames[BLANC]++) p += evaluation_dame(derniere_case(b), BLANC);
-    for (Bitboard b = pos.dames_noires; b; b &= b - 1, eval.nb_dames[NOIR]++) p -= evaluation_dame(derniere_case(b), NOIR);
+    for (Bitboard b = pos.cavaliers_blancs; b; b &= b - 1, eval.nb_cavaliers[BLANC]++)
+        p += evaluation_cavalier(derniere_case(b), BLANC);
+    for (Bitboard b = pos.cavaliers_noirs; b; b &= b - 1, eval.nb_cavaliers[NOIR]++)
+        p -= evaluation_cavalier(derniere_case(b), NOIR);
+    for (Bitboard b = pos.fous_blancs; b; b &= b - 1, eval.nb_fous[BLANC]++)
+        p += evaluation_fou(derniere_case(b), BLANC);
+    for (Bitboard b = pos.fous_noirs; b; b &= b - 1, eval.nb_fous[NOIR]++)
+        p -= evaluation_fou(derniere_case(b), NOIR);
+    for (Bitboard b = pos.tours_blanches; b; b &= b - 1, eval.nb_tours[BLANC]++)
+        p += evaluation_tour(derniere_case(b), BLANC);
+    for (Bitboard b = pos.tours_noires; b; b &= b - 1, eval.nb_tours[NOIR]++)
+        p -= evaluation_tour(derniere_case(b), NOIR);
+    for (Bitboard b = pos.dames_blanches; b; b &= b - 1, eval.nb_dames[BLANC]++)
+        p += evaluation_dame(derniere_case(b), BLANC);
+    for (Bitboard b = pos.dames_noires; b; b &= b - 1, eval.nb_dames[NOIR]++)
+        p -= evaluation_dame(derniere_case(b), NOIR);
     p += evaluation_roi(pos.case_roi[BLANC], BLANC, ply);
     p -= evaluation_roi(pos.case_roi[NOIR], NOIR, ply);
     return p;
@@ -49,7 +57,8 @@ int evaluation(int camp, int alpha, int beta, int ply) {
     DrapeauxFinale drapeaux;
     if (materiel_insuffisant()) return 0;
 
-    int min_blanc = compte_bits(pos.cavaliers_blancs | pos.fous_blancs), min_noir = compte_bits(pos.cavaliers_noirs | pos.fous_noirs);
+    int min_blanc = compte_bits(pos.cavaliers_blancs | pos.fous_blancs),
+        min_noir = compte_bits(pos.cavaliers_noirs | pos.fous_noirs);
     int lourds_blanc = compte_bits(pos.tours_blanches) + 2 * compte_bits(pos.dames_blanches);
     int lourds_noir = compte_bits(pos.tours_noires) + 2 * compte_bits(pos.dames_noires);
     m += desequilibre(min_blanc, min_noir, lourds_blanc, lourds_noir);
@@ -114,10 +123,14 @@ namespace {
 void compte_pieces() {
     pos.nb_pions_blancs = compte_bits(pos.pions_blancs);
     pos.nb_pions_noirs = compte_bits(pos.pions_noirs);
-    eval.nb_cavaliers[BLANC] = compte_bits(pos.cavaliers_blancs), eval.nb_cavaliers[NOIR] = compte_bits(pos.cavaliers_noirs);
-    eval.nb_fous[BLANC] = compte_bits(pos.fous_blancs), eval.nb_fous[NOIR] = compte_bits(pos.fous_noirs);
-    eval.nb_tours[BLANC] = compte_bits(pos.tours_blanches), eval.nb_tours[NOIR] = compte_bits(pos.tours_noires);
-    eval.nb_dames[BLANC] = compte_bits(pos.dames_blanches), eval.nb_dames[NOIR] = compte_bits(pos.dames_noires);
+    eval.nb_cavaliers[BLANC] = compte_bits(pos.cavaliers_blancs);
+    eval.nb_cavaliers[NOIR] = compte_bits(pos.cavaliers_noirs);
+    eval.nb_fous[BLANC] = compte_bits(pos.fous_blancs);
+    eval.nb_fous[NOIR] = compte_bits(pos.fous_noirs);
+    eval.nb_tours[BLANC] = compte_bits(pos.tours_blanches);
+    eval.nb_tours[NOIR] = compte_bits(pos.tours_noires);
+    eval.nb_dames[BLANC] = compte_bits(pos.dames_blanches);
+    eval.nb_dames[NOIR] = compte_bits(pos.dames_noires);
     for (int c = 0; c < 2; c++) {
         int unites = 5 * (eval.nb_tours[c] + 2 * eval.nb_dames[c]) + 3 * (eval.nb_cavaliers[c] + eval.nb_fous[c]);
         (c == BLANC ? pos.unites_blanc : pos.unites_noir) = unites;

@@ -29,7 +29,8 @@ int pieces_finale(int couleur) {
     Bitboard tours = couleur == BLANC ? pos.tours_blanches : pos.tours_noires;
     Bitboard dames = couleur == BLANC ? pos.dames_blanches : pos.dames_noires;
     Bitboard cibles = (couleur == BLANC ? pos.pions_noirs : pos.pions_blancs) &
-                      colonnes_de_octet[couleur == BLANC ? cache_pions.info_pions.faibles_noirs : cache_pions.info_pions.faibles_blancs];
+                      colonnes_de_octet[couleur == BLANC ? cache_pions.info_pions.faibles_noirs
+                                                         : cache_pions.info_pions.faibles_blancs];
     for (Bitboard b = cavaliers; b; b &= b - 1) {
         int s = derniere_case(b);
         eval.nb_cavaliers[couleur]++;

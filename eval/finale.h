@@ -8,7 +8,8 @@
 inline bool materiel_insuffisant() {
     if (pos.nb_pions_blancs != 0 || pos.nb_pions_noirs != 0) return false;
     // A side with 3 units has exactly one knight or one bishop.
-    return (pos.unites_blanc == 0 && (pos.unites_noir == 0 || pos.unites_noir == 3)) || (pos.unites_blanc == 3 && pos.unites_noir == 0);
+    return (pos.unites_blanc == 0 && (pos.unites_noir == 0 || pos.unites_noir == 3)) ||
+           (pos.unites_blanc == 3 && pos.unites_noir == 0);
 }
 
 // The three flags of one evaluation; call with true, true, false.

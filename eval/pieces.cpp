@@ -40,9 +40,11 @@ inline int abs_int(int x) { return x < 0 ? -x : x; }
 int bonus_blocage(int s, int couleur) {
     // A piece sitting right in front of an enemy passed pawn stops it.
     if (couleur == BLANC) {
-        if (s > 55 || pos.plateau[s + 8] != -PION || !(cache_pions.info_pions.passes_noirs & (0x80 >> (s & 7)))) return 0;
+        if (s > 55 || pos.plateau[s + 8] != -PION || !(cache_pions.info_pions.passes_noirs & (0x80 >> (s & 7))))
+            return 0;
     } else {
-        if (s < 8 || pos.plateau[s - 8] != PION || !(cache_pions.info_pions.passes_blancs & (0x80 >> (s & 7)))) return 0;
+        if (s < 8 || pos.plateau[s - 8] != PION || !(cache_pions.info_pions.passes_blancs & (0x80 >> (s & 7))))
+            return 0;
     }
     int f = s & 7;
     return (f == 3 || f == 4) ? 6 : 3;
@@ -54,7 +56,8 @@ int evaluation_cavalier(int s, int couleur) {
     int o = tables_travail[couleur][AVANT_POSTES][s];
     if (o) {
         // An outpost counts only where no enemy pawn can ever chase the knight away.
-        Bitboard chasseurs = couleur == BLANC ? flancs_avant_blanc[s] & pos.pions_noirs : flancs_avant_noir[s] & pos.pions_blancs;
+        Bitboard chasseurs =
+            couleur == BLANC ? flancs_avant_blanc[s] & pos.pions_noirs : flancs_avant_noir[s] & pos.pions_blancs;
         if (!chasseurs) {
             v += 9 * o;
             bool defendu = couleur == BLANC ? (pos.plateau[s - 7] == PION || pos.plateau[s - 9] == PION)
@@ -102,8 +105,10 @@ int evaluation_tour(int s, int couleur) {
     if (phase_jeu == FINALE) {
         // Behind a passed pawn, own or enemy.
         int bit = 0x80 >> f;
-        int passes_propres = couleur == BLANC ? cache_pions.info_pions.passes_blancs : cache_pions.info_pions.passes_noirs;
-        int passes_ennemis = couleur == BLANC ? cache_pions.info_pions.passes_noirs : cache_pions.info_pions.passes_blancs;
+        int passes_propres =
+            couleur == BLANC ? cache_pions.info_pions.passes_blancs : cache_pions.info_pions.passes_noirs;
+        int passes_ennemis =
+            couleur == BLANC ? cache_pions.info_pions.passes_noirs : cache_pions.info_pions.passes_blancs;
         if (passes_propres & bit) {
             if (couleur == BLANC ? s < premiere_case(propres & colonne) : s > derniere_case(propres & colonne)) v += 12;
         }
@@ -117,7 +122,8 @@ int evaluation_tour(int s, int couleur) {
 int evaluation_dame(int s, int couleur) {
     int k = pos.case_roi[couleur ^ 1];
     int v = tables_travail[couleur][DAME][s];
-    int ecart_danger = couleur == BLANC ? eval.danger_roi_noir - eval.danger_roi_blanc : eval.danger_roi_blanc - eval.danger_roi_noir;
+    int ecart_danger =
+        couleur == BLANC ? eval.danger_roi_noir - eval.danger_roi_blanc : eval.danger_roi_blanc - eval.danger_roi_noir;
     if (ecart_danger > 5) v += 10;
     v += 2 * (7 - abs_int((s >> 3) - (k >> 3))) - 2 * abs_int((s & 7) - (k & 7));
     if (phase_jeu != OUVERTURE && !(entre[s][k] & pions_de(couleur))) v += 5;
@@ -193,7 +199,8 @@ int danger_camp(int couleur) {
     int signe = couleur == BLANC ? 1 : -1;
     bool aile_dame = f <= 3;
     int d = table_danger_roi[couleur == BLANC ? k : 63 - k];
-    if (couleur == BLANC) d += aile_dame ? cache_pions.info_pions.abri_dame_blanc : cache_pions.info_pions.abri_roi_blanc;
+    if (couleur == BLANC)
+        d += aile_dame ? cache_pions.info_pions.abri_dame_blanc : cache_pions.info_pions.abri_roi_blanc;
     else d += aile_dame ? cache_pions.info_pions.abri_dame_noir : cache_pions.info_pions.abri_roi_noir;
     // A fianchettoed bishop behind the pushed knight's pawn still covers the king.
     int maison, avance, f1, f2, f3;

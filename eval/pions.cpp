@@ -181,8 +181,10 @@ int evaluation_pions() {
     cache_pions.info_pions = InfoPions{};
     cache_pions.info_pions.cle = pos.cle_pions;
     int t = 0, isoles_blancs = 0, isoles_noirs = 0;
-    for (Bitboard b = pos.pions_blancs; b; b &= b - 1) t += pion_blanc(derniere_case(b), cache_pions.info_pions, isoles_blancs);
-    for (Bitboard b = pos.pions_noirs; b; b &= b - 1) t -= pion_noir(derniere_case(b), cache_pions.info_pions, isoles_noirs);
+    for (Bitboard b = pos.pions_blancs; b; b &= b - 1)
+        t += pion_blanc(derniere_case(b), cache_pions.info_pions, isoles_blancs);
+    for (Bitboard b = pos.pions_noirs; b; b &= b - 1)
+        t -= pion_noir(derniere_case(b), cache_pions.info_pions, isoles_noirs);
     if (isoles_blancs > isoles_noirs) t -= penalite_isoles[isoles_blancs - isoles_noirs];
     if (isoles_noirs > isoles_blancs) t += penalite_isoles[isoles_noirs - isoles_blancs];
     degats_abris(cache_pions.info_pions);

@@ -193,6 +193,7 @@ void construit_tables_travail() {
 int somme_position() {
     int somme = 0;
     for (int s = 0; s < 64; s++)
-        if (pos.plateau[s]) somme += pos.plateau[s] > 0 ? valeur_position(pos.plateau[s], s) : -valeur_position(pos.plateau[s], s);
+        if (pos.plateau[s])
+            somme += pos.plateau[s] > 0 ? valeur_position(pos.plateau[s], s) : -valeur_position(pos.plateau[s], s);
     return somme;
 }

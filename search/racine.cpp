@@ -500,7 +500,8 @@ static void iterations_aide(int camp) {
             reprend_en_dessous(f, resultat, d);
         } else {
             centre_fenetre(f, resultat);
-            for (int i = 0; i < 64; i++) racine.pv_precedente[i] = (i < d && i < rech.longueur_pv[0]) ? rech.pv[0][i] : 0;
+            for (int i = 0; i < 64; i++)
+                racine.pv_precedente[i] = (i < d && i < rech.longueur_pv[0]) ? rech.pv[0][i] : 0;
             racine.profondeur_max = d + 1;
             racine.score_reference = resultat;
         }

@@ -239,7 +239,9 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
         const int arret = cherche_coup(camp, nd, ply, legaux, alpha, beta, (m & DRAPEAU_ECHEC) != 0, &v);
         dejoue_coup(camp, ply, m & MASQUE_SANS_ECHEC);
         if (arret) return 0;
-        if (ply == 0) racine.enregistrements_racine[racine.premiere_ligne + rang].noeuds_coup = std::uint32_t(compteurs.noeuds - noeuds_avant);
+        if (ply == 0)
+            racine.enregistrements_racine[racine.premiere_ligne + rang].noeuds_coup =
+                std::uint32_t(compteurs.noeuds - noeuds_avant);
         if (arret_recherche) return 0;
 
         if (v > meilleur) {
@@ -323,6 +325,7 @@ void efface_compteurs_recherche() {
     compteurs.sondes_tb = 0;
     compteurs.coupures_beta = compteurs.coupures_premier_coup = 0;
     compteurs.essais_coup_nul = compteurs.coupures_coup_nul = 0;
-    compteurs.extensions_echecs = compteurs.extensions_recaptures = compteurs.extensions_coup_unique = compteurs.extensions_menace_mat = 0;
+    compteurs.extensions_echecs = compteurs.extensions_recaptures = compteurs.extensions_coup_unique =
+        compteurs.extensions_menace_mat = 0;
     compteurs.extensions_singulieres = compteurs.extensions_securite_roi = 0;
 }

@@ -23,7 +23,8 @@ namespace {
 
 // Material without pawns: with little of it, zugzwang makes the null move unsafe deep down.
 inline int pieces_sans_pions(int camp) {
-    return camp == BLANC ? pos.materiel_blanc - 100 * pos.nb_pions_blancs : pos.materiel_noir - 100 * pos.nb_pions_noirs;
+    return camp == BLANC ? pos.materiel_blanc - 100 * pos.nb_pions_blancs
+                         : pos.materiel_noir - 100 * pos.nb_pions_noirs;
 }
 
 inline int bilan_materiel(int camp) {
@@ -55,7 +56,8 @@ int essaie_coup_nul(NoeudSelectif& n, int* score) {
     // The slot of the position after the pass holds a key no board has: otherwise the
     // nodes below would compare theirs with whatever an earlier line left there.
     pos.indice_historique++;
-    if (unsigned(pos.indice_historique) < unsigned(TAILLE_PARTIE)) pos.cles_historique[pos.indice_historique] = CLE_COUP_NUL;
+    if (unsigned(pos.indice_historique) < unsigned(TAILLE_PARTIE))
+        pos.cles_historique[pos.indice_historique] = CLE_COUP_NUL;
     selectif.coup_nul_joue[ply] = 1;
     rech.promotion_jouee[ply] = 0;
     rech.valeur_capture[ply] = 0;

@@ -118,7 +118,8 @@ int rapport(int camp) {
         std::printf("  insufficient material: a dead draw\n");
         return 0;
     }
-    int min_b = compte_bits(pos.cavaliers_blancs | pos.fous_blancs), min_n = compte_bits(pos.cavaliers_noirs | pos.fous_noirs);
+    int min_b = compte_bits(pos.cavaliers_blancs | pos.fous_blancs),
+        min_n = compte_bits(pos.cavaliers_noirs | pos.fous_noirs);
     int lourds_b = compte_bits(pos.tours_blanches) + 2 * compte_bits(pos.dames_blanches);
     int lourds_n = compte_bits(pos.tours_noires) + 2 * compte_bits(pos.dames_noires);
     int deseq = desequilibre(min_b, min_n, lourds_b, lourds_n);
@@ -129,7 +130,8 @@ int rapport(int camp) {
     int m = mat + deseq;
 
     int structure = score_pions();
-    int passes = (cache_pions.info_pions.passes_blancs | cache_pions.info_pions.passes_noirs) ? evaluation_pions_passes() : 0;
+    int passes =
+        (cache_pions.info_pions.passes_blancs | cache_pions.info_pions.passes_noirs) ? evaluation_pions_passes() : 0;
     int exterieurs = bonus_pions_exterieurs();
     ligne("pawn structure", structure);
     ligne("passed pawns", passes);

@@ -97,7 +97,8 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
         const std::int64_t tb = succes_tb_total();
         if (tb != 0) n += std::snprintf(ligne + n, sizeof ligne - n, " tbhits %" PRId64, tb);
         if (compteurs.coupures_beta != 0)
-            std::snprintf(ligne + n, sizeof ligne - n, " cpuload %" PRId64, 1000 * compteurs.coupures_premier_coup / compteurs.coupures_beta);
+            std::snprintf(ligne + n, sizeof ligne - n, " cpuload %" PRId64,
+                          1000 * compteurs.coupures_premier_coup / compteurs.coupures_beta);
         ecrit_interface("%s\n", ligne);
     }
     journal_ligne_pv(profondeur, score, marque, t);
@@ -151,23 +152,29 @@ void affiche_statistiques(int score) {
     std::FILE* f = fichier_journal;
     if (std::abs(score) > SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", std::abs(coups_avant_mat(score)));
     // The main thread's figures; the node count is every thread's.
-    std::fprintf(f, "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64,
-                 noeuds_total(),
-                 compteurs.noeuds_recherche, compteurs.noeuds_quiescence, static_cast<int>(pourcentage(compteurs.noeuds_recherche, compteurs.noeuds)),
-                 static_cast<int>(pourcentage(compteurs.noeuds_quiescence, compteurs.noeuds)), eval.compteur_evaluations);
+    std::fprintf(
+        f, "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64,
+        noeuds_total(), compteurs.noeuds_recherche, compteurs.noeuds_quiescence,
+        static_cast<int>(pourcentage(compteurs.noeuds_recherche, compteurs.noeuds)),
+        static_cast<int>(pourcentage(compteurs.noeuds_quiescence, compteurs.noeuds)), eval.compteur_evaluations);
     if (t != 0) std::fprintf(f, "\n%" PRId64 " Noeuds/Seconde", noeuds_total() / t);
-    std::fprintf(f, "\nStatistique coup nul : %" PRId64 "/%" PRId64 " %d%%\n", compteurs.coupures_coup_nul, compteurs.essais_coup_nul,
+    std::fprintf(f, "\nStatistique coup nul : %" PRId64 "/%" PRId64 " %d%%\n", compteurs.coupures_coup_nul,
+                 compteurs.essais_coup_nul,
                  static_cast<int>(pourcentage(compteurs.coupures_coup_nul, compteurs.essais_coup_nul)));
     std::fprintf(f,
                  "Extensions :\nEchecs : %" PRId64 ", Recaptures: %" PRId64 ", Coup unique : %" PRId64
                  ", Menace Mat : %" PRId64 "\n",
-                 compteurs.extensions_echecs, compteurs.extensions_recaptures, compteurs.extensions_coup_unique, compteurs.extensions_menace_mat);
+                 compteurs.extensions_echecs, compteurs.extensions_recaptures, compteurs.extensions_coup_unique,
+                 compteurs.extensions_menace_mat);
     if (compteurs.sondes_tb != 0)
         std::fprintf(f, "Nombre evaluation finale : %" PRId64 "/%" PRId64 " (%" PRId64 "%%)\n",
-                     static_cast<std::int64_t>(compteurs.succes_tb), compteurs.sondes_tb, pourcentage(compteurs.succes_tb, compteurs.sondes_tb));
-    std::fprintf(f, "Structure pion : %d%% %d%% %d%%\n", static_cast<int>(pourcentage(cache_pions.reprises_pions, cache_pions.appels_pions)),
+                     static_cast<std::int64_t>(compteurs.succes_tb), compteurs.sondes_tb,
+                     pourcentage(compteurs.succes_tb, compteurs.sondes_tb));
+    std::fprintf(f, "Structure pion : %d%% %d%% %d%%\n",
+                 static_cast<int>(pourcentage(cache_pions.reprises_pions, cache_pions.appels_pions)),
                  static_cast<int>(pourcentage(cache_pions.succes_table_pions, cache_pions.appels_pions)),
-                 static_cast<int>(pourcentage(cache_pions.reprises_pions + cache_pions.succes_table_pions, cache_pions.appels_pions)));
+                 static_cast<int>(pourcentage(cache_pions.reprises_pions + cache_pions.succes_table_pions,
+                                              cache_pions.appels_pions)));
 }
 
 int annonce_fin_partie(int apres_coup, int score, int camp) {

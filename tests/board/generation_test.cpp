@@ -115,7 +115,8 @@ TEST(Generation, OctetsDeRoqueSansDroit) {
         int camp = installe_fen("4k3/8/8/8/8/8/8/R3K2R w KQ -");
         pos.etat_ply[0].roque_blanc = std::uint8_t(octet);
         int fin = genere_coups_calmes(0, camp, 0);
-        for (int i = 0; i < fin; i++) EXPECT_NE(piece(pos.pile_coups[i]) == ROI && arrivee(pos.pile_coups[i]) == G1, true) << octet;
+        for (int i = 0; i < fin; i++)
+            EXPECT_NE(piece(pos.pile_coups[i]) == ROI && arrivee(pos.pile_coups[i]) == G1, true) << octet;
         EXPECT_FALSE(coup_possible(0, camp, PETIT_ROQUE_BLANC)) << octet;
     }
 }

@@ -23,10 +23,11 @@ struct Etat {
     static Etat capture() {
         Etat e;
         std::memcpy(e.plateau_, pos.plateau, sizeof pos.plateau);
-        const Bitboard b[17] = {pos.occupation[0],  pos.occupation[1],   pos.pions_blancs,    pos.cavaliers_blancs, pos.fous_blancs,
-                                pos.tours_blanches, pos.dames_blanches,  pos.pions_noirs,     pos.cavaliers_noirs,  pos.fous_noirs,
-                                pos.tours_noires,   pos.dames_noires,    pos.tours_dames,     pos.fous_dames,       pos.occupation_90,
-                                pos.occupation_a8h1, pos.occupation_a1h8};
+        const Bitboard b[17] = {pos.occupation[0],   pos.occupation[1],  pos.pions_blancs,   pos.cavaliers_blancs,
+                                pos.fous_blancs,     pos.tours_blanches, pos.dames_blanches, pos.pions_noirs,
+                                pos.cavaliers_noirs, pos.fous_noirs,     pos.tours_noires,   pos.dames_noires,
+                                pos.tours_dames,     pos.fous_dames,     pos.occupation_90,  pos.occupation_a8h1,
+                                pos.occupation_a1h8};
         std::memcpy(e.ensembles, b, sizeof b);
         e.rois[0] = pos.case_roi[0];
         e.rois[1] = pos.case_roi[1];
@@ -212,7 +213,8 @@ TEST(JoueDejoue, LaMarqueDuRoqueSurvitAuxToursPasAuRoi) {
 TEST(JoueDejoue, Promotions) {
     prepare("3rk3/4P3/8/8/8/8/8/4K3 w - -");
     const Etat avant = Etat::capture();
-    const int mb = pos.materiel_blanc, mn = pos.materiel_noir, ub = pos.unites_blanc, un = pos.unites_noir, pb = pos.nb_pions_blancs;
+    const int mb = pos.materiel_blanc, mn = pos.materiel_noir, ub = pos.unites_blanc, un = pos.unites_noir,
+              pb = pos.nb_pions_blancs;
 
     // A push to e8 needs the black king elsewhere.
     const Coup dame = fait_coup(E7, E8, PION, 0, DAME);
