@@ -25,7 +25,7 @@ bool arret_leve = false;
 int arret_avant = 0;
 
 // Each helper's counters, for the totals (null until the helper has started).
-std::atomic<CompteurFil*> noeuds_aide[FILS_MAX];
+std::atomic<std::atomic<std::int64_t>*> noeuds_aide[FILS_MAX];
 std::atomic<CompteurFil*> succes_tb_aide[FILS_MAX];
 
 // What the main thread hands over: written before a search starts, read-only while it runs.
@@ -33,7 +33,7 @@ DepartAide depart_aide;
 
 void boucle_aide(int numero, std::uint64_t vue) {
     numero_fil = numero;
-    noeuds_aide[numero] = &compteurs.noeuds;
+    noeuds_aide[numero] = &compteurs.noeuds_publies;
     succes_tb_aide[numero] = &compteurs.succes_tb;
     for (;;) {
         {
@@ -71,7 +71,8 @@ void lance_aides() {
     attend_aides();
     std::lock_guard<std::mutex> l(verrou);
     for (std::size_t i = 1; i <= aides.size(); i++) {
-        if (CompteurFil* c = noeuds_aide[i].load(std::memory_order_acquire)) *c = 0;
+        if (std::atomic<std::int64_t>* c = noeuds_aide[i].load(std::memory_order_acquire))
+            c->store(0, std::memory_order_relaxed);
         if (CompteurFil* c = succes_tb_aide[i].load(std::memory_order_acquire)) *c = 0;
     }
     prepare_depart_aide(depart_aide);
@@ -107,13 +108,17 @@ void termine_fils() {
     aides.clear();
     if (arret_leve) arret_recherche = arret_avant;
     arret_leve = false;
-    for (int i = 0; i < FILS_MAX; i++) noeuds_aide[i] = succes_tb_aide[i] = nullptr;
+    for (int i = 0; i < FILS_MAX; i++) {
+        noeuds_aide[i] = nullptr;
+        succes_tb_aide[i] = nullptr;
+    }
 }
 
 std::int64_t noeuds_total() {
     std::int64_t n = compteurs.noeuds;
     for (std::size_t i = 1; i <= aides.size(); i++)
-        if (const CompteurFil* c = noeuds_aide[i].load(std::memory_order_acquire)) n += *c;
+        if (const std::atomic<std::int64_t>* c = noeuds_aide[i].load(std::memory_order_acquire))
+            n += c->load(std::memory_order_relaxed);
     return n;
 }
 

@@ -38,6 +38,7 @@ void attend_aides();
 // End of the process: the helpers end and are joined (also at exit, if not done).
 void termine_fils();
 
-// Nodes and tablebase hits of the search under way (or the last), every thread's.
+// Nodes and tablebase hits of the search under way (or the last), every thread's. Main
+// thread only; a helper's nodes are counted as of its last poll, every 10000 nodes.
 std::int64_t noeuds_total();
 std::int64_t succes_tb_total();

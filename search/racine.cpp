@@ -531,6 +531,7 @@ void recherche_aide(const DepartAide& d) {
     rech.longueur_pv[0] = 1;
     rech.type_noeud[0] = NOEUD_NORMAL;
     iterations_aide(d.camp);
+    publie_noeuds();
 }
 
 int cherche_meilleur_coup() {

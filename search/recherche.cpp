@@ -54,6 +54,7 @@ inline int sonde_finale(int camp, int ply, int* score) {
 inline void scrute() {
     if (rech.compte_scrutation >= 0) return;
     rech.compte_scrutation = rech.periode_scrutation;
+    publie_noeuds();
     // The clock, the budget and the input are the main thread's.
     if (!fil_principal()) return;
     if (temps_depasse(0)) arret_recherche = 1;
@@ -320,6 +321,7 @@ void efface_historique() { std::memset(rech.historique, 0, sizeof rech.historiqu
 
 void efface_compteurs_recherche() {
     compteurs.noeuds = 0;
+    publie_noeuds();
     compteurs.succes_tb = 0;
     compteurs.noeuds_recherche = compteurs.noeuds_quiescence = 0;
     compteurs.sondes_tb = 0;

@@ -67,10 +67,9 @@ struct EtatRecherche {
 };
 extern constinit PAR_FIL EtatRecherche rech;
 
-// A counter of one search thread that the others read while it runs (the totals of
-// nodes and tablebase hits that the output prints). Only its own thread writes it, so
-// a relaxed load and store make the increment: no data race for the readers, and the
-// same cost as ++ on a plain integer.
+// A counter of one search thread that the others read while it runs (the tablebase hits
+// that the output prints). Only its own thread writes it, so a relaxed load and store
+// make the increment: no data race for the readers.
 struct CompteurFil {
     std::atomic<std::int64_t> valeur{0};
     void operator++(int) { valeur.store(valeur.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
@@ -81,7 +80,11 @@ struct CompteurFil {
 // The thread's counters of a search, cleared at each search start: the search's own,
 // the pickers' and the selective steps'.
 struct CompteursRecherche {
-    CompteurFil noeuds;               // every node, quiescence included
+    std::int64_t noeuds;              // every node, quiescence included
+    // noeuds as the other threads read it (the totals the output prints): copied at each
+    // poll and when the thread's search ends. A relaxed atomic at every node would cost
+    // a load and a store where a plain counter adds in place.
+    std::atomic<std::int64_t> noeuds_publies;
     std::int64_t noeuds_recherche;    // calls of recherche
     std::int64_t noeuds_quiescence;   // calls of quiescence
     std::int64_t sondes_tb;           // tablebase probes
@@ -98,6 +101,7 @@ struct CompteursRecherche {
     std::int64_t extensions_securite_roi;
 };
 extern constinit PAR_FIL CompteursRecherche compteurs;
+inline void publie_noeuds() { compteurs.noeuds_publies.store(compteurs.noeuds, std::memory_order_relaxed); }
 
 extern std::atomic<int> arret_recherche; // set by the clock, by "stop" or by the root: unwind
 
