@@ -147,15 +147,16 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
     nouvelle.controle = controle_entree(nouvelle);
 
     std::uint32_t i = indice_hash(camp);
-    const EntreeHash e0 = lit_entree(table_hash[0][i]);
-    // Bank 0 keeps the deepest entry of this search; everything else goes to bank 1.
-    if ((e0.drapeaux & MASQUE_AGE) == age_hash && profondeur < e0.profondeur) {
+    EntreeHash& e0 = table_hash[0][i];
+    // Bank 0 keeps the deepest entry of this search; everything else goes to bank 1. The
+    // whole of bank 0's entry is read only when it moves there.
+    if ((lit_champ(e0.drapeaux) & MASQUE_AGE) == age_hash && profondeur < lit_champ(e0.profondeur)) {
         ecrit_entree(table_hash[1][i], nouvelle);
-    } else if (e0.cle == pos.cle_position) {
-        ecrit_entree(table_hash[0][i], nouvelle);
+    } else if (lit_champ(e0.cle) == pos.cle_position) {
+        ecrit_entree(e0, nouvelle);
     } else {
-        ecrit_entree(table_hash[1][i], e0);
-        ecrit_entree(table_hash[0][i], nouvelle);
+        ecrit_entree(table_hash[1][i], lit_entree(e0));
+        ecrit_entree(e0, nouvelle);
     }
 }
 
