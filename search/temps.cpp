@@ -78,6 +78,11 @@ int decompose_temps(int* heures, int* minutes, int* secondes) {
 // clock so short that a busy machine's lateness (a few hundred ms) lost games on time
 // at 10 s + 0.1 s.
 constexpr std::int64_t RESERVE_INCREMENTS = 10;
+// What the absolute limit never touches in a game with increment: five increments, at
+// most a second (a busy machine's stalls are a matter of time, not of increments).
+// Taking half of a clock of a few increments on a fail-low left 150 ms at 10 s + 0.1 s:
+// one stall from a loss on time.
+static std::int64_t reserve_absolue(std::int64_t inc) { return std::min<std::int64_t>(5 * inc, 1000); }
 
 // The limits of the clock rules, on a millisecond clock T (less a move's overhead),
 // increment I and M moves to the control. The whole-second rules that only stood for
@@ -120,6 +125,8 @@ static void plafonds_horloge(std::int64_t restant, std::int64_t inc, std::int64_
     const bool dernier = !mort_subite && M == 1;
     const std::int64_t base = std::min(maintenant, ensemble);
     plafond_A = std::max<std::int64_t>(dernier ? base * 4 / 5 : base / 2, 1);
+    if (mort_subite && inc > 0)
+        plafond_A = std::min(plafond_A, std::max(maintenant - reserve_absolue(inc), inc / 2));
     plafond_L = std::max<std::int64_t>(dernier ? plafond_A : plafond_A / 2, 1);
 }
 

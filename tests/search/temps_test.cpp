@@ -133,6 +133,10 @@ TEST(LimitesDeTemps, UnePartieEntiereNePerdJamaisAuTemps) {
             ASSERT_GT(limite_ms, 0) << "move " << coup;
             horloge -= pire;
             ASSERT_GT(horloge, 0) << "lost on time at move " << coup + 1;
+            // With an increment, the worst move still leaves a few increments, or most of a second.
+            if (c.inc_ms && !c.periode) {
+                ASSERT_GE(horloge, std::min<std::int64_t>(4 * c.inc_ms, 800)) << "move " << coup + 1;
+            }
             horloge += c.inc_ms;
             if (c.periode && (coup + 1) % c.periode == 0) horloge += c.base_ms;
         }
