@@ -114,21 +114,26 @@ const Controle controles[] = {
     {"5 min", 300000, 0, 0},     {"20 s", 20000, 0, 0},                {"40 moves in 60 s", 60000, 0, 40},
 };
 
+// The limits of move `coup` (from 0) of a game at control c, with `horloge` ms left.
+void limites_au_coup(const Controle& c, int coup, std::int64_t horloge) {
+    const int a_jouer = c.periode ? c.periode - coup % c.periode : 0;
+    regle_horloge({int(horloge / 1000), int(c.inc_ms / 1000), c.periode ? a_jouer : 60, c.periode ? 0 : 1,
+                   c.periode ? a_jouer : 0, 0, 30});
+    temps_restant_ms = horloge;
+    increment_ms = c.inc_ms;
+    testing::internal::CaptureStdout();
+    demarre_horloge();
+    calcule_temps_limite();
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(LimitesDeTemps, UnePartieEntiereNePerdJamaisAuTemps) {
     constexpr std::int64_t retard_ms = 8;  // poll lateness, pipes and the interface, per move
     for (const Controle& c : controles) {
         SCOPED_TRACE(c.nom);
         std::int64_t horloge = c.base_ms;
         for (int coup = 0; coup < 150; coup++) {
-            const int a_jouer = c.periode ? c.periode - coup % c.periode : 0;
-            regle_horloge({int(horloge / 1000), int(c.inc_ms / 1000), c.periode ? a_jouer : 60, c.periode ? 0 : 1,
-                           c.periode ? a_jouer : 0, 0, 30});
-            temps_restant_ms = horloge;
-            increment_ms = c.inc_ms;
-            testing::internal::CaptureStdout();
-            demarre_horloge();
-            calcule_temps_limite();
-            testing::internal::GetCapturedStdout();
+            limites_au_coup(c, coup, horloge);
             const std::int64_t pire = std::max(limite_ms, limite_absolue_ms) + retard_ms;
             ASSERT_GT(limite_ms, 0) << "move " << coup;
             horloge -= pire;
@@ -153,15 +158,7 @@ TEST(LimitesDeTemps, UnePartieLongueDepenseSaBase) {
         SCOPED_TRACE(c.nom);
         std::int64_t horloge = c.base_ms;
         for (int coup = 0; coup < 60; coup++) {
-            const int a_jouer = c.periode ? c.periode - coup % c.periode : 0;
-            regle_horloge({int(horloge / 1000), int(c.inc_ms / 1000), c.periode ? a_jouer : 60, c.periode ? 0 : 1,
-                           c.periode ? a_jouer : 0, 0, 30});
-            temps_restant_ms = horloge;
-            increment_ms = c.inc_ms;
-            testing::internal::CaptureStdout();
-            demarre_horloge();
-            calcule_temps_limite();
-            testing::internal::GetCapturedStdout();
+            limites_au_coup(c, coup, horloge);
             horloge += c.inc_ms - limite_ms - cout_du_coup_ms;
             ASSERT_GT(horloge, 0) << "lost on time at move " << coup + 1;
             if (c.periode && (coup + 1) % c.periode == 0) horloge += c.base_ms;
