@@ -6,7 +6,7 @@ void aucune_ligne_pv(int, int, char) {}
 void aucun_coup_courant(Coup, int) {}
 void aucune_statistique(int) {}
 int aucune_annonce(int, int, int) { return 1; }
-void aucune_ligne() {}
+void aucune_ligne(const LigneMultiple*, int) {}
 }  // namespace
 
 Crochets crochets = {aucune_commande, aucune_ligne_pv, aucun_coup_courant, aucune_statistique, aucune_annonce,

@@ -5,6 +5,8 @@
 // every hook does nothing, so the search also runs alone in tools and tests.
 #include "board/types.h"
 
+struct LigneMultiple;
+
 struct Crochets {
     // Reads one input word and serves its command ("stop", "ponderhit", "isready"...).
     void (*traite_commande)();
@@ -16,8 +18,8 @@ struct Crochets {
     void (*affiche_statistiques)(int score);
     // Mate, stalemate and draw messages; apres_coup 0 at search start, 1 after the reply.
     int (*annonce_fin_partie)(int apres_coup, int score, int camp);
-    // MultiPV: the best lines of the search (lignes_multiples, search/racine.h).
-    void (*affiche_lignes)();
+    // MultiPV: the search's best lines, best first (LigneMultiple, search/racine.h).
+    void (*affiche_lignes)(const LigneMultiple* lignes, int nombre);
 };
 
 extern Crochets crochets;

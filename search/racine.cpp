@@ -19,7 +19,6 @@
 #include "search/selectivite.h"
 #include "search/temps.h"
 
-#include <cinttypes>
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -319,6 +318,14 @@ static void iteration_acceptee(Fenetre& f, int resultat, int d, int camp) {
 // The lines of the iteration under way, in the order they were searched.
 static LigneMultiple lignes_en_cours[MULTIPV_MAX];
 
+int intervalle_lignes_ms = 1000;
+static std::int64_t lignes_affichees_ms;  // when the lines were last printed
+
+static void affiche_lignes(const LigneMultiple* lignes) {
+    lignes_affichees_ms = temps_ecoule_ms();
+    crochets.affiche_lignes(lignes, nombre_lignes);
+}
+
 static void note_ligne(int ligne, int score, int d) {
     LigneMultiple& l = lignes_en_cours[ligne];
     l.score = score;
@@ -357,12 +364,12 @@ static void lignes_terminees(int d) {
     profondeur_terminee = d;
     racine.profondeur_max = d + 1;
     racine.score_reference = rech.score_racine;
-    if (crochets.affiche_lignes) crochets.affiche_lignes();
+    affiche_lignes(lignes_multiples);
 }
 
-// Cut short after `faites` lines of an iteration: those lines, then the last iteration's
-// lines of other moves.
-static void fusionne_lignes(int faites) {
+// After `faites` lines of an iteration: those lines, then the last complete iteration's
+// lines of the other moves. `sortie` may be lignes_multiples itself.
+static void fusionne_lignes(int faites, LigneMultiple* sortie) {
     LigneMultiple lignes[MULTIPV_MAX];
     int n = 0;
     for (int i = 0; i < faites; i++) lignes[n++] = lignes_en_cours[i];
@@ -374,7 +381,16 @@ static void fusionne_lignes(int faites) {
             vue = vue || (lignes[j].coups[0] & MASQUE_SANS_ECHEC) == (l.coups[0] & MASQUE_SANS_ECHEC);
         if (!vue) lignes[n++] = l;
     }
-    for (int i = 0; i < nombre_lignes; i++) lignes_multiples[i] = i < n ? lignes[i] : LigneMultiple{};
+    for (int i = 0; i < nombre_lignes; i++) sortie[i] = i < n ? lignes[i] : LigneMultiple{};
+}
+
+// A deep iteration of several lines can take minutes: a GUI is shown each line as it is
+// found, with the other moves' lines of the iteration before, at most once a second.
+static void affiche_lignes_partielles(int faites) {
+    if (temps_ecoule_ms() - lignes_affichees_ms < intervalle_lignes_ms) return;
+    LigneMultiple lignes[MULTIPV_MAX];
+    fusionne_lignes(faites, lignes);
+    affiche_lignes(lignes);
 }
 
 // ---------------------------------------------------------------------------
@@ -386,6 +402,7 @@ static int iterations(int camp) {
     Fenetre fenetres[MULTIPV_MAX];
     for (Fenetre& f : fenetres) f = {-INFINI, INFINI, 0};
     for (LigneMultiple& l : lignes_multiples) l.longueur = 0;
+    lignes_affichees_ms = 0;
     int ligne = 0;
     racine.premiere_ligne = 0;
     rech.score_racine = racine.score_reference = materiel_racine + position_racine;
@@ -425,7 +442,10 @@ static int iterations(int camp) {
                 // One more line of this depth, or the iteration is complete.
                 note_ligne(ligne, resultat, d);
                 centre_fenetre(f, resultat);
-                if (++ligne < nombre_lignes) continue;
+                if (++ligne < nombre_lignes) {
+                    affiche_lignes_partielles(ligne);
+                    continue;
+                }
                 ligne = 0;
                 lignes_terminees(d);
             }
@@ -445,7 +465,7 @@ static int iterations(int camp) {
     // Several lines: the answer is the first line shown, whole lines of the deepest search.
     if (nombre_lignes > 1) {
         racine.premiere_ligne = 0;
-        if (ligne > 0) fusionne_lignes(ligne);
+        if (ligne > 0) fusionne_lignes(ligne, lignes_multiples);
         if (lignes_multiples[0].longueur > 0) reprend_premiere_ligne();
     }
 
@@ -460,8 +480,8 @@ static int iterations(int camp) {
     }
     if (nombre_lignes == 1)
         crochets.affiche_ligne_pv(profondeur_terminee, rech.score_racine, '>');
-    else if (crochets.affiche_lignes)
-        crochets.affiche_lignes();
+    else
+        affiche_lignes(lignes_multiples);
     attend_fin_ponder();
     crochets.affiche_statistiques(rech.score_racine);
     return rech.score_racine;

@@ -63,6 +63,8 @@ struct LigneMultiple {
 };
 extern LigneMultiple lignes_multiples[MULTIPV_MAX];
 extern int nombre_lignes;  // lines searched by the current search (1 without MultiPV)
+// During an iteration, the lines found so far are printed again at most this often.
+extern int intervalle_lignes_ms;
 
 // What a helper thread needs of the main thread's root, copied before the helpers start.
 struct DepartAide {

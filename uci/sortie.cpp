@@ -111,12 +111,12 @@ static int ecrit_score(char* ligne, std::size_t taille, int score) {
     return std::snprintf(ligne, taille, "score cp %d", score);
 }
 
-void affiche_lignes_multiples() {
+void affiche_lignes_multiples(const LigneMultiple* lignes, int nombre) {
     temps_recherche = temps_ecoule();
     const std::int64_t total = noeuds_total();
     const std::int64_t ms = temps_ecoule_ms();
-    for (int i = 0; i < nombre_lignes; i++) {
-        const LigneMultiple& l = lignes_multiples[i];
+    for (int i = 0; i < nombre; i++) {
+        const LigneMultiple& l = lignes[i];
         if (l.longueur == 0) continue;
         char ligne[PLY_MAX * 7 + 160];
         int n = std::snprintf(ligne, sizeof ligne, "info multipv %d ", i + 1);

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+struct LigneMultiple;
+
 // The log "Talvor.log", appended to while journal_actif is 1. "debug on|off"
 // and the LogFile option open and close it through these two routines only.
 extern int journal_actif;
@@ -18,7 +20,7 @@ extern int temps_recherche;
 void affiche_ligne_pv(int profondeur, int score, char marque);
 void affiche_coup_courant(Coup coup, int numero);
 // MultiPV: one "info multipv i ..." line for each best line of the search, best first.
-void affiche_lignes_multiples();
+void affiche_lignes_multiples(const LigneMultiple* lignes, int nombre);
 void affiche_statistiques(int score);
 int annonce_fin_partie(int apres_coup, int score, int camp);
 

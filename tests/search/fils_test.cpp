@@ -5,6 +5,7 @@
 
 #include "board/generation.h"
 #include "board/texte_coup.h"
+#include "search/crochets.h"
 #include "search/hash.h"
 #include "search/racine.h"
 #include "search/recherche.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,9 +38,16 @@ int cherche(const char* fen, int profondeur) {
 }
 
 struct Fils : testing::Test {
+    Crochets avant;
+    void SetUp() override {
+        demarre_une_fois();
+        avant = crochets;
+    }
     void TearDown() override {
         fixe_nombre_fils(1);
         option_multipv = 1;
+        intervalle_lignes_ms = 1000;
+        crochets = avant;
     }
 };
 
@@ -152,6 +161,55 @@ TEST_F(Fils, MultiPvWithThreads) {
     cherche("rnb1kbnr/pppp1ppp/8/4p3/5P1q/6P1/PPPPP2P/RNBQKBNR w KQkq - 1 3", 5);
     EXPECT_EQ(texte(lignes_multiples[0].coups[0]), "g3h4");
     EXPECT_EQ(rech.pv[0][0], lignes_multiples[0].coups[0]);
+}
+
+// What the search printed, one entry per set of lines.
+std::vector<std::vector<LigneMultiple>> impressions;
+
+void note_impression(const LigneMultiple* lignes, int nombre) {
+    impressions.emplace_back(lignes, lignes + nombre);
+}
+
+// A long iteration shows each line as it is found, the other moves at the depth before:
+// with no interval, a set of lines after every line. Every set has one line per move,
+// this depth's lines first, and the last set is the search's.
+TEST_F(Fils, MultiPvShowsLinesAsTheyAreFound) {
+    crochets.affiche_lignes = note_impression;
+    option_multipv = 3;
+    const int profondeur = 6;
+    for (int intervalle : {1000, 0}) {
+        impressions.clear();
+        intervalle_lignes_ms = intervalle;
+        cherche(positions[3], profondeur);
+        ASSERT_EQ(profondeur_terminee, profondeur);
+        // A search this short: a set after each iteration, and the final one.
+        const std::size_t attendues = intervalle == 0 ? 3 * profondeur + 1 : profondeur + 1;
+        ASSERT_EQ(impressions.size(), attendues) << "interval " << intervalle;
+        for (std::size_t k = 0; k < impressions.size(); k++) {
+            const std::vector<LigneMultiple>& lignes = impressions[k];
+            ASSERT_EQ(lignes.size(), 3u);
+            const int faites = intervalle == 0 ? int(k % 3) + 1 : 3;  // lines of this depth
+            const int d = intervalle == 0 ? int(k / 3) + 1 : int(k) + 1;
+            std::set<Coup> premiers;
+            for (int i = 0; i < 3; i++) {
+                const LigneMultiple& l = lignes[i];
+                if (d == 1 && i >= faites) {
+                    EXPECT_EQ(l.longueur, 0) << "no depth before the first";
+                    continue;
+                }
+                ASSERT_GT(l.longueur, 0) << "set " << k << " line " << i + 1;
+                premiers.insert(l.coups[0] & MASQUE_SANS_ECHEC);
+                if (k + 1 < impressions.size()) {
+                    EXPECT_EQ(l.profondeur, i < faites ? d : d - 1) << "set " << k << " line " << i + 1;
+                }
+            }
+            EXPECT_EQ(premiers.size(), std::size_t(d == 1 ? faites : 3)) << "one line per move, set " << k;
+        }
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(impressions.back()[i].coups[0], lignes_multiples[i].coups[0]);
+            EXPECT_EQ(impressions.back()[i].profondeur, profondeur);
+        }
+    }
 }
 
 }  // namespace
