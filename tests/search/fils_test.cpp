@@ -171,18 +171,19 @@ void note_impression(const LigneMultiple* lignes, int nombre) {
 }
 
 // A long iteration shows each line as it is found, the other moves at the depth before:
-// with no interval, a set of lines after every line. Every set has one line per move,
-// this depth's lines first, and the last set is the search's.
+// with no interval, a set of lines after every line; with an interval longer than the
+// search, a set after each iteration only. Every set has one line per move, this depth's
+// lines first, and the last set is the search's.
 TEST_F(Fils, MultiPvShowsLinesAsTheyAreFound) {
     crochets.affiche_lignes = note_impression;
     option_multipv = 3;
     const int profondeur = 6;
-    for (int intervalle : {1000, 0}) {
+    // Not the default interval: a slow build may take longer than that.
+    for (int intervalle : {1000000, 0}) {
         impressions.clear();
         intervalle_lignes_ms = intervalle;
         cherche(positions[3], profondeur);
         ASSERT_EQ(profondeur_terminee, profondeur);
-        // A search this short: a set after each iteration, and the final one.
         const std::size_t attendues = intervalle == 0 ? 3 * profondeur + 1 : profondeur + 1;
         ASSERT_EQ(impressions.size(), attendues) << "interval " << intervalle;
         for (std::size_t k = 0; k < impressions.size(); k++) {
