@@ -23,7 +23,7 @@ import tempfile
 import time
 
 OPTIONS = ["Ponder", "Hash", "NalimovCache", "NalimovPath", "LogFile", "OwnBook", "BookDirectory",
-           "ClearHash", "Multipv", "TBCompresse", "TBQuiescence", "InternalIterativeDeepening",
+           "ClearHash", "MultiPV", "Threads", "Move Overhead", "TBCompresse", "TBQuiescence", "InternalIterativeDeepening",
            "SingularExtension", "KingSafetyExtension", "Tournament", "Apprentissage", "Futility",
            "PawnStorming", "LimitedQuiescence"]
 FENS = ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -39,7 +39,7 @@ MOTS = ["uci", "debug", "on", "off", "setoption", "name", "value", "position", "
 
 
 def commande_valide(h):
-    k = h.randrange(12)
+    k = h.randrange(14)
     if k == 0:
         return "uci"
     if k == 1:
@@ -66,6 +66,12 @@ def commande_valide(h):
         return "setoption name %s value %s" % (h.choice(OPTIONS), h.choice(["true", "false", "3", "/tmp/a b", ""]))
     if k == 10:
         return "setoption name ClearHash"
+    # Helper threads started, stopped and resized between and during the searches above;
+    # no more threads than a small machine has cores, or "isready" waits on the scheduler.
+    if k == 11:
+        return "setoption name Threads value %d" % h.randint(0, 4)
+    if k == 12:
+        return "setoption name MultiPV value %d" % h.randint(0, 5)
     return "ponderhit"
 
 
@@ -94,8 +100,10 @@ class Soak:
         self.args = args
         self.h = random.Random(args.seed)
         self.rep = tempfile.mkdtemp(prefix="talvor-soak-")
+        # Standard error kept for a failure's report: what a sanitizer says is there.
+        self.erreurs = open(os.path.join(self.rep, "stderr"), "w+b")
         self.p = subprocess.Popen([os.path.abspath(args.engine)], cwd=self.rep, stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, bufsize=0)
+                                  stdout=subprocess.PIPE, stderr=self.erreurs, bufsize=0)
         self.recu = b""
         self.comptes = {k: 0 for k in ["batches", "malformed", "cut", "binary", "long", "valid", "bytes",
                                        "isready", "readyok", "bestmove", "stalls", "crashes"]}
@@ -194,6 +202,9 @@ class Soak:
         else:
             self.p.kill()
             self.p.wait()
+        self.erreurs.seek(0)
+        self.stderr = self.erreurs.read()
+        self.erreurs.close()
         shutil.rmtree(self.rep, ignore_errors=True)
         return echec
 
@@ -223,6 +234,9 @@ def main():
         print("last lines out:", getattr(s, "dernieres_lignes", []), s.recu[-500:])
         for lot in s.derniers_lots:
             print(repr(lot[:2000]))
+        if s.stderr:
+            print("standard error, its last 4000 bytes:")
+            print(s.stderr[-4000:].decode(errors="replace"))
         sys.exit(1)
     print("soak passed")
 

@@ -11,15 +11,15 @@
 namespace {
 
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TALVOR_SOUS_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TALVOR_SOUS_SANITIZER 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TALVOR_SOUS_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TALVOR_SOUS_SANITIZER 1
 #endif
 
-#ifdef TALVOR_SOUS_ASAN
+#ifdef TALVOR_SOUS_SANITIZER
 // The sanitizers slow the search tenfold, and with it the polls that serve "isready".
 constexpr const char* DELAI = "3";
 #else
