@@ -18,6 +18,7 @@
 #include "search/selection.h"
 #include "search/selectivite.h"
 #include "search/temps.h"
+#include "tablebases/syzygy.h"
 
 #include <algorithm>
 #include <chrono>
@@ -138,6 +139,71 @@ void trie_racine() {
         return a.noeuds_coup > b.noeuds_coup;
     });
 }
+
+// ---------------------------------------------------------------------------
+// Syzygy at the root (tablebases/syzygy.h)
+
+RacineTables racine_tables;
+
+// Has a position repeated since the last irreversible move of the game?
+static bool position_repetee() {
+    const int debut = partie.courante.dernier_irreversible;
+    for (int i = partie.nb_coups; i >= debut + 4 && i < TAILLE_PARTIE; i--)
+        if (repetitions(partie.cles, partie.cles[i], i - 4, debut, 1)) return true;
+    return false;
+}
+
+// With no more men than the largest table and no castling right, the tables rank the
+// root moves and only those of the best rank stay: a win is kept (within the fifty
+// moves when Syzygy50MoveRule is on), a draw is never given away.
+static void classe_racine_tables() {
+    racine_tables.classee = false;
+    if (syzygy_pieces_max == 0) return;
+    // Half-moves since the last irreversible move: one too many right after one, so
+    // the rule is applied a move early rather than a move late.
+    const int regle_50 = std::max(0, partie.nb_coups - partie.courante.dernier_irreversible);
+    const PositionSyzygy p = position_syzygy_partie(partie.courante, unsigned(std::min(regle_50, 255)));
+    if (p.roques || p.hommes() > syzygy_pieces_max) return;
+    static CoupClasse classes[MAX_COUPS_CLASSES];
+    const int n = classe_coups_racine(p, position_repetee(), classes);
+    if (n == 0) return;
+    const int base = pos.debut_coups[0], total = racine.nombre_coups_racine;
+    int rang[MAX_COUPS_RACINE], score[MAX_COUPS_RACINE];
+    int meilleur = -1000000, score_meilleur = 0;
+    for (int i = 0; i < total; i++) {
+        const Coup m = pos.pile_coups[base + i];
+        int j = 0;
+        while (j < n && !(classes[j].depart == depart(m) && classes[j].arrivee == arrivee(m) &&
+                          classes[j].promotion == promotion(m)))
+            j++;
+        if (j == n) return;  // a move the tables do not know: no ranking
+        rang[i] = classes[j].rang;
+        score[i] = classes[j].score;
+        if (rang[i] > meilleur) {
+            meilleur = rang[i];
+            score_meilleur = score[i];
+        }
+    }
+    int gardes = 0;
+    for (int i = 0; i < total; i++)
+        if (rang[i] == meilleur) {
+            const Coup m = pos.pile_coups[base + i];
+            const EnregistrementRacine r = racine.enregistrements_racine[i];
+            pos.pile_coups[base + gardes] = m;
+            racine.enregistrements_racine[gardes++] = r;
+        }
+    racine.nombre_coups_racine = gardes;
+    pos.debut_coups[1] = base + gardes;
+    racine_tables.classee = true;
+    racine_tables.score = score_meilleur;
+    compteurs.succes_tb = compteurs.succes_tb + n;
+}
+
+int score_affiche(int score) {
+    if (!racine_tables.classee || std::abs(score) > SEUIL_MAT) return score;
+    return racine_tables.score;
+}
+// ---- end Syzygy
 
 // ---------------------------------------------------------------------------
 // The principal variation
@@ -569,6 +635,7 @@ int cherche_meilleur_coup() {
     efface_compteurs();
     if (!option_ponder) crochets.annonce_fin_partie(0, 0, camp);
     if (racine.nombre_coups_racine == 0) return -MAT;
+    classe_racine_tables();
 
     Coup livre = 0;
     // An analysis, a mate to find or a choice of root moves is the search's work.

@@ -97,3 +97,13 @@ void attend_fin_ponder();
 // Limits and state for a search to a fixed depth from cleared tables, out of book and off
 // the clock: the same position then always takes the same nodes (bench, tests).
 void prepare_profondeur_fixe(int profondeur);
+
+// Syzygy at the root: whether the tables ranked the root moves of this search (only
+// the best-ranked are searched), and the result they give, shown instead of the
+// search's score unless the search finds a mate.
+struct RacineTables {
+    bool classee = false;
+    int score = 0;
+};
+extern RacineTables racine_tables;
+int score_affiche(int score);

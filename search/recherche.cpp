@@ -14,6 +14,7 @@
 #include "search/selection.h"
 #include "search/selectivite.h"
 #include "search/temps.h"
+#include "tablebases/syzygy.h"
 #include "tablebases/tables_finales.h"
 
 #include <cstdint>
@@ -39,15 +40,57 @@ inline void termine_ligne(int ply, int type) {
 inline int sonde_finale(int camp, int ply, int* score) {
     if (tb_pieces_max == 0 || ply == 0) return 0;
     if (ply != 1 && !(rech.coup_courant[ply - 1] & MASQUE_PRISE_OU_PROMOTION)) return 0;
-    if (compte_bits(pos.occupation[BLANC] | pos.occupation[NOIR]) > 5) return 0;
+    const int hommes = compte_bits(pos.occupation[BLANC] | pos.occupation[NOIR]);
+    if (hommes > 5) return 0;
     compteurs.sondes_tb++;
+    // ---- Syzygy beside Gaviota (tablebases/syzygy.h): the Syzygy result stands, and
+    // Gaviota's mate distance only refines a win or a loss that Syzygy confirms.
+    int wdl = TB_ECHEC;
+    if (hommes <= syzygy_cardinalite) wdl = sonde_wdl(position_syzygy_recherche(camp, ply));
+    if (wdl != TB_ECHEC && score_wdl(wdl, ply) == 0) {
+        compteurs.succes_tb++;
+        termine_ligne(ply, NOEUD_TABLES_FINALES);
+        *score = 0;
+        return 1;
+    }
+    // ---- end Syzygy
     int s;
-    if (!sonde_tables_finales(camp, &s)) return 0;
+    if (!sonde_tables_finales(camp, &s) || (wdl != TB_ECHEC && (s > 0) - (s < 0) != (wdl > 0) - (wdl < 0))) {
+        if (wdl == TB_ECHEC) return 0;
+        s = score_wdl(wdl, ply) + (wdl > 0 ? ply : -ply);  // Syzygy alone; moved by the ply below
+    }
     compteurs.succes_tb++;
     termine_ligne(ply, NOEUD_TABLES_FINALES);
     *score = s > 0 ? s - ply : s < 0 ? s + ply : 0;
     return 1;
 }
+
+// ---- Syzygy step (tablebases/syzygy.h). Right after a capture or a pawn move (the
+// fifty-move count is then 0, as WDL values assume), with no castling right, few
+// enough men and a depth of at least SyzygyProbeDepth plies (a node of this search
+// has at least one ply to go): the WDL value bounds the node and goes to the table.
+inline int sonde_syzygy(int camp, int profondeur, int ply, int alpha, int beta, int* score) {
+    if (syzygy_cardinalite == 0 || ply == 0) return 0;
+    const Coup dernier = rech.coup_courant[ply - 1];
+    if (dernier == COUP_VIDE || (!prise(dernier) && piece(dernier) != PION)) return 0;
+    if (compte_bits(pos.occupation[BLANC] | pos.occupation[NOIR]) > syzygy_cardinalite) return 0;
+    if (profondeur / UN_PLY + 1 < syzygy_profondeur_sonde) return 0;
+    const PositionSyzygy p = position_syzygy_recherche(camp, ply);
+    if (p.roques) return 0;
+    compteurs.sondes_tb++;
+    const int wdl = sonde_wdl(p);
+    if (wdl == TB_ECHEC) return 0;
+    compteurs.succes_tb++;
+    // A win is a lower bound (a mate may come sooner), a loss an upper one, a draw exact.
+    const int v = score_wdl(wdl, ply);
+    if (v > 0 && v < beta) return 0;
+    if (v < 0 && v > alpha) return 0;
+    stocke_hash(camp, v == 0 ? -INFINI : alpha, v == 0 ? INFINI : beta, v, 0, profondeur, ply, 0);
+    termine_ligne(ply, NOEUD_TABLES_FINALES);
+    *score = v;
+    return 1;
+}
+// ---- end Syzygy
 
 // Clock, node budget and input, every periode_scrutation nodes (counted at the top
 // of recherche and in quiescence, so that every node counts).
@@ -187,6 +230,7 @@ int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_ech
     if (sonde_finale(camp, ply, &score)) return score;
     rech.coup_hash[ply] = 0;
     if (ply > 0 && consulte_table(n, alpha, beta, &score)) return score;
+    if (sonde_syzygy(camp, profondeur, ply, alpha, beta, &score)) return score;
     n.alpha = alpha;
     n.beta = beta;
 

@@ -16,6 +16,7 @@
 #include "search/selection.h"
 #include "search/selectivite.h"
 #include "search/temps.h"
+#include "tablebases/syzygy.h"
 #include "tablebases/tables_finales.h"
 #include "uci/commandes.h"
 #include "uci/sortie.h"
@@ -36,6 +37,10 @@ void annonce_options() {
                     static_cast<int>(SURCOUT_COUP_DEFAUT), static_cast<int>(SURCOUT_COUP_MAX));
     ecrit_interface("option name Threads type spin default 1 min 1 max %d\n", FILS_MAX);
     ecrit_interface("option name MultiPV type spin default 1 min 1 max %d\n", MULTIPV_MAX);
+    ecrit_interface("option name SyzygyPath type string default <empty>\n");
+    ecrit_interface("option name SyzygyProbeDepth type spin default 1 min 1 max 100\n");
+    ecrit_interface("option name Syzygy50MoveRule type check default true\n");
+    ecrit_interface("option name SyzygyProbeLimit type spin default 7 min 0 max 7\n");
 }
 
 namespace {
@@ -112,6 +117,10 @@ const OptionValeur options_valeur[] = {
     {"PawnStorming", [](const char* v) { option_charge_pions = est_vrai(v); }},
     {"LimitedQuiescence", [](const char* v) { option_quiescence_limitee = est_vrai(v); }},
     {"Move Overhead", fixe_surcout},
+    {"SyzygyPath", [](const char* v) { init_syzygy(v); }},
+    {"SyzygyProbeDepth", [](const char* v) { syzygy_profondeur_sonde = std::clamp(convertit_entier(v), 1, 100); }},
+    {"Syzygy50MoveRule", [](const char* v) { syzygy_regle_50 = est_vrai(v); }},
+    {"SyzygyProbeLimit", [](const char* v) { fixe_limite_sonde_syzygy(std::clamp(convertit_entier(v), 0, 7)); }},
 };
 
 // Option names are compared without regard to case, as the protocol asks.

@@ -80,6 +80,7 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
 
     char ligne[PLY_MAX * 7 + 160];
     int n;
+    score = score_affiche(score);
     if (std::abs(score) >= SEUIL_AFFICHAGE_MAT)
         n = std::snprintf(ligne, sizeof ligne, "info score mate %d ",
                           coups_avant_mat(score));
@@ -120,7 +121,7 @@ void affiche_lignes_multiples(const LigneMultiple* lignes, int nombre) {
         if (l.longueur == 0) continue;
         char ligne[PLY_MAX * 7 + 160];
         int n = std::snprintf(ligne, sizeof ligne, "info multipv %d ", i + 1);
-        n += ecrit_score(ligne + n, sizeof ligne - n, l.score);
+        n += ecrit_score(ligne + n, sizeof ligne - n, score_affiche(l.score));
         n += std::snprintf(ligne + n, sizeof ligne - n, " depth %d nodes %" PRId64 " time %" PRId64 " pv", l.profondeur,
                            total, ms);
         for (int j = 0; j < l.longueur; j++) {
