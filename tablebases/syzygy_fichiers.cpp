@@ -42,7 +42,7 @@ std::uint64_t binome(int k, int n) {
 // Placements of k leading pawns in the file group t (0-3), as the probing code counts them.
 std::uint64_t facteur_pions(int k, int t) {
     std::uint64_t s = 0;
-    for (int j = 6 * t; j < 6 * t + 6; j++) s += binome(k, torsion_pions[(1 + (j % 6)) * 8 + (j / 6)]);
+    for (int j = 6 * t; j < 6 * t + 6; j++) s += binome(k - 1, torsion_pions[(1 + (j % 6)) * 8 + (j / 6)]);
     return s;
 }
 
@@ -221,15 +221,15 @@ bool index_sains(const std::uint8_t* o, const Paires& p) {
     const std::uint8_t* index = o + p.index;
     const std::uint8_t* tailles = o + p.tailles_blocs;
     if (p.blocs_reels == 0 || p.blocs < p.blocs_reels) return false;
-    // Values before each block.
-    std::vector<std::int64_t> avant(std::size_t(p.blocs_reels) + 1, 0);
-    for (std::uint32_t b = 0; b < p.blocs_reels; b++) avant[b + 1] = avant[b] + lit16(tailles + 2 * b) + 1;
+    // Values before each block; the block-size table may run past the last block.
+    std::vector<std::int64_t> avant(std::size_t(p.blocs) + 1, 0);
+    for (std::uint32_t b = 0; b < p.blocs; b++) avant[b + 1] = avant[b] + lit16(tailles + 2 * b) + 1;
     const std::int64_t demi = std::int64_t(1) << (p.bits_index - 1);
     const std::uint64_t nb_index = p.tailles[0] / 6;
     for (std::uint64_t i = 0; i < nb_index; i++) {
         const std::uint32_t bloc = lit32(index + 6 * i);
         const std::int64_t decalage = lit16(index + 6 * i + 4);
-        if (bloc >= p.blocs_reels) return false;
+        if (bloc >= p.blocs) return false;
         const std::uint64_t premier = i << p.bits_index;
         const std::uint64_t dernier = std::min(premier + (std::uint64_t(1) << p.bits_index), p.taille_table) - 1;
         const std::int64_t bas = decalage - demi;
@@ -292,7 +292,8 @@ bool verifie(const Table& tb, bool dtz, const std::uint8_t* o, std::size_t lus, 
                 fin += p.tailles[partie];
                 if (fin > taille_fichier) return false;
             }
-    if (fin + TAILLE_SOMME != taille_fichier) return false;
+    // The last blocks are padded to 64 bytes, then comes the checksum.
+    if (((fin + 63) & ~std::uint64_t(63)) + TAILLE_SOMME != taille_fichier) return false;
     if (!profond) return true;
     if (lus != taille_fichier) return false;
     for (int t = 0; t < nb; t++)
