@@ -1,0 +1,264 @@
+// Syzygy tables: the check of the files, the probes of the search position against
+// the figures of Debian's fathom prober, and the engine answering bad paths.
+#include "tests/commun/tables.h"
+#include "../uci/moteur.h"
+#include "tablebases/syzygy.h"
+#include "tablebases/syzygy_fichiers.h"
+
+#include "board/echiquier.h"
+#include "book/san.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string TABLES = std::string(TALVOR_SOURCE_DIR) + "/../shared/testdata/syzygy";
+
+std::vector<std::uint8_t> lit(const std::string& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+void ecrit(const fs::path& chemin, const std::vector<std::uint8_t>& octets) {
+    std::ofstream f(chemin, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(octets.data()), std::streamsize(octets.size()));
+}
+
+TEST(SyzygyFichiers, EveryPublishedTestTableIsSound) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(TABLES)) {
+        const std::string nom = e.path().stem().string();
+        const bool dtz = e.path().extension() == ".rtbz";
+        EXPECT_TRUE(fichier_syzygy_sain(e.path().string(), nom, dtz)) << e.path();
+        n++;
+    }
+    EXPECT_EQ(70, n);
+}
+
+TEST(SyzygyFichiers, TableNames) {
+    struct Cas {
+        const char* nom;
+        bool table;
+        int hommes;
+    };
+    const Cas cas[] = {{"KQvK", true, 3},     {"KRPvKP", true, 5}, {"KvK", false, 0},  {"KQvKQv", false, 0},
+                       {"KQKR", false, 0},    {"QKvK", false, 0},  {"KQvKk", false, 0}, {"KQQQQQQvK", false, 0},
+                       {"KXvK", false, 0},    {"", false, 0},      {"KBNvK", true, 4}};
+    for (const Cas& c : cas) {
+        MaterielSyzygy m;
+        EXPECT_EQ(c.table, materiel_nom_syzygy(c.nom, m)) << c.nom;
+        if (c.table) {
+            EXPECT_EQ(c.hommes, m.hommes) << c.nom;
+        }
+    }
+}
+
+// Each kind of damage, on a piece table, a pawn table and a split WDL table: the
+// check refuses what the probing code would read outside the file.
+TEST(SyzygyFichiers, DamagedFilesAreRefused) {
+    std::mt19937 alea(23);
+    for (const char* fichier : {"KQvKR.rtbw", "KQvKR.rtbz", "KPvKP.rtbw", "KPvKP.rtbz", "KRPvK.rtbz", "KBBvK.rtbw"}) {
+        const std::string nom = fs::path(fichier).stem().string();
+        const bool dtz = fs::path(fichier).extension() == ".rtbz";
+        const std::vector<std::uint8_t> bon = lit(TABLES + "/" + fichier);
+        ASSERT_GT(bon.size(), 200u) << fichier;
+        ASSERT_TRUE(contenu_syzygy_sain(nom, dtz, bon.data(), bon.size())) << fichier;
+
+        std::vector<std::vector<std::uint8_t>> abimes;
+        abimes.push_back({});                                                  // empty
+        abimes.emplace_back(bon.begin(), bon.begin() + bon.size() / 2);        // cut in half
+        abimes.emplace_back(bon.begin(), bon.end() - 64);                      // a block short, size still 16 mod 64
+        std::vector<std::uint8_t> hasard(bon.size());
+        for (auto& o : hasard) o = std::uint8_t(alea());
+        abimes.push_back(hasard);                                              // random bytes
+        std::vector<std::uint8_t> magie = bon;
+        magie[0] ^= 1;
+        abimes.push_back(magie);                                               // not a table of this kind
+        std::vector<std::uint8_t> pieces = bon;
+        pieces[6] = 0xff;                                                      // pieces that are not this material
+        abimes.push_back(pieces);
+        std::vector<std::uint8_t> longue = bon;
+        longue.insert(longue.end(), 64, 0);                                    // 64 bytes too many
+        abimes.push_back(longue);
+        for (std::size_t i = 0; i < abimes.size(); i++)
+            EXPECT_FALSE(contenu_syzygy_sain(nom, dtz, abimes[i].data(), abimes[i].size())) << fichier << " case " << i;
+        // The other kind's check refuses it too.
+        EXPECT_FALSE(contenu_syzygy_sain(nom, !dtz, bon.data(), bon.size())) << fichier;
+    }
+}
+
+// The search position's WDL (as the search probes) and the DTZ (as the root ranks),
+// against fathom 1.0 on the same tables. Two en-passant positions whose result the
+// capture changes.
+TEST(Syzygy, ProbesAgreeWithFathom) {
+    construit_tables();
+    ASSERT_EQ(4, init_syzygy(TABLES.c_str()));
+    struct Cas {
+        const char* fen;
+        int wdl;
+        int dtz;  // fathom's absolute figure
+    };
+    const Cas cas[] = {
+        {"8/8/8/8/8/2k5/8/KQ6 w - - 0 1", TB_GAIN, 11},
+        {"8/8/3k4/8/2r5/8/3K4/4Q3 w - - 0 1", TB_GAIN, 43},
+        {"8/8/3k4/8/2r5/8/3K4/4Q3 b - - 0 1", TB_PERTE, 48},
+        {"8/8/8/8/8/k7/p7/K7 w - - 0 1", TB_NULLE, 0},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", TB_GAIN, 9},
+        {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", TB_NULLE, 0},
+        {"8/k7/8/8/3Pp3/8/7K/8 b - d3 0 1", TB_GAIN, 1},
+        {"8/k7/8/8/3Pp3/8/7K/8 b - - 0 1", TB_NULLE, 0},
+        {"7k/8/8/3pP3/8/8/8/K7 w - d6 0 1", TB_GAIN, 1},
+        {"7k/8/8/3pP3/8/8/8/K7 w - - 0 1", TB_NULLE, 0},
+    };
+    for (const Cas& c : cas) {
+        ASSERT_TRUE(pgn_position_fen(c.fen)) << c.fen;
+        const PositionSyzygy p = position_syzygy_recherche(pgn_camp(), 0);
+        EXPECT_EQ(c.wdl, sonde_wdl(p)) << c.fen;
+        int wdl = 99, dtz = 99;
+        ASSERT_TRUE(sonde_dtz(p, wdl, dtz)) << c.fen;
+        EXPECT_EQ(c.wdl, wdl) << c.fen;
+        EXPECT_EQ(c.dtz, dtz < 0 ? -dtz : dtz) << c.fen;
+    }
+    // More men than the tables, or a castling right: no answer.
+    ASSERT_TRUE(pgn_position_fen("4k3/8/8/8/8/8/2PPP3/4K3 w - - 0 1"));
+    EXPECT_EQ(TB_ECHEC, sonde_wdl(position_syzygy_recherche(pgn_camp(), 0)));
+    ASSERT_TRUE(pgn_position_fen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"));
+    EXPECT_EQ(TB_ECHEC, sonde_wdl(position_syzygy_recherche(pgn_camp(), 0)));
+    init_syzygy("");
+    EXPECT_EQ(0, syzygy_pieces_max);
+}
+
+// The scores of the search: a win above any evaluation and below the mates, a cursed
+// win a draw while the fifty-move rule counts, a win otherwise.
+TEST(Syzygy, ScoresOfTheSearch) {
+    syzygy_regle_50 = true;
+    EXPECT_EQ(VALEUR_GAIN_TB - 3, score_wdl(TB_GAIN, 3));
+    EXPECT_EQ(-VALEUR_GAIN_TB + 3, score_wdl(TB_PERTE, 3));
+    EXPECT_EQ(0, score_wdl(TB_GAIN_MAUDIT, 3));
+    EXPECT_EQ(0, score_wdl(TB_PERTE_SAUVEE, 3));
+    EXPECT_EQ(0, score_wdl(TB_NULLE, 3));
+    syzygy_regle_50 = false;
+    EXPECT_EQ(VALEUR_GAIN_TB - 3, score_wdl(TB_GAIN_MAUDIT, 3));
+    EXPECT_EQ(-VALEUR_GAIN_TB + 3, score_wdl(TB_PERTE_SAUVEE, 3));
+    syzygy_regle_50 = true;
+}
+
+// ---------------------------------------------------------------------------
+// The engine: every bad path gets its answer, and the engine goes on serving.
+
+class Dossier {
+public:
+    explicit Dossier(const std::string& nom) {
+        chemin_ = fs::temp_directory_path() / ("talvor-syzygy-test-" + std::to_string(getpid()) + "-" + nom);
+        fs::remove_all(chemin_);
+        fs::create_directories(chemin_);
+    }
+    ~Dossier() {
+        std::error_code e;
+        fs::remove_all(chemin_, e);
+    }
+    const fs::path& chemin() const { return chemin_; }
+
+private:
+    fs::path chemin_;
+};
+
+bool contient(const std::vector<std::string>& lignes, const std::string& texte) {
+    for (const std::string& l : lignes)
+        if (l.find(texte) != std::string::npos) return true;
+    return false;
+}
+
+// Sets the path, then checks the answer and that a search still ends in a bestmove.
+std::vector<std::string> essaie(Moteur& m, const std::string& chemin) {
+    m.envoie("setoption name SyzygyPath value " + chemin + "\nisready\n");
+    std::vector<std::string> lignes = m.jusqua("readyok", 60000);
+    m.envoie("position fen 8/8/8/8/8/2k5/8/KQ6 w - - 0 1\ngo depth 4\n");
+    EXPECT_TRUE(contient(m.jusqua("bestmove", 20000), "bestmove")) << chemin;
+    return lignes;
+}
+
+TEST(SyzygyMoteur, BadPathsAreAnsweredAndTheEngineKeepsServing) {
+    Dossier vide("vide"), abimes("abimes"), blancs("avec des blancs"), sans_dtz("sans-dtz");
+    // Damaged copies of three tables, and a good one beside them.
+    const std::vector<std::uint8_t> krvk = lit(TABLES + "/KRvK.rtbw");
+    ecrit(abimes.chemin() / "KQvK.rtbw", {});
+    ecrit(abimes.chemin() / "KRvK.rtbw", std::vector<std::uint8_t>(krvk.begin(), krvk.begin() + krvk.size() / 2));
+    std::vector<std::uint8_t> hasard(4112);
+    std::mt19937 alea(5);
+    for (auto& o : hasard) o = std::uint8_t(alea());
+    ecrit(abimes.chemin() / "KPvK.rtbw", hasard);
+    fs::copy_file(TABLES + "/KBNvK.rtbw", abimes.chemin() / "KBNvK.rtbw");
+    fs::copy_file(TABLES + "/KBNvK.rtbz", abimes.chemin() / "KBNvK.rtbz");
+    for (const char* f : {"KQvK.rtbw", "KQvK.rtbz", "KRvK.rtbw", "KRvK.rtbz"})
+        fs::copy_file(TABLES + "/" + f, blancs.chemin() / f);
+    fs::copy_file(TABLES + "/KQvK.rtbw", sans_dtz.chemin() / "KQvK.rtbw");
+    std::string cent = TABLES;
+    for (int i = 0; i < 99; i++) cent += ":/nonexistent/" + std::to_string(i);
+
+    Moteur m;
+    ASSERT_TRUE(m.demarre());
+    struct Cas {
+        std::string chemin;
+        std::vector<std::string> attendus;
+    };
+    const Cas cas[] = {
+        {"/nonexistent/syzygy", {"info string Syzygy : dossier introuvable : /nonexistent/syzygy",
+                                 "info string Syzygy : aucune table trouvee"}},
+        {vide.chemin().string(), {"info string Syzygy : aucune table trouvee"}},
+        {abimes.chemin().string(),
+         {"table illisible, ignoree : " + (abimes.chemin() / "KQvK.rtbw").string(),
+          "table illisible, ignoree : " + (abimes.chemin() / "KRvK.rtbw").string(),
+          "table illisible, ignoree : " + (abimes.chemin() / "KPvK.rtbw").string(),
+          "info string Syzygy : 1 tables (1 DTZ), jusqu'a 4 pieces"}},
+        {blancs.chemin().string(), {"info string Syzygy : 2 tables (2 DTZ), jusqu'a 3 pieces"}},
+        {sans_dtz.chemin().string(),
+         {"info string Syzygy : KQvK.rtbz absente, coups classes par WDL", "info string Syzygy : 1 tables (0 DTZ)"}},
+        {cent, {"dossier introuvable : /nonexistent/98",
+                "info string Syzygy : 35 tables (35 DTZ), jusqu'a 4 pieces"}},
+        {blancs.chemin().string() + ":" + TABLES, {"info string Syzygy : 35 tables (35 DTZ), jusqu'a 4 pieces"}},
+    };
+    for (const Cas& c : cas) {
+        const std::vector<std::string> lignes = essaie(m, c.chemin);
+        for (const std::string& a : c.attendus) EXPECT_TRUE(contient(lignes, a)) << c.chemin << " wants " << a;
+    }
+    // Empty: the tables are dropped without a word.
+    const std::vector<std::string> lignes = essaie(m, "<empty>");
+    EXPECT_FALSE(contient(lignes, "Syzygy"));
+    m.envoie("quit\n");
+    EXPECT_EQ(0, m.attend_fin(5000));
+}
+
+// With the tables, a tablebase win is shown in the tablebase band and the hits are
+// counted; SyzygyProbeLimit 0 keeps the search from probing (the root still ranks).
+TEST(SyzygyMoteur, TablebaseScoreAndHits) {
+    Moteur m;
+    ASSERT_TRUE(m.demarre());
+    m.envoie("setoption name SyzygyPath value " + TABLES + "\n");
+    // King and queen against king and rook: captures lead into the tables.
+    m.envoie("position fen 8/8/3k4/8/2r5/8/3K4/4Q3 w - - 0 1\ngo infinite\n");
+    usleep(1500 * 1000);
+    m.envoie("stop\n");
+    std::vector<std::string> lignes = m.jusqua("bestmove", 20000);
+    EXPECT_TRUE(contient(lignes, "info score cp 25000 ")) << (lignes.empty() ? "" : lignes.back());
+    bool tbhits = false;
+    for (const std::string& l : lignes) tbhits |= l.rfind("info nps ", 0) == 0 && l.find(" tbhits ") != l.npos;
+    EXPECT_TRUE(tbhits);
+    // A lost position: the tablebase loss, below every evaluation.
+    m.envoie("position fen 8/8/3k4/8/2r5/8/3K4/4Q3 b - - 0 1\ngo depth 6\n");
+    lignes = m.jusqua("bestmove", 20000);
+    EXPECT_TRUE(contient(lignes, "info score cp -25000 "));
+    m.envoie("quit\n");
+    EXPECT_EQ(0, m.attend_fin(5000));
+}
+
+}  // namespace
