@@ -23,6 +23,7 @@
 #include "search/selection.h"
 #include "search/selectivite.h"
 #include "search/temps.h"
+#include "tablebases/syzygy.h"
 #include "tablebases/tables_finales.h"
 #include "uci/commandes.h"
 #include "uci/demarrage.h"
@@ -86,6 +87,10 @@ inline void etat_initial() {
     option_charge_pions = 0;
     option_quiescence_limitee = 0;
     tb_pieces_max = 0;
+    if (syzygy_pieces_max) init_syzygy("");
+    syzygy_profondeur_sonde = 1;
+    syzygy_regle_50 = true;
+    fixe_limite_sonde_syzygy(7);
     recherche_en_cours = 0;
     arret_recherche = 0;
     mode_ponder = 0;

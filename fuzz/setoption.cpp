@@ -11,6 +11,7 @@ const char* const noms[] = {
     "TBQuiescence",  "InternalIterativeDeepening",     "SingularExtension",
     "KingSafetyExtension",            "Tournament",    "Apprentissage", "Futility",
     "PawnStorming",  "LimitedQuiescence",              "Threads",       "Unknown",
+    "SyzygyPath",    "SyzygyProbeDepth",               "Syzygy50MoveRule",             "SyzygyProbeLimit",
 };
 constexpr int NB_NOMS = sizeof noms / sizeof noms[0];
 }  // namespace

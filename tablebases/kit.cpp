@@ -281,7 +281,13 @@ bool prepare_dossier_prive(const std::filesystem::path& source, const Releve& re
     if (dossier_prive.empty()) return false;
     const std::filesystem::path origine = std::filesystem::absolute(source, erreur);
     for (const std::string& f : releve.fichiers) {
+        // A link where the system allows one, else a copy (Windows without the right
+        // to make links).
         std::filesystem::create_symlink(origine / f, dossier_prive / f, erreur);
+        if (erreur) {
+            erreur.clear();
+            std::filesystem::copy_file(origine / f, dossier_prive / f, erreur);
+        }
         if (erreur) return false;
     }
     return dossier_prive.string().size() < tb_MAXPATHLEN - 32;

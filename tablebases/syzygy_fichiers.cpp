@@ -240,7 +240,7 @@ bool index_sains(const std::uint8_t* o, const Paires& p) {
 }
 
 bool verifie(const Table& tb, bool dtz, const std::uint8_t* o, std::size_t lus, std::size_t taille_fichier,
-             bool profond) {
+             bool profond, std::size_t* debut_blocs = nullptr) {
     if (taille_fichier % 64 != 16 || lus < 5 || lus > taille_fichier) return false;
     if (lit32(o) != (dtz ? MAGIE_DTZ : MAGIE_WDL)) return false;
     const bool coupee = !dtz && (o[4] & 1);
@@ -287,6 +287,7 @@ bool verifie(const Table& tb, bool dtz, const std::uint8_t* o, std::size_t lus, 
             for (int c = 0; c < (coupee ? 2 : 1); c++) {
                 Paires& p = paires[t][c];
                 if (partie == 2) fin = (fin + 63) & ~std::uint64_t(63);
+                if (partie == 2 && t == 0 && c == 0 && debut_blocs) *debut_blocs = std::size_t(fin);
                 if (partie == 0) p.index = std::size_t(fin);
                 if (partie == 1) p.tailles_blocs = std::size_t(fin);
                 fin += p.tailles[partie];
@@ -345,6 +346,12 @@ bool materiel_nom_syzygy(const std::string& nom, MaterielSyzygy& m) {
 bool contenu_syzygy_sain(const std::string& nom, bool dtz, const std::uint8_t* octets, std::size_t taille) {
     Table tb;
     return table_du_nom(nom, tb) && verifie(tb, dtz, octets, taille, taille, true);
+}
+
+std::size_t debut_blocs_syzygy(const std::string& nom, bool dtz, const std::uint8_t* octets, std::size_t taille) {
+    Table tb;
+    std::size_t debut = 0;
+    return table_du_nom(nom, tb) && verifie(tb, dtz, octets, taille, taille, true, &debut) ? debut : 0;
 }
 
 bool fichier_syzygy_sain(const std::string& chemin, const std::string& nom, bool dtz, std::size_t taille_max) {

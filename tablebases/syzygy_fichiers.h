@@ -21,6 +21,10 @@ bool materiel_nom_syzygy(const std::string& nom, MaterielSyzygy& m);
 // Checks the bytes of a file named `nom` (without suffix), WDL or DTZ.
 bool contenu_syzygy_sain(const std::string& nom, bool dtz, const std::uint8_t* octets, std::size_t taille);
 
+// Where the compressed blocks of a sound file begin: the bytes before are all checked
+// (0 for a file that is not sound).
+std::size_t debut_blocs_syzygy(const std::string& nom, bool dtz, const std::uint8_t* octets, std::size_t taille);
+
 // The same on a file on disk (read whole: the tables this engine uses are a few MB;
 // files above `taille_max` bytes get their header checked only).
 bool fichier_syzygy_sain(const std::string& chemin, const std::string& nom, bool dtz,
