@@ -3,6 +3,8 @@
 // same on every run and every machine, and changes only when the search does.
 #include "tools/commandes.h"
 
+#include "tablebases/syzygy.h"
+
 #include "board/echiquier.h"
 #include "platform/plateforme.h"
 #include "search/crochets.h"
@@ -100,7 +102,12 @@ std::int64_t cherche_position(const char* fen, int profondeur) {
 int execute_bench(int argc, char** argv) {
     int profondeur = PROFONDEUR_BENCH;
     int fils = 1;
+    const char* syzygy = nullptr;
     for (int i = 0; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--syzygy") && i + 1 < argc) {
+            syzygy = argv[++i];
+            continue;
+        }
         if (!std::strcmp(argv[i], "--threads")) {
             fils = i + 1 < argc ? std::atoi(argv[++i]) : 0;
             if (fils < 1 || fils > FILS_MAX) {
@@ -119,6 +126,7 @@ int execute_bench(int argc, char** argv) {
     efface_crochets();
     alloue_hash(HASH_BENCH);
     fixe_nombre_fils(fils);
+    if (syzygy && init_syzygy(syzygy) == 0) return 1;
 
     const int n = sizeof positions_bench / sizeof positions_bench[0];
     std::int64_t total = 0;
@@ -141,7 +149,7 @@ int execute_bench(int argc, char** argv) {
 const CommandeOutil commande_bench = {
     "bench",
     "search a fixed set of positions to a fixed depth; prints nodes and speed",
-    "Usage: talvor-tools bench [DEPTH] [--threads N]\n"
+    "Usage: talvor-tools bench [DEPTH] [--threads N] [--syzygy DIRS]\n"
     "\n"
     "Searches a fixed set of positions (openings, middlegames, tactics and endgames)\n"
     "one after the other, each to DEPTH plies (default 7) with 16 MB of hash, from\n"
@@ -155,6 +163,8 @@ const CommandeOutil commande_bench = {
     "every machine, and a change of the search that alters it alters the search.\n"
     "With --threads N (default 1) the search runs on N threads; the nodes are then\n"
     "those of every thread, and vary from run to run.\n"
+    "With --syzygy DIRS the search probes the Syzygy tables of DIRS (as SyzygyPath);\n"
+    "positions that come down to their men then count other nodes.\n"
     "The speed depends on the machine and on its load.\n",
     execute_bench,
 };

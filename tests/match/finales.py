@@ -106,6 +106,7 @@ def main():
     a.add_argument("--referee", default="/usr/games/stockfish")
     a.add_argument("--opponent", default="/usr/games/stockfish")
     a.add_argument("--limit", type=int, default=0, help="play only the first N positions")
+    a.add_argument("--index", type=int, action="append", default=[], help="play position I (from 1; repeatable)")
     args = a.parse_args()
     lanceur = shlex.split(args.launcher)
     for outil in [args.referee, args.opponent]:
@@ -118,6 +119,8 @@ def main():
             ligne = ligne.split("#")[0].strip()
             if ligne:
                 fens.append(ligne)
+    if args.index:
+        fens = [fens[i - 1] for i in args.index if 1 <= i <= len(fens)]
     if args.limit:
         fens = fens[:args.limit]
     options = [("Hash", 16)] + [tuple(o.split("=", 1)) for o in args.option]

@@ -162,6 +162,7 @@ def main():
     a.add_argument("--tools", required=True, help="talvor-tools")
     a.add_argument("--engine", help="talvor: also check the move it chooses")
     a.add_argument("--tables", required=True)
+    a.add_argument("--tables-talvor", help="the same folder as Talvor's programs see it (under Wine: Z:\\...)")
     a.add_argument("--fathom", default=shutil.which("fathom") or "/usr/games/fathom")
     a.add_argument("--positions", type=int, default=1000)
     a.add_argument("--depth", type=int, default=3, help="depth of the engine's searches")
@@ -169,6 +170,7 @@ def main():
     a.add_argument("--launcher", default="", help="program that runs Talvor's programs (wine)")
     args = a.parse_args()
     launcher = args.launcher.split() if args.launcher else []
+    tables_talvor = args.tables_talvor or args.tables
     h = random.Random(args.seed)
     tables = sorted(f[:-5] for f in os.listdir(args.tables) if f.endswith(".rtbw"))
     if not tables:
@@ -192,7 +194,7 @@ def main():
 
     # Talvor's answers, all in one run.
     entree = "".join(f + "\n" for _, f in fens)
-    sortie = subprocess.run(launcher + [args.tools, "tb", "-", "--path", args.tables], input=entree,
+    sortie = subprocess.run(launcher + [args.tools, "tb", "-", "--path", tables_talvor], input=entree,
                             capture_output=True, text=True, timeout=3600).stdout
     talvor = {}
     courant = None
@@ -233,7 +235,7 @@ def main():
     if args.engine:
         moteur = subprocess.Popen(launcher + [args.engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                   text=True, bufsize=1)
-        moteur.stdin.write(f"uci\nsetoption name SyzygyPath value {args.tables}\nisready\n")
+        moteur.stdin.write(f"uci\nsetoption name SyzygyPath value {tables_talvor}\nisready\n")
         while moteur.stdout.readline().strip() != "readyok":
             pass
         essais = 0

@@ -8,7 +8,11 @@
 #   4. bench under Wine against the Linux build: the same node count on both (the
 #      signature of tests/signature.sh) and the ratio of their speeds;
 #   5. a short match against Stockfish at limited strength (tests/match/match.py),
-#      every move judged, no illegal move, crash or time forfeit allowed.
+#      every move judged, no illegal move, crash or time forfeit allowed;
+#   6. the tablebases: Syzygy WDL, DTZ and root choice against Debian's fathom on 200
+#      random positions (tests/tablebases/oracle_syzygy.py), a won KBNvK ending played
+#      out against Stockfish with the tables (tests/match/finales.py), and a Gaviota
+#      mate distance read from Debian's gaviotatb tables.
 #
 #   tests/windows/lance.sh [BUILD-WINDOWS [BUILD-LINUX]]
 #     BUILD-WINDOWS  the cross build (default build-windows), see the README
@@ -67,9 +71,9 @@ livre_windows=$(WINEDEBUG=-all winepath -w "$livre" 2>/dev/null | tr -d '\r')
 "$wine" "$windows/talvor-tools.exe" book build --quiet "$livre_windows" "$racine/tests/book/donnees/livre.pgn" >/dev/null
 # Once on a Unix pipe, which Wine cannot peek (talvor.exe relays it into a pipe of its
 # own), once through tubes.exe on Windows pipes, as a Windows GUI starts an engine.
-python3 "$racine/tests/windows/session.py" --engine "$wine $windows/talvor.exe" --no-tables --book "$livre_windows"
+python3 "$racine/tests/windows/session.py" --engine "$wine $windows/talvor.exe" --book "$livre_windows"
 echo "-- the same through tubes.exe"
-python3 "$racine/tests/windows/session.py" --engine "$wine $windows/tubes.exe $windows/talvor.exe" --no-tables \
+python3 "$racine/tests/windows/session.py" --engine "$wine $windows/tubes.exe $windows/talvor.exe" \
     --book "$livre_windows" | grep -E '^  (ok|FAILED)|^session'
 
 echo "== 4. bench: Linux build, then Windows build under Wine"
@@ -97,4 +101,29 @@ cd "$travail"
 python3 "$racine/tests/match/match.py" --launcher "$wine" --talvor "$windows/talvor.exe" \
     --opponent stockfish --elo 1500 --games "${TALVOR_PARTIES:-4}" --tc "${TALVOR_CADENCE:-3+0.03}" \
     --pgn "$travail/windows.pgn"
+
+echo "== 6. tablebases under Wine"
+syzygy="$racine/../shared/testdata/syzygy"
+syzygy_windows=$(winepath -w "$syzygy" 2>/dev/null | tr -d '\r')
+python3 "$racine/tests/tablebases/oracle_syzygy.py" --launcher "$wine" --tools "$windows/talvor-tools.exe" \
+    --engine "$windows/talvor.exe" --tables "$syzygy" --tables-talvor "$syzygy_windows" --positions 200 --depth 2
+python3 "$racine/tests/match/finales.py" --launcher "$wine" --talvor "$windows/talvor.exe" \
+    --positions "$racine/tests/match/finales.epd" --index 16 --tc 1+0.01 --option "SyzygyPath=$syzygy_windows"
+gaviota_windows=$(winepath -w /usr/share/gaviotatb/gtb4 2>/dev/null | tr -d '\r')
+python3 - "$wine" "$windows/talvor.exe" "$gaviota_windows" <<'FIN'
+import subprocess, sys
+wine, exe, tables = sys.argv[1:4]
+p = subprocess.Popen([wine, exe], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+p.stdin.write(f"setoption name NalimovPath value {tables}\nposition fen 8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1\ngo depth 6\n")
+lignes = []
+for l in p.stdout:
+    lignes.append(l.strip())
+    if l.startswith("bestmove"):
+        break
+p.stdin.write("quit\n")
+p.wait(timeout=30)
+score = [l for l in lignes if l.startswith("info score")]
+print("Gaviota under Wine:", score[-1] if score else "no score")
+sys.exit(0 if score and " score mate 7 " in score[-1] else 1)
+FIN
 echo "== Windows build under Wine: all steps passed"

@@ -14,7 +14,7 @@ marked '>', lines received '<' (runs of search info lines are shortened).
 Exit status 0 when every check holds, 1 otherwise, 2 when a tool is missing.
 
 Example:
-  session.py --engine "wine build-windows/talvor.exe" --no-tables --book 'Z:\\tmp\\mon livre'
+  session.py --engine "wine build-windows/talvor.exe" --book 'Z:\\tmp\\mon livre'
 """
 import argparse
 import queue
