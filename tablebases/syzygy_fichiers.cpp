@@ -296,7 +296,12 @@ bool verifie(const Table& tb, bool dtz, const std::uint8_t* o, std::size_t lus, 
     // The last blocks are padded to 64 bytes, then comes the checksum.
     if (((fin + 63) & ~std::uint64_t(63)) + TAILLE_SOMME != taille_fichier) return false;
     if (!profond) return true;
-    if (lus != taille_fichier) return false;
+    // The index and block-size tables come before the blocks: they must have been read.
+    std::uint64_t fin_tables = 0;
+    for (int t = 0; t < nb; t++)
+        for (int c = 0; c < (coupee ? 2 : 1); c++)
+            fin_tables = std::max<std::uint64_t>(fin_tables, paires[t][c].tailles_blocs + paires[t][c].tailles[1]);
+    if (lus < fin_tables) return false;
     for (int t = 0; t < nb; t++)
         for (int c = 0; c < (coupee ? 2 : 1); c++)
             if (!index_sains(o, paires[t][c])) return false;
@@ -354,7 +359,7 @@ std::size_t debut_blocs_syzygy(const std::string& nom, bool dtz, const std::uint
     return table_du_nom(nom, tb) && verifie(tb, dtz, octets, taille, taille, true, &debut) ? debut : 0;
 }
 
-bool fichier_syzygy_sain(const std::string& chemin, const std::string& nom, bool dtz, std::size_t taille_max) {
+bool fichier_syzygy_sain(const std::string& chemin, const std::string& nom, bool dtz) {
     Table tb;
     if (!table_du_nom(nom, tb)) return false;
     std::FILE* f = std::fopen(chemin.c_str(), "rb");
@@ -362,11 +367,18 @@ bool fichier_syzygy_sain(const std::string& chemin, const std::string& nom, bool
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long taille = ok ? std::ftell(f) : -1;
     ok = ok && taille > 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    // A large file: its header is enough to find its parts (64 KB hold any header).
-    const std::size_t a_lire = !ok ? 0 : std::size_t(taille) <= taille_max ? std::size_t(taille)
-                                                                          : std::min<std::size_t>(taille, 65536);
-    std::vector<std::uint8_t> octets(a_lire);
-    ok = ok && std::fread(octets.data(), 1, a_lire, f) == a_lire;
+    // The header first (64 KB hold any), which says where the blocks begin; then all
+    // that comes before them. The blocks themselves are not read: a set of 6-men
+    // tables is 150 GB.
+    std::vector<std::uint8_t> octets(ok ? std::min<std::size_t>(std::size_t(taille), 65536) : 0);
+    ok = ok && std::fread(octets.data(), 1, octets.size(), f) == octets.size();
+    std::size_t debut = 0;
+    ok = ok && verifie(tb, dtz, octets.data(), octets.size(), std::size_t(taille), false, &debut);
+    if (ok && debut > octets.size()) {
+        const std::size_t deja = octets.size();
+        octets.resize(debut);
+        ok = std::fread(octets.data() + deja, 1, debut - deja, f) == debut - deja;
+    }
     std::fclose(f);
-    return ok && verifie(tb, dtz, octets.data(), a_lire, std::size_t(taille), a_lire == std::size_t(taille));
+    return ok && verifie(tb, dtz, octets.data(), octets.size(), std::size_t(taille), true);
 }

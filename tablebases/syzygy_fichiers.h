@@ -25,7 +25,5 @@ bool contenu_syzygy_sain(const std::string& nom, bool dtz, const std::uint8_t* o
 // (0 for a file that is not sound).
 std::size_t debut_blocs_syzygy(const std::string& nom, bool dtz, const std::uint8_t* octets, std::size_t taille);
 
-// The same on a file on disk (read whole: the tables this engine uses are a few MB;
-// files above `taille_max` bytes get their header checked only).
-bool fichier_syzygy_sain(const std::string& chemin, const std::string& nom, bool dtz,
-                         std::size_t taille_max = std::size_t(1) << 28);
+// The same on a file on disk, reading only what comes before the blocks.
+bool fichier_syzygy_sain(const std::string& chemin, const std::string& nom, bool dtz);
