@@ -5,6 +5,9 @@
 #include "tablebases/syzygy.h"
 
 #include <tbprobe.h>
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -141,6 +144,23 @@ void charge_table(const MaterielSyzygy& m) {
 
 bool initialisee = false;
 
+// The probing code's tb_init. Gaviota's library has one too: the Windows build compiles
+// fathom's under another name; on Linux both Debian libraries export the name, and
+// fathom's is taken from fathom's own library.
+#ifdef _WIN32
+extern "C" bool fathom_tb_init(const char* chemin);
+bool init_fathom(const char* chemin) { return fathom_tb_init(chemin); }
+#else
+bool init_fathom(const char* chemin) {
+    using Init = bool (*)(const char*);
+    static const Init init = [] {
+        void* bibliotheque = dlopen("libfathom.so.1", RTLD_NOW | RTLD_NOLOAD);
+        return bibliotheque ? reinterpret_cast<Init>(dlsym(bibliotheque, "tb_init")) : nullptr;
+    }();
+    return init && init(chemin);
+}
+#endif
+
 }  // namespace
 
 void fixe_limite_sonde_syzygy(int limite) {
@@ -153,7 +173,7 @@ int PositionSyzygy::hommes() const { return __builtin_popcountll(blancs | noirs)
 int init_syzygy(const char* chemins) {
     syzygy_pieces_max = 0;
     syzygy_cardinalite = 0;
-    if (initialisee) tb_init("");  // drops the tables of the previous path
+    if (initialisee) init_fathom("");  // drops the tables of the previous path
     efface_dossier_prive();
     if (!chemins || !*chemins || !std::strcmp(chemins, "<empty>")) return 0;
 
@@ -201,7 +221,7 @@ int init_syzygy(const char* chemins) {
         ecrit_interface("info string Syzygy : aucune table trouvee\n");
         return 0;
     }
-    initialisee = tb_init(dossier_prive.string().c_str());
+    initialisee = init_fathom(dossier_prive.string().c_str());
     if (!initialisee || TB_LARGEST == 0) {
         syzygy_pieces_max = 0;
         ecrit_interface("info string Syzygy : aucune table trouvee\n");
