@@ -261,4 +261,33 @@ TEST(SyzygyMoteur, TablebaseScoreAndHits) {
     EXPECT_EQ(0, m.attend_fin(5000));
 }
 
+// Both kinds of tables: Syzygy decides the result, Gaviota's distance to mate refines a
+// win Syzygy confirms (KQK: Stockfish's mate in 7, as with Gaviota alone); a Syzygy draw
+// stays a draw. Syzygy alone shows the win in the tablebase band.
+TEST(SyzygyMoteur, WithBothTablesSyzygyDecidesAndGaviotaGivesTheDistance) {
+    struct Cas {
+        bool gaviota;
+        const char* fen;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {true, "8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1", "info score mate 7 "},
+        {true, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", "info score cp 0 "},
+        {false, "8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1", "info score cp 25000 "},
+    };
+    for (const Cas& c : cas) {
+        Moteur m;
+        ASSERT_TRUE(m.demarre());
+        if (c.gaviota) m.envoie("setoption name NalimovPath value /usr/share/gaviotatb/gtb4\n");
+        m.envoie("setoption name SyzygyPath value " + TABLES + "\nposition fen " + c.fen + "\ngo depth 6\n");
+        const std::vector<std::string> lignes = m.jusqua("bestmove", 20000);
+        std::string derniere;
+        for (const std::string& l : lignes)
+            if (l.rfind("info score ", 0) == 0) derniere = l;
+        EXPECT_EQ(0u, derniere.rfind(c.attendu, 0)) << c.fen << " wants " << c.attendu << ", got " << derniere;
+        m.envoie("quit\n");
+        EXPECT_EQ(0, m.attend_fin(5000));
+    }
+}
+
 }  // namespace
