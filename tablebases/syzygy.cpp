@@ -84,15 +84,14 @@ bool lie(const std::filesystem::path& source, const std::filesystem::path& lien)
     return std::filesystem::copy_file(source, lien, erreur) && !erreur;
 }
 
-// The folders of a SyzygyPath value: blanks inside a name are kept, blanks around
-// it dropped, empty items skipped.
+// The folders of a SyzygyPath value, each as written (a folder's name may hold
+// blanks, even at its ends); items of blanks only are skipped.
 std::vector<std::string> dossiers(const char* chemins) {
     std::vector<std::string> liste;
     std::string courant;
     for (const char* c = chemins;; c++) {
         if (*c == SEPARATEUR || *c == 0) {
-            const auto debut = courant.find_first_not_of(' ');
-            if (debut != std::string::npos) liste.push_back(courant.substr(debut, courant.find_last_not_of(' ') - debut + 1));
+            if (courant.find_first_not_of(' ') != std::string::npos) liste.push_back(courant);
             courant.clear();
             if (*c == 0) break;
         } else {
