@@ -2,6 +2,7 @@
 // "go perft N". The deepest counts take seconds and run on request:
 //   test_board --gtest_also_run_disabled_tests --gtest_filter='PerftProfond.*'
 #include "commun.h"
+#include "tests/commun/donnees.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,8 @@ TEST(PerftProfond, DISABLED_MilieuProfondeur5) { EXPECT_EQ(perft_de(MILIEU, 5), 
 // The public suite, used in place. Each position is counted at every listed depth whose
 // count stays small, so the whole suite runs in a few seconds.
 TEST(PerftSuite, ToutesLesPositionsEnPeuDeCoups) {
-    std::ifstream f(TALVOR_SOURCE_DIR "/../shared/testdata/perft.epd");
-    if (!f) GTEST_SKIP() << "perft.epd is not beside the repository";
+    EXIGE_DONNEES("perft.epd");
+    std::ifstream f(chemin_donnees("perft.epd"));
     std::string ligne;
     int positions = 0;
     while (std::getline(f, ligne)) {

@@ -1,6 +1,7 @@
 // Opening classification: position codes, the decreasing-order lookup, eco.txt, and the
 // classification files built from Scid's and pgn-extract's lists.
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include <algorithm>
 #include <cstring>
@@ -237,7 +238,7 @@ const std::vector<const char*> najdorf = {"e4", "c5", "Nf3", "d6", "d4", "cxd4",
 
 TEST(Classification, FrenchNamesFromScid) {
     const std::string liste = "/usr/share/scid/data/scid_fr.eco";
-    if (!existe(liste)) GTEST_SKIP() << "scid-data is not installed";
+    if (!existe(liste)) MANQUE("scid-data is not installed");
     BilanEco b;
     EXPECT_EQ(classe_avec(liste, najdorf, &b), "B90\nd\xe9" "fense sicilienne\nvariante Najdorf\n");
     EXPECT_EQ(b.illisibles, 0u);
@@ -247,7 +248,7 @@ TEST(Classification, FrenchNamesFromScid) {
 
 TEST(Classification, EnglishNamesFromScidAndPgnExtract) {
     const std::string scid = "/usr/share/scid/data/scid.eco", pgn = "/usr/share/pgn-extract/eco.pgn";
-    if (!existe(scid) || !existe(pgn)) GTEST_SKIP() << "scid-data or pgn-extract is not installed";
+    if (!existe(scid) || !existe(pgn)) MANQUE("scid-data or pgn-extract is not installed");
     BilanEco b;
     EXPECT_EQ(classe_avec(scid, {}, &b), "A00a\nStart position\n\n");
     EXPECT_EQ(b.illisibles, 0u);
@@ -261,7 +262,7 @@ TEST(Classification, EnglishNamesFromScidAndPgnExtract) {
 
 TEST(Classification, Utf8OnRequest) {
     const std::string liste = "/usr/share/scid/data/scid_fr.eco";
-    if (!existe(liste)) GTEST_SKIP() << "scid-data is not installed";
+    if (!existe(liste)) MANQUE("scid-data is not installed");
     prepare_tables();
     std::string dir = repertoire_temporaire("utf8");
     BilanEco b;

@@ -1,6 +1,7 @@
 // End to end: a book built by talvor-tools from a PGN fixture, then played by the engine
 // through UCI, as a graphical interface would drive it.
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,7 +71,7 @@ std::string joue(const std::string& dir, const std::string& commandes, const std
 class MoteurLivre : public testing::Test {
   protected:
     void SetUp() override {
-        if (!existe(moteur())) GTEST_SKIP() << "the talvor engine is not built";
+        if (!existe(moteur())) MANQUE("the talvor engine is not built");
         dir = livre_du_fixture();
         ASSERT_FALSE(dir.empty()) << "talvor-tools book build failed";
     }
@@ -172,7 +173,7 @@ TEST_F(MoteurLivre, CounterStopsAfterFourMissesAndComesBackOnANewGame) {
 
 TEST(OutilLivre, ShowListsTheCandidatesWithTheEngineStatistics) {
     std::string dir = livre_du_fixture();
-    if (dir.empty()) GTEST_SKIP() << "talvor-tools is not built";
+    if (dir.empty()) MANQUE("talvor-tools is not built");
     int statut = -1;
     std::string sortie = sortie_commande(outil() + " book show " + dir, &statut);
     EXPECT_EQ(statut, 0);
@@ -198,7 +199,7 @@ TEST(OutilLivre, ShowListsTheCandidatesWithTheEngineStatistics) {
 }
 
 TEST(OutilLivre, BuildReportsSkippedGamesAndSummary) {
-    if (!existe(outil())) GTEST_SKIP() << "talvor-tools is not built";
+    if (!existe(outil())) MANQUE("talvor-tools is not built");
     std::string dir = repertoire_temporaire("outil");
     int statut = -1;
     std::string sortie =
@@ -217,7 +218,7 @@ TEST(OutilLivre, BuildReportsSkippedGamesAndSummary) {
 
 TEST(OutilEco, BuildsFromScidAndClassifies) {
     const std::string liste = "/usr/share/scid/data/scid_fr.eco";
-    if (!existe(outil()) || !existe(liste)) GTEST_SKIP() << "talvor-tools or scid-data missing";
+    if (!existe(outil()) || !existe(liste)) MANQUE("talvor-tools or scid-data missing");
     std::string dir = repertoire_temporaire("outileco");
     int statut = -1;
     std::string sortie = sortie_commande(outil() + " eco build " + liste + " " + dir, &statut);

@@ -1,5 +1,6 @@
 // The PGN reader: SAN in all the shapes collections use, whole games, and bad files.
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include <random>
 #include <sstream>
@@ -186,7 +187,7 @@ std::vector<std::vector<std::string>> lignes_oracle(const std::string& sortie) {
 void compare_avec_pgn_extract(const std::string& chemin, std::size_t minimum) {
     prepare_tables();
     const std::string pgn_extract = "/usr/games/pgn-extract";
-    if (!existe(pgn_extract)) GTEST_SKIP() << "pgn-extract is not installed";
+    if (!existe(pgn_extract)) MANQUE("pgn-extract is not installed");
     auto oracle = lignes_oracle(sortie_commande(pgn_extract + " -s -Wuci " + chemin + " 2>/dev/null"));
     auto nos_parties = lit_tout(chemin);
     ASSERT_GE(oracle.size(), minimum);

@@ -1,6 +1,7 @@
 // "cmake --install" puts the engine, the tools and the opening names where a GUI and a
 // person find them, and the installed programs work from there.
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include "tests/commun/processus.h"
 
@@ -42,7 +43,7 @@ TEST(Installation, InstallsEngineToolsAndOpeningNames) {
     EXPECT_EQ(m.attend_fin(), 0);
 
     if (!existe("/usr/share/scid/data/scid.eco") && !existe("/usr/share/pgn-extract/eco.pgn"))
-        GTEST_SKIP() << "no opening list on this machine (scid-data or pgn-extract)";
+        MANQUE("no opening list on this machine (scid-data or pgn-extract)");
     std::string donnees = prefixe + "/share/talvor";
     ASSERT_TRUE(existe(donnees + "/eco.bib"));
     ASSERT_TRUE(existe(donnees + "/eco.txt"));

@@ -1,6 +1,7 @@
 // Talvor behind polyglot, the UCI-to-xboard adapter that xboard and many GUIs use: a
 // scripted xboard-protocol session must get legal moves back, and end cleanly.
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include "tests/commun/processus.h"
 
@@ -36,7 +37,7 @@ std::string coup_du_moteur(Moteur& m, int delai_ms) {
 
 TEST(Polyglot, XboardSessionGetsLegalMovesBack) {
     if (access(POLYGLOT, X_OK) != 0 || access(STOCKFISH, X_OK) != 0)
-        GTEST_SKIP() << "polyglot and stockfish (Debian packages) are needed";
+        MANQUE("polyglot and stockfish (Debian packages) are needed");
     Moteur m({POLYGLOT, "-noini", "-ec", std::string(TALVOR_BINARY_DIR) + "/talvor"}, TALVOR_BINARY_DIR);
     ASSERT_TRUE(m.demarre());
     m.envoie("xboard\nprotover 2\n");

@@ -1,6 +1,7 @@
 // xboard itself, headless under Xvfb, plays Talvor (through polyglot) against
 // Fairy-Max with a real clock; pgn-extract then replays every move of the saved games.
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include "tests/commun/processus.h"
 
@@ -27,7 +28,7 @@ bool present(const char* programme) { return access(programme, X_OK) == 0; }
 TEST(Xboard, ShortMatchAgainstFairyMaxIsLegalToTheLastMove) {
     if (!present("/usr/games/xboard") || !present("/usr/bin/Xvfb") || !present("/usr/games/fairymax") ||
         !present("/usr/games/polyglot") || !present("/usr/games/pgn-extract"))
-        GTEST_SKIP() << "xboard, xvfb, fairymax, polyglot and pgn-extract (Debian packages) are needed";
+        MANQUE("xboard, xvfb, fairymax, polyglot and pgn-extract (Debian packages) are needed");
     const int parties = 2;
     std::string travail = std::string(TALVOR_BINARY_DIR) + "/essais_xboard";
     ASSERT_EQ(std::system(("rm -rf '" + travail + "' && mkdir -p '" + travail + "'").c_str()), 0);

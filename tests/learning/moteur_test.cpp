@@ -2,6 +2,7 @@
 // reports out, as an interface would see them. No book is open: the first search
 // counts as the book move, and a new game starts the count again.
 #include "commun.h"
+#include "tests/commun/donnees.h"
 
 #include <cstdio>
 #include <sstream>
@@ -64,7 +65,7 @@ std::string coup_suivant(int plies) {
 class MoteurApprentissage : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (access(moteur().c_str(), X_OK) != 0) GTEST_SKIP() << "the talvor engine is not built";
+        if (access(moteur().c_str(), X_OK) != 0) MANQUE("the talvor engine is not built");
     }
     RepertoireTemporaire repertoire;
 };
@@ -139,7 +140,7 @@ TEST_F(MoteurApprentissage, FirstTenSearchesOutOfBookThroughUci) {
 TEST_F(MoteurApprentissage, BookMoveIsNotWatchedAndTheNextSearchIsTheFirst) {
     // The book of the book tests: after 1.e4 e5 2.Nf3 Nc6 3.Bb5 a6 4.Ba4 Nf6 it knows 5.O-O.
     const std::string outil = std::string(TALVOR_BINARY_DIR) + "/talvor-tools";
-    if (access(outil.c_str(), X_OK) != 0) GTEST_SKIP() << "talvor-tools is not built";
+    if (access(outil.c_str(), X_OK) != 0) MANQUE("talvor-tools is not built");
     const std::string pgn = std::string(TALVOR_SOURCE_DIR) + "/tests/book/donnees/livre.pgn";
     ASSERT_EQ(std::system((outil + " book build --quiet . " + pgn + " > /dev/null 2>&1").c_str()), 0);
     const std::string ouverture = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6";
@@ -161,7 +162,7 @@ TEST_F(MoteurApprentissage, BookMoveIsNotWatchedAndTheNextSearchIsTheFirst) {
 TEST_F(MoteurApprentissage, BookOpensAfterSearchesWithoutOne) {
     // The counter has run on without a book; switching OwnBook on must still open it.
     const std::string outil = std::string(TALVOR_BINARY_DIR) + "/talvor-tools";
-    if (access(outil.c_str(), X_OK) != 0) GTEST_SKIP() << "talvor-tools is not built";
+    if (access(outil.c_str(), X_OK) != 0) MANQUE("talvor-tools is not built");
     const std::string pgn = std::string(TALVOR_SOURCE_DIR) + "/tests/book/donnees/livre.pgn";
     ASSERT_EQ(std::system((outil + " book build --quiet . " + pgn + " > /dev/null 2>&1").c_str()), 0);
     const std::string sortie = joue("uci\nsetoption name BookDirectory value " + repertoire.chemin().string() +

@@ -6,7 +6,8 @@ legal moves of each position (and says whether the side to move is in check), an
 pgn-extract replays the finished PGN and rejects any game with an illegal move.
 
 Exit status 0 when Talvor made no illegal move, never crashed or hung, and never
-lost on time; 1 otherwise; 2 when a tool is missing.
+lost on time; 1 otherwise; 77 when a tool is missing (2 is argparse's, for a
+mistaken command line).
 
 Examples:
   match.py --talvor build/talvor --opponent glaurung --games 20 --tc 2+0.02
@@ -25,6 +26,10 @@ import subprocess
 import sys
 import threading
 import time
+
+# The exit status for a missing tool: the one test runners read as "skipped", apart
+# from argparse's 2 for a mistaken command line, which must fail a test that calls us.
+OUTIL_ABSENT = 77
 
 # Short opening lines (both colours play each), so that games differ.
 OUVERTURES = [
@@ -319,7 +324,7 @@ def main():
     for outil in lanceur[:1] + [args.talvor, args.referee, args.pgn_extract, commande_adversaire[0]]:
         if not shutil.which(outil) and not (lanceur and outil == args.talvor and os.path.isfile(outil)):
             print(f"missing tool: {outil}", file=sys.stderr)
-            return 2
+            return OUTIL_ABSENT
 
     nom_adversaire = args.opponent + (f" (UCI_Elo {args.elo})" if args.elo else "")
     if args.opponent_option:

@@ -2,6 +2,7 @@
 // Stockfish's legal-move list and the PGN replayed by pgn-extract. The long runs
 // (dozens of games, several time controls) use the same script by hand.
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include <sys/wait.h>
 
@@ -24,7 +25,9 @@ TEST(Match, DeuxPartiesRapidesSansFaute) {
     std::ifstream f(repertoire + "/ci.txt");
     std::stringstream s;
     s << f.rdbuf();
-    if (WEXITSTATUS(statut) == 2) GTEST_SKIP() << "Stockfish, pgn-extract or python3 missing:\n" << s.str();
+    // 77: match.py found a tool missing (2 would be a mistaken command line, a failure).
+    if (WEXITSTATUS(statut) == 77) MANQUE("Stockfish or pgn-extract missing:\n" + s.str());
+    if (WEXITSTATUS(statut) == 127) MANQUE("python3 missing");
     EXPECT_EQ(WEXITSTATUS(statut), 0) << s.str();
     EXPECT_NE(s.str().find("Talvor: illegal moves 0, crashes/hangs 0, time forfeits 0"), std::string::npos) << s.str();
     EXPECT_NE(s.str().find("PGN check: pgn-extract replayed all 2 games"), std::string::npos) << s.str();

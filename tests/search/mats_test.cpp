@@ -1,6 +1,7 @@
 // Forced mates of the shared suite, found at a fixed depth: a mate in n moves is
 // seen by iteration 2n - 1, where the mating check extends the last ply.
 #include "banc.h"
+#include "tests/commun/donnees.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ struct Mat {
 
 std::vector<Mat> suite_mats() {
     std::vector<Mat> r;
-    std::ifstream f("/work/shared/testdata/mates.epd");
+    std::ifstream f(chemin_donnees("mates.epd"));
     std::string ligne;
     while (std::getline(f, ligne)) {
         const auto b = ligne.find(" bmuci ");
@@ -44,8 +45,9 @@ std::vector<Mat> suite_mats() {
 // quiet first move may be pruned until a later iteration. What is never allowed
 // is a mate shorter than the true one, or the right distance with a wrong move.
 TEST(Mats, SharedSuiteAtFixedDepth) {
+    EXIGE_DONNEES("mates.epd");
     const auto suite = suite_mats();
-    if (suite.empty()) GTEST_SKIP() << "shared mate suite not found";
+    ASSERT_FALSE(suite.empty()) << "no mate read from " << chemin_donnees("mates.epd");
     int profonds = 0;
     int trouves_profonds = 0;
     int trouves = 0;

@@ -1,6 +1,7 @@
 // The move pickers: the order of their phases, moves handed out once, evasions
 // legal, and the quiescence picker's threshold.
 #include "banc.h"
+#include "tests/commun/donnees.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ struct PositionPerft {
 
 std::vector<PositionPerft> suite_perft() {
     std::vector<PositionPerft> r;
-    std::ifstream f("/work/shared/testdata/perft.epd");
+    std::ifstream f(chemin_donnees("perft.epd"));
     std::string ligne;
     while (std::getline(f, ligne)) {
         const auto p = ligne.find(";D1 ");
@@ -106,8 +107,9 @@ int legaux_parmi_tendus(int camp, int ply, bool en_echec) {
 }
 
 TEST(SelectionCoup, EveryMoveOnceOnThePerftSuite) {
+    EXIGE_DONNEES("perft.epd");
     const auto suite = suite_perft();
-    if (suite.empty()) GTEST_SKIP() << "shared perft suite not found";
+    ASSERT_FALSE(suite.empty()) << "no position read from " << chemin_donnees("perft.epd");
     int en_echec = 0;
     for (const auto& p : suite) {
         banc::pose(p.fen.c_str());
@@ -190,8 +192,9 @@ int compare_evasions(int camp, int ply, int reste, int* noeuds_en_echec) {
 }
 
 TEST(SelectionCoupEchec, EvasionsAreExactlyTheLegalMoves) {
+    EXIGE_DONNEES("perft.epd");
     const auto suite = suite_perft();
-    if (suite.empty()) GTEST_SKIP() << "shared perft suite not found";
+    ASSERT_FALSE(suite.empty()) << "no position read from " << chemin_donnees("perft.epd");
     int en_echec = 0;
     for (std::size_t k = 0; k < suite.size(); k += 8) {
         banc::pose(suite[k].fen.c_str());

@@ -3,6 +3,7 @@
 #include "tablebases/tables_finales.h"
 
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ class TablesFinales : public ::testing::Test {
 protected:
     void SetUp() override {
         banc::initialise();
-        if (init_tables_finales(CHEMIN_TABLES) == 0) GTEST_SKIP() << "no tablebases in " << CHEMIN_TABLES;
+        if (init_tables_finales(CHEMIN_TABLES) == 0) MANQUE(std::string("no tablebases in ") + CHEMIN_TABLES);
     }
     void TearDown() override { tb_pieces_max = 0; }
 

@@ -3,6 +3,7 @@
 // searchmoves), each "go" with the limits of its own line only.
 #include <gtest/gtest.h>
 
+#include "tests/commun/donnees.h"
 #include "tests/commun/processus.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ TEST(LignesBornees, EveryMalformedLineLeavesTheNextCommandAlone) {
 
 // "go nodes N" stops within a few hundred nodes of N, with a legal move.
 TEST(GoNodes, StopsWithinAFewNodesOfTheBudget) {
-    if (!stockfish_present()) GTEST_SKIP() << "stockfish (Debian package) is needed as the oracle";
+    if (!stockfish_present()) MANQUE("stockfish (Debian package) is needed as the oracle");
     for (const char* position : POSITIONS) {
         const auto legaux = coups_legaux_stockfish(position);
         for (long budget : {700L, 5000L, 40000L}) {
@@ -119,7 +120,7 @@ TEST(GoNodes, StopsWithinAFewNodesOfTheBudget) {
 // "searchmoves": only the moves named are searched; illegal ones are dropped, and when
 // none is legal the whole list is.
 TEST(GoSearchmoves, OnlyTheMovesNamed) {
-    if (!stockfish_present()) GTEST_SKIP() << "stockfish (Debian package) is needed as the oracle";
+    if (!stockfish_present()) MANQUE("stockfish (Debian package) is needed as the oracle");
     struct {
         const char* position;
         const char* coups;
@@ -157,8 +158,8 @@ TEST(GoSearchmoves, OnlyTheMovesNamed) {
 // does not see every deeper one (a quiet first move may be pruned), and a search without
 // a mate short enough goes on until "stop", as for any interface.
 TEST(GoMate, SharedSuiteMatesInOneToThree) {
-    std::ifstream f(TALVOR_SOURCE_DIR "/../shared/testdata/mates.epd");
-    if (!f) GTEST_SKIP() << "shared mate suite not found";
+    EXIGE_DONNEES("mates.epd");
+    std::ifstream f(chemin_donnees("mates.epd"));
     int essais = 0, exacts = 0;
     for (std::string ligne; std::getline(f, ligne);) {
         const auto b = ligne.find(" bmuci "), d = ligne.find("dm ");

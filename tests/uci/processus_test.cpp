@@ -1,5 +1,6 @@
 // The engine as an interface sees it: bytes in through a pipe, lines out.
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include "tests/commun/processus.h"
 
@@ -261,7 +262,7 @@ std::string coup_de(const std::string& ligne_bestmove) {
 }  // namespace
 
 TEST(Processus, GoAnswersALegalMoveInThePositionGiven) {
-    if (!stockfish_present()) GTEST_SKIP() << "stockfish (Debian package) is needed as the oracle";
+    if (!stockfish_present()) MANQUE("stockfish (Debian package) is needed as the oracle");
     const char* positions[] = {
         "startpos",
         "startpos moves e2e4 e7e5 g1f3 b8c6 f1b5",
@@ -285,7 +286,7 @@ TEST(Processus, GoAnswersALegalMoveInThePositionGiven) {
 }
 
 TEST(Processus, GoBeforeAnyPositionSearchesTheStartPosition) {
-    if (!stockfish_present()) GTEST_SKIP() << "stockfish (Debian package) is needed as the oracle";
+    if (!stockfish_present()) MANQUE("stockfish (Debian package) is needed as the oracle");
     auto legaux = coups_legaux("startpos");
     Moteur m;
     m.envoie("go depth 3\n");
@@ -324,7 +325,7 @@ TEST(Processus, PonderhitTurnsAPonderSearchIntoANormalOne) {
 // A GUI that sends a new position and "go" before the running search has answered:
 // the running search is not disturbed, and the new commands run after its answer.
 TEST(Processus, PositionAndGoDuringASearchWaitForItsAnswer) {
-    if (!stockfish_present()) GTEST_SKIP() << "stockfish (Debian package) is needed as the oracle";
+    if (!stockfish_present()) MANQUE("stockfish (Debian package) is needed as the oracle");
     auto blancs = coups_legaux("startpos");
     auto noirs = coups_legaux("startpos moves e2e4");
     Moteur m;

@@ -2,6 +2,7 @@
 // ten): random malformed and cut lines, binary bytes, long words and valid commands, each
 // batch followed by "isready", which must be answered in time, with no crash.
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include <cstdio>
 #include <string>
@@ -34,7 +35,7 @@ TEST(Soak, AMinuteOfMalformedInputAndIsreadyAlwaysAnswered) {
                                                    "/tests/longues/soak_uci.py' --engine '" + TALVOR_BINARY_DIR +
                                                    "/talvor' --seconds 60 --timeout " + DELAI + " 2>&1",
                                                &statut);
-    if (statut == 127) GTEST_SKIP() << "python3 is needed";
+    if (statut == 127) MANQUE("python3 is needed");
     EXPECT_EQ(statut, 0) << sortie;
     EXPECT_NE(sortie.find("soak passed"), std::string::npos) << sortie;
     const auto bilan = sortie.find("batches ");
