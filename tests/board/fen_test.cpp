@@ -1,6 +1,7 @@
 // The game record and the text of whole positions: lit_epd on good and malformed
 // lines, ecrit_fen, and the record operations.
 #include "commun.h"
+#include "tests/commun/noms.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasLigne{"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "4k3/8/8/8/3Pp3/8/8/4K3 b --", D3},
         // Letters whose king or rook is not in place grant nothing.
         CasLigne{"r3k3/8/8/8/8/8/8/4K2R w KQkq -", "r3k3/8/8/8/8/8/8/4K2R w Kq", 64},
-        CasLigne{"4k2r/8/8/8/8/8/8/R4K2 w KQkq -", "4k2r/8/8/8/8/8/8/R4K2 w -k", 64}));
+        CasLigne{"4k2r/8/8/8/8/8/8/R4K2 w KQkq -", "4k2r/8/8/8/8/8/8/R4K2 w -k", 64}),
+    NOMME_PAR(ligne));
 
 // Malformed lines: nothing is written outside the 64 cells, nothing read past the line,
 // and what cannot be searched from (no king, the side not to move in check, too many
@@ -140,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasLigne{"4k3/8/8/3pP3/8/8/8/4K3 w - e3", "4k3/8/8/3pP3/8/8/8/4K3 w --", 64},  // wrong rank
         CasLigne{"4k3/8/8/4P3/8/8/8/4K3 w - d6", "4k3/8/8/4P3/8/8/8/4K3 w --", 64},    // no pawn passed
         CasLigne{"4k3/8/8/3pP3/8/8/8/4K3 w - d", "4k3/8/8/3pP3/8/8/8/4K3 w --", 64},
-        CasLigne{"4k3/8/8/8/8/8/8/4K3 w KQkq-", "4k3/8/8/8/8/8/8/4K3 w --", 64}));
+        CasLigne{"4k3/8/8/8/8/8/8/4K3 w KQkq-", "4k3/8/8/8/8/8/8/4K3 w --", 64}),
+    NOMME_PAR(ligne));
 
 TEST(LitEpd, LignesTresLonguesEtPointeurNul) {
     std::string longue(10000, '8');

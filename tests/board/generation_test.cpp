@@ -1,6 +1,7 @@
 // Move generation: the order of the lists, the castling conditions, coup_possible,
 // and the capacity of the move stack.
 #include "commun.h"
+#include "tests/commun/noms.h"
 
 #include "board/texte_coup.h"
 
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasRoque{"r3k2r/8/8/8/8/8/8/4K3 b kq -", "e8g8 e8c8"},
                       CasRoque{"r3k2r/8/8/8/8/8/8/4K1R1 b kq -", "e8c8"},
                       CasRoque{"r3k2r/8/8/8/8/8/8/2R1K3 b kq -", "e8g8"},
-                      CasRoque{"r3k2r/8/8/8/8/8/8/4K3 b - -", ""}));
+                      CasRoque{"r3k2r/8/8/8/8/8/8/4K3 b - -", ""}),
+    NOMME_PAR(fen));
 
 TEST(Generation, OctetsDeRoqueSansDroit) {
     for (int octet : {0, 4, 0x83, 0xFF}) {  // has castled, or negative as a signed byte
@@ -162,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasPossible{"4k3/8/8/4P3/8/8/8/4K3 w - -", fait_coup(E5, E4, PION), false, "pawn backwards"},
         CasPossible{"4k3/8/8/4p3/4P3/8/8/4K3 w - -", fait_coup(E4, E5, PION), false, "push blocked"},
         CasPossible{"4k3/8/8/8/8/4p3/4P3/4K3 w - -", fait_coup(E2, E4, PION), false, "double push blocked"},
-        CasPossible{"4k3/8/8/8/8/8/3q4/4K3 w - -", fait_coup(E1, D2, ROI, DAME), true, "king takes"}));
+        CasPossible{"4k3/8/8/8/8/8/3q4/4K3 w - -", fait_coup(E1, D2, ROI, DAME), true, "king takes"}),
+    NOMME_PAR(pourquoi));
 
 // No legal position lets a king be taken, so the table above cannot hold that case: a
 // stored move that names a king as its capture is refused even where one stands.

@@ -1,6 +1,8 @@
 // Make and unmake: every piece of derived state against a rebuild from the board, over
 // random games, and the rules of castling rights, en passant and promotion.
 #include "commun.h"
+#include "board/texte_coup.h"
+#include "tests/commun/noms.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CasRoque{COINS, BLANC, fait_coup(H1, H8, TOUR, TOUR), 2, 2, -1, -1},
                       CasRoque{COINS, NOIR, fait_coup(A8, A1, TOUR, TOUR), 1, 1, -1, -1},
                       CasRoque{COINS, BLANC, fait_coup(E1, D1, ROI), 0, 3, -1, -1},
-                      CasRoque{COINS, BLANC, fait_coup(E1, F2, ROI), 0, 3, -1, -1}));
+                      CasRoque{COINS, BLANC, fait_coup(E1, F2, ROI), 0, 3, -1, -1}),
+    [](const auto& cas_) {
+        char tampon[8];
+        return nom_de_cas(cas_.index, texte_coup(cas_.param.coup, tampon));
+    });
 
 TEST(JoueDejoue, LaMarqueDuRoqueSurvitAuxToursPasAuRoi) {
     prepare("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");

@@ -1,8 +1,8 @@
 // Leaf counts against published perft numbers, each re-checked with Stockfish's
-// "go perft N". The deepest counts take seconds and run on request:
-//   test_board --gtest_also_run_disabled_tests --gtest_filter='PerftProfond.*'
+// "go perft N".
 #include "commun.h"
 #include "tests/commun/donnees.h"
+#include "tests/commun/noms.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 namespace {
 
 struct CasPerft {
+    const char* nom;
     const char* fen;
     int profondeur;
     std::uint64_t feuilles;
@@ -38,14 +39,46 @@ TEST_P(Perft, CompteLesFeuilles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, Perft,
-                         ::testing::Values(CasPerft{DEPART, 5, 4865609}, CasPerft{KIWIPETE, 4, 4085603},
-                                           CasPerft{FINALE_TOURS, 6, 11030083}, CasPerft{PROMOTIONS, 5, 15833292},
-                                           CasPerft{ECHEC_DECOUVERT, 4, 2103487}, CasPerft{MILIEU, 4, 3894594}));
+                         ::testing::Values(CasPerft{"depart", DEPART, 5, 4865609},
+                                           CasPerft{"kiwipete", KIWIPETE, 4, 4085603},
+                                           CasPerft{"finale_tours", FINALE_TOURS, 6, 11030083},
+                                           CasPerft{"promotions", PROMOTIONS, 5, 15833292},
+                                           CasPerft{"echec_decouvert", ECHEC_DECOUVERT, 4, 2103487},
+                                           CasPerft{"milieu", MILIEU, 4, 3894594}),
+                         NOMME_PAR(nom));
 
-TEST(PerftProfond, DISABLED_PositionDeDepartProfondeur6) { EXPECT_EQ(perft_de(DEPART, 6), 119060324u); }
-TEST(PerftProfond, DISABLED_KiwipeteProfondeur5) { EXPECT_EQ(perft_de(KIWIPETE, 5), 193690690u); }
-TEST(PerftProfond, DISABLED_EchecDecouvertProfondeur5) { EXPECT_EQ(perft_de(ECHEC_DECOUVERT, 5), 89941194u); }
-TEST(PerftProfond, DISABLED_MilieuProfondeur5) { EXPECT_EQ(perft_de(MILIEU, 5), 164075551u); }
+// The deep counts: about ten seconds together in an optimised build, where they run
+// with the rest. A sanitizer or unoptimised build is several times slower and checks
+// nothing more in them than the counts above already make it check.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TALVOR_CONSTRUCTION_LENTE 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__OPTIMIZE__)
+#define TALVOR_CONSTRUCTION_LENTE 1
+#endif
+
+class PerftProfond : public ::testing::TestWithParam<CasPerft> {
+protected:
+    void SetUp() override {
+#ifdef TALVOR_CONSTRUCTION_LENTE
+        GTEST_SKIP() << "a sanitizer or unoptimised build: the Release build runs the deep counts";
+#endif
+    }
+};
+
+TEST_P(PerftProfond, CompteLesFeuilles) {
+    const CasPerft& c = GetParam();
+    EXPECT_EQ(perft_de(c.fen, c.profondeur), c.feuilles) << c.fen << " depth " << c.profondeur;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, PerftProfond,
+                         ::testing::Values(CasPerft{"depart", DEPART, 6, 119060324},
+                                           CasPerft{"kiwipete", KIWIPETE, 5, 193690690},
+                                           CasPerft{"echec_decouvert", ECHEC_DECOUVERT, 5, 89941194},
+                                           CasPerft{"milieu", MILIEU, 5, 164075551}),
+                         NOMME_PAR(nom));
 
 // The public suite, used in place. Each position is counted at every listed depth whose
 // count stays small, so the whole suite runs in a few seconds.
