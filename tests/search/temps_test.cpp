@@ -196,6 +196,33 @@ TEST(LimitesDeTemps, LeTempsEstPartageSurLesCoupsARejouer) {
     EXPECT_EQ(limite_ms, (500 - 25) * 4 / 5);
 }
 
+// The cap of the real clock where it, and not the rules, decides: a move never takes more
+// than half of what the moves to the horizon (50 under 1 s a move) have together, the
+// clock less their 25 ms each. Two clocks where that half is below the rules' answer.
+TEST(LimitesDeTemps, LePlafondDeLHorlogeDecide) {
+    struct {
+        const char* nom;
+        std::int64_t restant_ms, par_coup_ms;  // par_coup_ms < 0: no movetime
+        std::int64_t L, A;
+    } cas[] = {
+        // (3000 - 50 * 25) / 2 = 875, under the 5000 asked.
+        {"go movetime 5000 wtime 3000", 3000, 5000, 875, 875},
+        // T / 35 = 1575 / 35 = 45 and 5L = 225 by the rules; (1600 - 50 * 25) / 2 = 175.
+        {"1.6 s, no increment", 1600, -1, 45, 175},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        regle_horloge({int(c.restant_ms / 1000), 0, 60, 1, 0, c.par_coup_ms >= 0, 30});
+        temps_restant_ms = c.restant_ms;
+        temps_par_coup_ms = c.par_coup_ms;
+        testing::internal::CaptureStdout();
+        calcule_temps_limite();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(limite_ms, c.L);
+        EXPECT_EQ(limite_absolue_ms, c.A);
+    }
+}
+
 // The clock of the next "go" shows what a move cost beyond the search itself.
 TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
     const std::int64_t depart = surcout_coup_ms;
@@ -234,9 +261,10 @@ struct Scenario {
     std::int64_t ecoule_ms;
     int mode, fixe, ponder, profondeur, premier, echec_bas, score, reference;
     int attendu;
+    std::int64_t absolue_ms = 6000;
 };
 
-// L = 1000 ms, A = 6000 ms.
+// L = 1000 ms, A = 6000 ms unless a case says otherwise.
 const Scenario scenarios[] = {
     {"before L", 900, 1, 0, 0, 5, 0, 0, 10, 10, 0},
     {"ponder never stops", 100000, 1, 0, 1, 5, 0, 0, 10, 10, 0},
@@ -253,6 +281,9 @@ const Scenario scenarios[] = {
     {"fell by 100, at 5L", 5000, 0, 0, 0, 5, 0, 0, -90, 10, 1},
     {"failed low, past 2L", 3000, 1, 0, 0, 5, 1, 1, 10, 10, 0},
     {"past A", 6100, 0, 0, 0, 5, 0, 1, -90, 10, 1},
+    // A under 5L: the absolute limit alone stops a search that fails low.
+    {"failed low, past A = 3L", 3100, 0, 0, 0, 5, 0, 1, -90, 10, 1, 3000},
+    {"failed low, short of A = 3L", 2900, 0, 0, 0, 5, 0, 1, -90, 10, 0, 3000},
 };
 
 TEST(ArretSurLeTemps, SuitLesReglesDArret) {
@@ -260,7 +291,7 @@ TEST(ArretSurLeTemps, SuitLesReglesDArret) {
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.nom);
         limite_ms = 1000;
-        limite_absolue_ms = 6000;
+        limite_absolue_ms = s.absolue_ms;
         temps_fixe = s.fixe;
         mode_ponder = s.ponder;
         racine.profondeur_max = s.profondeur;
