@@ -213,4 +213,33 @@ TEST_F(Fils, MultiPvShowsLinesAsTheyAreFound) {
     }
 }
 
+// Each line is searched without the moves of the lines before it, so a later line can
+// find a better score than an earlier one of the same depth: here the third line of
+// depth 4 scores above the second. Whatever order they come in, an iteration's lines are
+// shown best first, and the answer is the best line's move.
+TEST_F(Fils, MultiPvSortsLinesFoundOutOfOrder) {
+    crochets.affiche_lignes = note_impression;
+    intervalle_lignes_ms = 0;  // a set of lines after every line found
+    option_multipv = 4;
+    impressions.clear();
+    cherche(positions[3], 6);
+    int desordres = 0, iterations = 0;
+    for (const std::vector<LigneMultiple>& lignes : impressions) {
+        const int d = lignes[0].profondeur;
+        int faites = 0;  // this depth's lines come first, in the order found until the last
+        while (faites < 4 && lignes[faites].profondeur == d) faites++;
+        for (int i = 1; i < faites; i++) {
+            if (faites < 4)
+                desordres += lignes[i].score > lignes[i - 1].score;
+            else
+                EXPECT_GE(lignes[i - 1].score, lignes[i].score) << "depth " << d << " line " << i + 1;
+        }
+        iterations += faites == 4;
+    }
+    EXPECT_GT(desordres, 0) << "no line found out of order any more: the test needs another position";
+    EXPECT_GE(iterations, 6);
+    EXPECT_EQ(rech.pv[0][0], lignes_multiples[0].coups[0]);
+    for (int i = 1; i < 4; i++) EXPECT_GE(lignes_multiples[i - 1].score, lignes_multiples[i].score);
+}
+
 }  // namespace
