@@ -225,8 +225,9 @@ TEST_F(Interpreteur, HashInAnyCaseAndItsCapSaysSo) {
         commande(c.ligne);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.sortie) << c.ligne;
         const std::int64_t octets = std::int64_t(48) * entrees_hash;
+        // The largest power of two that fits: twice as many entries would not.
         EXPECT_LE(octets, c.octets_max) << c.ligne;
-        EXPECT_GT(2 * octets, c.octets_max / 2) << c.ligne;
+        EXPECT_GT(2 * octets, c.octets_max) << c.ligne;
     }
 }
 
@@ -506,7 +507,7 @@ TEST(Demarrage, HashOptionSizesTheTablesInMegabytes) {
         testing::internal::GetCapturedStdout();
         std::int64_t octets = std::int64_t(48) * entrees_hash;
         EXPECT_LE(octets, c.octets_max) << c.valeur;
-        EXPECT_GT(2 * octets, c.octets_max / 2) << c.valeur;  // the largest power of two that fits
+        EXPECT_GT(2 * octets, c.octets_max) << c.valeur;  // the largest power of two that fits
     }
     commande("setoption name Hash value 0");
 }
