@@ -373,10 +373,19 @@ TEST(Livre, GarbageKeyFileNeverCrashes) {
     ecrit_fichier(dir + "/Talvor.bib", t);
     ecrit_fichier(dir + "/Encyclopedie.bib", t.substr(0, 4000));
     ouvre(dir);
-    racine({});
-    demande(0);
-    racine({"e4", "e5"});
-    demande(0);
+    // Whatever the file holds, the answer is no move or one of the root's legal moves.
+    const struct {
+        std::vector<const char*> coups;
+        std::size_t legaux;
+    } cas[] = {{{}, 20}, {{"e4", "e5"}, 29}};
+    for (const auto& c : cas) {
+        racine(c.coups);
+        std::vector<std::string> reponses{"0"};
+        for (int i = pos.debut_coups[0]; i < pos.debut_coups[1]; i++) reponses.push_back(texte(pos.pile_coups[i]));
+        ASSERT_EQ(reponses.size(), c.legaux + 1);
+        const std::string coup = demande(0).first;
+        EXPECT_NE(std::find(reponses.begin(), reponses.end(), coup), reponses.end()) << coup << " after " << c.coups.size();
+    }
     ferme_bibliotheque();
 }
 
