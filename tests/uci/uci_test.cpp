@@ -330,8 +330,10 @@ TEST(Uci, CommandesPendantLaRechercheAttendentLaReponse) {
     EXPECT_FALSE(t.a_vu("bestmove"));
     t.envoie("stop");
     const std::string premier = t.attend("bestmove", 3000);
-    EXPECT_TRUE(premier[10] == '1' || premier[10] == '2') << premier;
     const std::string second = t.attend("bestmove", 5000);
+    ASSERT_EQ(premier.size(), 13u) << premier;  // empty after a time-out
+    ASSERT_EQ(second.size(), 13u) << second;
+    EXPECT_TRUE(premier[10] == '1' || premier[10] == '2') << premier;
     EXPECT_TRUE(second[10] == '7' || second[10] == '8') << second;
 }
 
