@@ -1,10 +1,12 @@
 // Move texts of a "position" command, arbitrary bytes split at blanks, played into the
 // game record from a few starting positions; then the search position is loaded and its
-// moves are generated, made and unmade.
+// moves are generated, made and unmade: after each make the keys are those of the board,
+// after each unmake the position is the one before.
 #include <cstring>
 #include <string>
 
 #include "board/bitboards.h"
+#include "board/cles.h"
 #include "board/generation.h"
 #include "board/joue.h"
 #include "board/texte_coup.h"
@@ -17,6 +19,41 @@ const char* const departs[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
     "4k3/1P6/8/8/8/8/6p1/4K3 w - -",
 };
+// What make/unmake keep beside the byte board, to compare before and after.
+struct Empreinte {
+    std::int8_t plateau[64];
+    Bitboard ensembles[17];
+    std::int8_t rois[2];
+    std::uint64_t cle;
+    std::uint32_t cle_pions;
+    std::int32_t compteurs[6];
+
+    bool operator==(const Empreinte& o) const {
+        return std::memcmp(plateau, o.plateau, sizeof plateau) == 0 &&
+               std::memcmp(ensembles, o.ensembles, sizeof ensembles) == 0 && rois[0] == o.rois[0] &&
+               rois[1] == o.rois[1] && cle == o.cle && cle_pions == o.cle_pions &&
+               std::memcmp(compteurs, o.compteurs, sizeof compteurs) == 0;
+    }
+};
+
+Empreinte empreinte() {
+    Empreinte e;
+    std::memcpy(e.plateau, pos.plateau, sizeof e.plateau);
+    const Bitboard b[17] = {pos.occupation[0], pos.occupation[1],  pos.pions_blancs,   pos.cavaliers_blancs,
+                            pos.fous_blancs,   pos.tours_blanches, pos.dames_blanches, pos.pions_noirs,
+                            pos.cavaliers_noirs, pos.fous_noirs,   pos.tours_noires,   pos.dames_noires,
+                            pos.tours_dames,   pos.fous_dames,     pos.occupation_90,  pos.occupation_a8h1,
+                            pos.occupation_a1h8};
+    std::memcpy(e.ensembles, b, sizeof b);
+    e.rois[0] = pos.case_roi[0];
+    e.rois[1] = pos.case_roi[1];
+    e.cle = pos.cle_position;
+    e.cle_pions = pos.cle_pions;
+    const std::int32_t c[6] = {pos.materiel_blanc, pos.materiel_noir, pos.nb_pions_blancs,
+                               pos.nb_pions_noirs, pos.unites_blanc,  pos.unites_noir};
+    std::memcpy(e.compteurs, c, sizeof c);
+    return e;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
@@ -43,9 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     charge_position(&partie);
     int camp = partie.courante.trait;
     int fin = genere_coups(camp, 0);
+    const Empreinte avant = empreinte();
     for (int k = pos.debut_coups[0]; k < fin; k++) {
         joue_coup(camp, 0, pos.pile_coups[k]);
+        // The keys make keeps move by move are those of the board it leaves.
+        const std::uint64_t cle = pos.cle_position;
+        const std::uint32_t cle_pions = pos.cle_pions;
+        recalcule_cles();
+        if (pos.cle_position != cle || pos.cle_pions != cle_pions) __builtin_trap();
         dejoue_coup(camp, 0, pos.pile_coups[k]);
+        // Unmake gives back the board, its sets of squares, keys and material.
+        if (!(empreinte() == avant)) __builtin_trap();
     }
     ecrit_fen(&partie);
     return 0;
