@@ -9,6 +9,7 @@
 #include "book/san.h"
 
 #include <gtest/gtest.h>
+#include "tests/commun/donnees.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string TABLES = std::string(TALVOR_SOURCE_DIR) + "/../shared/testdata/syzygy";
+// The published 3-4 men test tables of the shared test data.
+const std::string TABLES = chemin_donnees("syzygy");
+#define EXIGE_TABLES() EXIGE_DONNEES("syzygy/KQvK.rtbw")
 
 std::vector<std::uint8_t> lit(const std::string& chemin) {
     std::ifstream f(chemin, std::ios::binary);
@@ -34,6 +37,7 @@ void ecrit(const fs::path& chemin, const std::vector<std::uint8_t>& octets) {
 }
 
 TEST(SyzygyFichiers, EveryPublishedTestTableIsSound) {
+    EXIGE_TABLES();
     int n = 0;
     for (const auto& e : fs::directory_iterator(TABLES)) {
         const std::string nom = e.path().stem().string();
@@ -65,6 +69,7 @@ TEST(SyzygyFichiers, TableNames) {
 // Each kind of damage, on a piece table, a pawn table and a split WDL table: the
 // check refuses what the probing code would read outside the file.
 TEST(SyzygyFichiers, DamagedFilesAreRefused) {
+    EXIGE_TABLES();
     std::mt19937 alea(23);
     for (const char* fichier : {"KQvKR.rtbw", "KQvKR.rtbz", "KPvKP.rtbw", "KPvKP.rtbz", "KRPvK.rtbz", "KBBvK.rtbw"}) {
         const std::string nom = fs::path(fichier).stem().string();
@@ -100,6 +105,7 @@ TEST(SyzygyFichiers, DamagedFilesAreRefused) {
 // against fathom 1.0 on the same tables. Two en-passant positions whose result the
 // capture changes.
 TEST(Syzygy, ProbesAgreeWithFathom) {
+    EXIGE_TABLES();
     construit_tables();
     ASSERT_EQ(4, init_syzygy(TABLES.c_str()));
     struct Cas {
@@ -188,6 +194,7 @@ std::vector<std::string> essaie(Moteur& m, const std::string& chemin) {
 }
 
 TEST(SyzygyMoteur, BadPathsAreAnsweredAndTheEngineKeepsServing) {
+    EXIGE_TABLES();
     Dossier vide("vide"), abimes("abimes"), blancs("avec des blancs"), sans_dtz("sans-dtz");
     // Damaged copies of three tables, and a good one beside them.
     const std::vector<std::uint8_t> krvk = lit(TABLES + "/KRvK.rtbw");
@@ -241,6 +248,7 @@ TEST(SyzygyMoteur, BadPathsAreAnsweredAndTheEngineKeepsServing) {
 // With the tables, a tablebase win is shown in the tablebase band and the hits are
 // counted; SyzygyProbeLimit 0 keeps the search from probing (the root still ranks).
 TEST(SyzygyMoteur, TablebaseScoreAndHits) {
+    EXIGE_TABLES();
     Moteur m;
     ASSERT_TRUE(m.demarre());
     m.envoie("setoption name SyzygyPath value " + TABLES + "\n");
@@ -265,6 +273,7 @@ TEST(SyzygyMoteur, TablebaseScoreAndHits) {
 // win Syzygy confirms (KQK: Stockfish's mate in 7, as with Gaviota alone); a Syzygy draw
 // stays a draw. Syzygy alone shows the win in the tablebase band.
 TEST(SyzygyMoteur, WithBothTablesSyzygyDecidesAndGaviotaGivesTheDistance) {
+    EXIGE_TABLES();
     struct Cas {
         bool gaviota;
         const char* fen;
