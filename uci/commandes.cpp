@@ -144,7 +144,6 @@ bool est_mot_cle_go(const char* mot) {
     return false;
 }
 
-// Whole seconds of a time already held in range.
 // "go" with the rest of its line.
 void commande_go(const char* reste) {
     prepare_recherche(reste);
@@ -238,7 +237,6 @@ void prepare_recherche(const char* ligne) {
 
     borne_partie();
     charge_position(&partie);
-    fixe_trait(&partie, partie.courante.trait);
     programme_au_trait(&partie);
     if (suite_de_partie == 0) {
         efface_hash_pions();
