@@ -4,8 +4,8 @@
 The reference is built from the commit in a temporary folder (git archive + cmake,
 the engine target only) and kept in a cache folder named after the commit, so a
 second run starts at once. The two builds play pairs of games from a balanced book:
-each opening once with each colour. Every move is judged as in match.py (Stockfish
-lists the legal moves, pgn-extract replays the PGN).
+each opening once with each colour. The games are played and judged by match.py's
+game loop (Stockfish lists the legal moves, pgn-extract replays the PGN).
 
 The run stops after --games games, or earlier when a sequential probability ratio
 test (--sprt ELO0 ELO1, logistic Elo, GSPRT log-likelihood ratio on the pentanomial
@@ -39,7 +39,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match import Arbitre, Moteur, ecrit_pgn, fin_de_partie, temps_de  # noqa: E402
+from match import Arbitre, Limites, Moteur, ecrit_pgn, joue_partie, temps_de, verifie_pgn  # noqa: E402
 
 RACINE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LIVRE_DEFAUT = os.path.join(RACINE, "..", "shared", "testdata", "openings.pgn")
@@ -133,20 +133,6 @@ def construit_reference(commit, cache, jobs):
     return binaire
 
 
-def verifie_pgn(chemin, parties, pgn_extract):
-    """pgn-extract replays every game; each must be accepted with the same moves. (The
-    same opening lost on time twice gives the same game twice: duplicates are kept.)"""
-    sortie = subprocess.run([pgn_extract, "-Wuci", "-s", chemin], capture_output=True, text=True)
-    relues = [[c.lower() for c in bloc.split()[:-1]] for bloc in sortie.stdout.split("\n\n")
-              if bloc.strip() and not bloc.strip().startswith("[")]
-    if len(relues) != len(parties):
-        return False, f"pgn-extract accepted {len(relues)} of {len(parties)} games"
-    for i, (a, b) in enumerate(zip(parties, relues)):
-        if a != b:
-            return False, f"game {i + 1}: pgn-extract read other moves"
-    return True, f"pgn-extract replayed all {len(relues)} games move by move"
-
-
 def lit_ouvertures(chemin, pgn_extract):
     """Each game of the book as UCI moves, through pgn-extract."""
     sortie = subprocess.run([pgn_extract, "-Wuci", "--notags", "-s", chemin], capture_output=True, text=True)
@@ -156,81 +142,6 @@ def lit_ouvertures(chemin, pgn_extract):
         if mots:
             ouvertures.append(" ".join(mots))
     return ouvertures
-
-
-# ---------------------------------------------------------------------------
-# One game
-
-class Limites:
-    def __init__(self, tc=None, noeuds=None, profondeur=None, variation=0):
-        self.tc, self.noeuds, self.profondeur, self.variation = tc, noeuds, profondeur, variation
-
-    def texte(self):
-        if self.noeuds:
-            return f"nodes {self.noeuds}" + (f" +-{self.variation}%" if self.variation else "")
-        if self.profondeur:
-            return f"depth {self.profondeur}"
-        return self.tc
-
-
-def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps, horloge_depart=None, alea=None):
-    """moteurs: [white, black]. Returns moves, result, reason, the faulty engine's name
-    and the kind of fault. journal_temps gets (name, move number, clock before, spent).
-    alea draws the node budget of each move when limites.variation is set."""
-    horloge = [0, 0]
-    base = inc = periode = None
-    if limites.tc:
-        base, inc, periode = temps_de(limites.tc)
-        horloge = [horloge_depart or base] * 2
-    coups = ouverture.split()
-    positions = {}
-    for m in moteurs:
-        m.envoie("ucinewgame")
-        m.envoie("isready")
-        if m.attend(lambda l: l == "readyok", 10) is None:
-            return coups, ("0-1" if m is moteurs[0] else "1-0"), f"{m.nom} did not answer isready", m.nom, "crash"
-    while True:
-        legaux, fen, echec = arbitre.examine(coups)
-        trait = 0 if fen.split()[1] == "w" else 1
-        fin = fin_de_partie(coups, legaux, fen, echec, positions, plis_max)
-        if fin:
-            return (coups,) + fin + (None, None)
-
-        m = moteurs[trait]
-        perte = "0-1" if trait == 0 else "1-0"
-        m.envoie("position startpos moves " + " ".join(coups))
-        if limites.tc:
-            go = f"go wtime {horloge[0]} btime {horloge[1]} winc {inc} binc {inc}"
-            if periode:
-                go += f" movestogo {periode - (len(coups) // 2) % periode}"
-            delai = horloge[trait] / 1000 + 5
-        else:
-            if limites.noeuds:
-                v = limites.variation / 100
-                go = f"go nodes {max(1, round(limites.noeuds * (1 + alea.uniform(-v, v))))}"
-            else:
-                go = f"go depth {limites.profondeur}"
-            delai = 300
-        debut = time.monotonic()
-        m.envoie(go)
-        reponse = m.attend(lambda l: l.startswith("bestmove"), delai)
-        ecoule = int((time.monotonic() - debut) * 1000)
-        if reponse is None:
-            quoi = "crash" if not m.vivant() else "hang"
-            return coups, perte, f"{m.nom}: no bestmove ({quoi})", m.nom, "crash"
-        journal_temps.append((m.nom, len(coups) // 2 + 1, horloge[trait], ecoule))
-        if limites.tc:
-            horloge[trait] -= ecoule
-            if horloge[trait] < 0:
-                return coups, perte, f"{m.nom} lost on time ({ecoule} ms spent)", m.nom, "temps"
-            horloge[trait] += inc
-            if periode and (len(coups) // 2 + 1) % periode == 0:
-                horloge[trait] += base
-        mots = reponse.split()
-        coup = mots[1] if len(mots) > 1 else ""
-        if coup not in legaux:
-            return coups, perte, f"{m.nom} played an illegal move '{coup}'", m.nom, "illegal"
-        coups.append(coup)
 
 
 # ---------------------------------------------------------------------------

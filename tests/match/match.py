@@ -200,21 +200,42 @@ def temps_de(controle):
     return int(float(base) * 1000), int(float(inc or 0) * 1000), None
 
 
-def joue_partie(talvor, adversaire, arbitre, ouverture, talvor_blanc, controle, plis_max):
-    base, inc, periode = temps_de(controle)
-    horloge = [base, base]
-    moteurs = [talvor, adversaire] if talvor_blanc else [adversaire, talvor]
-    coups = []
+class Limites:
+    """What each "go" of a game asks: a clock (tc), fixed nodes (with a spread of
+    variation percent drawn per move) or a fixed depth."""
+
+    def __init__(self, tc=None, noeuds=None, profondeur=None, variation=0):
+        self.tc, self.noeuds, self.profondeur, self.variation = tc, noeuds, profondeur, variation
+
+    def texte(self):
+        if self.noeuds:
+            return f"nodes {self.noeuds}" + (f" +-{self.variation}%" if self.variation else "")
+        if self.profondeur:
+            return f"depth {self.profondeur}"
+        return self.tc
+
+
+def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps=None, horloge_depart=None,
+                alea=None):
+    """One game from the opening line (UCI moves), every move judged by the referee.
+    moteurs: [white, black]. Returns moves, result, reason, the faulty engine's name and
+    the kind of fault ("crash", "temps", "illegal"), both None without a fault.
+    journal_temps, when given, gets (name, move number, clock before, spent) for each
+    move; horloge_depart is each side's clock at the start instead of the base; alea
+    draws the node budget of each move when limites.variation is set."""
+    horloge = [0, 0]
+    base = inc = periode = None
+    if limites.tc:
+        base, inc, periode = temps_de(limites.tc)
+        horloge = [horloge_depart or base] * 2
+    coups = ouverture.split()
     positions = {}
     historique = [[], []]  # per side: (clock before the move, time spent), for a forfeit's report
     for m in moteurs:
         m.envoie("ucinewgame")
         m.envoie("isready")
         if m.attend(lambda l: l == "readyok", 10) is None:
-            fautif = 0 if m is moteurs[0] else 1
-            return coups, ("0-1" if fautif == 0 else "1-0"), f"{m.nom} did not answer isready", m.nom, "crash"
-    for c in ouverture.split():
-        coups.append(c)
+            return coups, ("0-1" if m is moteurs[0] else "1-0"), f"{m.nom} did not answer isready", m.nom, "crash"
     while True:
         legaux, fen, echec = arbitre.examine(coups)
         trait = 0 if fen.split()[1] == "w" else 1
@@ -225,26 +246,38 @@ def joue_partie(talvor, adversaire, arbitre, ouverture, talvor_blanc, controle, 
         m = moteurs[trait]
         perte = "0-1" if trait == 0 else "1-0"
         m.envoie("position startpos moves " + " ".join(coups))
-        go = f"go wtime {horloge[0]} btime {horloge[1]} winc {inc} binc {inc}"
-        if periode:
-            deja = len(coups) // 2
-            go += f" movestogo {periode - deja % periode}"
+        if limites.tc:
+            go = f"go wtime {horloge[0]} btime {horloge[1]} winc {inc} binc {inc}"
+            if periode:
+                go += f" movestogo {periode - (len(coups) // 2) % periode}"
+            delai = horloge[trait] / 1000 + 5
+        else:
+            if limites.noeuds:
+                v = limites.variation / 100
+                go = f"go nodes {max(1, round(limites.noeuds * (1 + alea.uniform(-v, v))))}"
+            else:
+                go = f"go depth {limites.profondeur}"
+            delai = 300
         debut = time.monotonic()
         m.envoie(go)
-        reponse = m.attend(lambda l: l.startswith("bestmove"), horloge[trait] / 1000 + 5)
+        reponse = m.attend(lambda l: l.startswith("bestmove"), delai)
         ecoule = int((time.monotonic() - debut) * 1000)
         if reponse is None:
             quoi = "crash" if not m.vivant() else "hang"
             return coups, perte, f"{m.nom}: no bestmove ({quoi})", m.nom, "crash"
-        historique[trait].append((horloge[trait], ecoule))
-        horloge[trait] -= ecoule
-        if horloge[trait] < 0:
-            traces = " ".join(f"{h}/{e}" for h, e in historique[trait][-8:])
-            return coups, perte, f"{m.nom} lost on time ({ecoule} ms spent; clock/spent: {traces})", m.nom, "temps"
-        horloge[trait] += inc
-        # Moves-to-go controls repeat: each period of moves brings the base time again.
-        if periode and (len(coups) // 2 + 1) % periode == 0:
-            horloge[trait] += base
+        if journal_temps is not None:
+            journal_temps.append((m.nom, len(coups) // 2 + 1, horloge[trait], ecoule))
+        if limites.tc:
+            historique[trait].append((horloge[trait], ecoule))
+            horloge[trait] -= ecoule
+            if horloge[trait] < 0:
+                traces = " ".join(f"{h}/{e}" for h, e in historique[trait][-8:])
+                return (coups, perte, f"{m.nom} lost on time ({ecoule} ms spent; clock/spent: {traces})", m.nom,
+                        "temps")
+            horloge[trait] += inc
+            # Moves-to-go controls repeat: each period of moves brings the base time again.
+            if periode and (len(coups) // 2 + 1) % periode == 0:
+                horloge[trait] += base
         mots = reponse.split()
         coup = mots[1] if len(mots) > 1 else ""
         if coup not in legaux:
@@ -265,9 +298,9 @@ def ecrit_pgn(flux, numero, blanc, noir, coups, resultat, raison, controle):
 
 
 def verifie_pgn(chemin, parties, pgn_extract):
-    """pgn-extract replays every game; each must be accepted with the same moves."""
-    sortie = subprocess.run([pgn_extract, "-Wuci", "--noduplicates", "-s", chemin],
-                            capture_output=True, text=True)
+    """pgn-extract replays every game; each must be accepted with the same moves. (The
+    same opening lost on time twice gives the same game twice: duplicates are kept.)"""
+    sortie = subprocess.run([pgn_extract, "-Wuci", "-s", chemin], capture_output=True, text=True)
     relues = []
     for bloc in sortie.stdout.split("\n\n"):
         bloc = bloc.strip()
@@ -356,8 +389,9 @@ def main():
                 adversaire.initialise(options_adversaire)
             ouverture = OUVERTURES[(args.first_opening + g // 2) % len(OUVERTURES)]
             talvor_blanc = g % 2 == 0
+            ordre = [talvor, adversaire] if talvor_blanc else [adversaire, talvor]
             coups, resultat, raison, fautif, faute = joue_partie(
-                talvor, adversaire, arbitre, ouverture, talvor_blanc, args.tc, args.max_plies)
+                ordre, arbitre, ouverture, Limites(tc=args.tc), args.max_plies)
             if fautif == "Talvor":
                 fautes[faute] += 1
                 print("  last lines from Talvor:", *talvor.journal[-5:], sep="\n    ")
