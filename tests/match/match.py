@@ -86,8 +86,9 @@ class Moteur:
         except (BrokenPipeError, OSError):
             pass
 
-    def attend(self, predicat, delai):
-        """Lines until one satisfies predicat; None on timeout or end of output."""
+    def attend(self, predicat, delai, recues=None):
+        """Lines until one satisfies predicat; None on timeout or end of output. Each
+        line read goes to recues when one is given, and to recue."""
         fin = time.monotonic() + delai
         while True:
             reste = fin - time.monotonic()
@@ -101,8 +102,14 @@ class Moteur:
                 return None
             self.journal.append(ligne)
             del self.journal[:-50]
+            if recues is not None:
+                recues.append(ligne)
+            self.recue(ligne)
             if predicat(ligne):
                 return ligne
+
+    def recue(self, ligne):
+        """Called for each line read; a transcript overrides it."""
 
     def vivant(self):
         return self.proc.poll() is None
@@ -132,6 +139,9 @@ class Arbitre:
         self.moteur = Moteur([chemin], "arbitre")
         if not self.moteur.initialise([]):
             raise RuntimeError("the referee did not answer")
+
+    def coups_legaux(self, coups):
+        return self.examine(coups)[0]
 
     def examine(self, coups):
         m = self.moteur

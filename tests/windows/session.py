@@ -17,35 +17,31 @@ Example:
   session.py --engine "wine build-windows/talvor.exe" --book 'Z:\\tmp\\mon livre'
 """
 import argparse
-import queue
+import os
 import shlex
 import shutil
 import subprocess
 import sys
-import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "match"))
+from match import Arbitre, Moteur  # noqa: E402  (the one pipe reader and the referee)
 
-class Programme:
+
+class Programme(Moteur):
+    """The engine under test, its lines sent marked '>' and received '<' when transcribed
+    (runs of search info lines shortened)."""
+
     def __init__(self, commande, transcription):
-        self.proc = subprocess.Popen(commande, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
-        self.lignes = queue.Queue()
         self.transcription = transcription
         self.infos_tues = 0
-        threading.Thread(target=self._lit, daemon=True).start()
-
-    def _lit(self):
-        for ligne in self.proc.stdout:
-            self.lignes.put(ligne.rstrip("\r\n"))
-        self.lignes.put(None)
+        super().__init__(commande, commande[-1])
 
     def envoie(self, texte):
         self._bilan_infos()
         if self.transcription:
             print(f"> {texte}", flush=True)
-        self.proc.stdin.write(texte + "\n")
-        self.proc.stdin.flush()
+        super().envoie(texte)
 
     def _bilan_infos(self):
         """Closes a run of search info lines: how many were not shown."""
@@ -53,54 +49,29 @@ class Programme:
             print(f"<   ({self.infos_tues - 3} more search info lines)", flush=True)
         self.infos_tues = 0
 
+    def recue(self, ligne):
+        if not self.transcription:
+            return
+        # Search lines: the first three of a run are shown, the rest counted.
+        if ligne.split()[:2] in (["info", "depth"], ["info", "score"], ["info", "nps"], ["info", "currmovenumber"]):
+            self.infos_tues += 1
+            if self.infos_tues <= 3:
+                print(f"< {ligne}", flush=True)
+        else:
+            self._bilan_infos()
+            print(f"< {ligne}", flush=True)
+
     def attend(self, predicat, delai):
-        """Lines received up to one that satisfies predicat: (that line or None on timeout or end, all lines)."""
-        fin = time.monotonic() + delai
+        """(the first line that satisfies predicat, or None on timeout or end; every line received)."""
         recues = []
-        while True:
-            reste = fin - time.monotonic()
-            ligne = None
-            if reste > 0:
-                try:
-                    ligne = self.lignes.get(timeout=reste)
-                except queue.Empty:
-                    pass
-            if ligne is None:
-                self._bilan_infos()
-                return None, recues
-            recues.append(ligne)
-            if self.transcription:
-                # Search lines: the first three of a run are shown, the rest counted.
-                if ligne.split()[:2] in (["info", "depth"], ["info", "score"], ["info", "nps"],
-                                         ["info", "currmovenumber"]):
-                    self.infos_tues += 1
-                    if self.infos_tues <= 3:
-                        print(f"< {ligne}", flush=True)
-                else:
-                    self._bilan_infos()
-                    print(f"< {ligne}", flush=True)
-            if predicat(ligne):
-                self._bilan_infos()
-                return ligne, recues
+        ligne = super().attend(predicat, delai, recues)
+        self._bilan_infos()
+        return ligne, recues
 
 
-class Arbitre:
-    """Stockfish lists the legal moves of a position."""
-
-    def __init__(self, chemin):
-        self.p = Programme([chemin], False)
-        self.p.envoie("uci")
-        self.p.attend(lambda l: l == "uciok", 10)
-
-    def coups_legaux(self, position):
-        self.p.envoie(position)
-        self.p.envoie("go perft 1")
-        _, lignes = self.p.attend(lambda l: l.startswith("Nodes searched"), 10)
-        return {l.split(":")[0] for l in lignes if ":" in l and not l.startswith("Nodes")}
-
-    def ferme(self):
-        self.p.envoie("quit")
-        self.p.proc.wait(timeout=5)
+def coups_de(position):
+    """The moves of a "position startpos moves ..." command."""
+    return position.split()[3:]
 
 
 def main():
@@ -172,7 +143,7 @@ def main():
     p.envoie("go wtime 3000 btime 3000 winc 100 binc 100")
     ligne, _ = p.attend(lambda l: l.startswith("bestmove"), d)
     duree = time.monotonic() - t0
-    legaux = arbitre.coups_legaux(position)
+    legaux = arbitre.coups_legaux(coups_de(position))
     verifie(coup_de(ligne) in legaux, f"go with a clock: bestmove {coup_de(ligne)} is legal ({duree:.2f} s)")
     verifie(duree < 3.0, "and it kept within its clock")
 
@@ -189,7 +160,7 @@ def main():
     p.envoie("stop")
     ligne, _ = p.attend(lambda l: l.startswith("bestmove"), d)
     duree = time.monotonic() - t0
-    legaux = arbitre.coups_legaux(position)
+    legaux = arbitre.coups_legaux(coups_de(position))
     verifie(coup_de(ligne) in legaux, f"stop: bestmove {coup_de(ligne)} is legal, {duree:.2f} s after stop")
 
     p.envoie("isready")
@@ -213,7 +184,7 @@ def main():
     print("> (end of input)", flush=True)
     p.proc.stdin.close()
     ligne, _ = p.attend(lambda l: l.startswith("bestmove"), d)
-    verifie(coup_de(ligne) in arbitre.coups_legaux("position startpos moves e2e4"),
+    verifie(coup_de(ligne) in arbitre.coups_legaux(["e2e4"]),
             f"the search answers {coup_de(ligne)} at the end of its input")
     try:
         statut = p.proc.wait(timeout=d)
