@@ -19,6 +19,7 @@ public:
         : Moteur({std::string(TALVOR_BINARY_DIR) + "/talvor"}, repertoire) {}
     // Starts another program (arguments included) the same way.
     Moteur(const std::vector<std::string>& commande, const std::string& repertoire) {
+        signal(SIGPIPE, SIG_IGN);  // writing to a program that has ended must not end the test
         int vers_moteur[2], depuis_moteur[2];
         if (pipe(vers_moteur) != 0 || pipe(depuis_moteur) != 0) return;
         pid_ = fork();
@@ -41,9 +42,11 @@ public:
         entree_ = vers_moteur[1];
         sortie_ = depuis_moteur[0];
     }
+    // The end of its input ends the engine as "quit" does (its log closed): it is given
+    // two seconds for that before it is killed.
     ~Moteur() {
         if (entree_ >= 0) close(entree_);
-        if (pid_ > 0 && statut_ < 0) {
+        if (pid_ > 0 && statut_ < 0 && attend_fin(2000) == -1) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
@@ -62,6 +65,8 @@ public:
             fait += static_cast<std::size_t>(n);
         }
     }
+    // One command: the line and its line end.
+    void commande(const std::string& ligne) { envoie(ligne + "\n"); }
     void ferme_entree() {
         if (entree_ >= 0) close(entree_);
         entree_ = -1;
@@ -75,6 +80,7 @@ public:
             if (fin != std::string::npos) {
                 std::string l = recu_.substr(0, fin);
                 recu_.erase(0, fin + 1);
+                lues_.push_back(l);
                 return l;
             }
             if (!lit_encore(limite)) return std::nullopt;
@@ -95,6 +101,18 @@ public:
             if (l->rfind(debut, 0) == 0) return lignes;
         }
     }
+    // The first line that starts with `debut`, or "" when none comes within `delai_ms`.
+    std::string attend(const std::string& debut, int delai_ms = 20000) {
+        const std::vector<std::string> lignes = jusqua(debut, delai_ms);
+        return lignes.empty() ? "" : lignes.back();
+    }
+    // Whether a line read since the start (or since oublie) starts with `debut`.
+    bool a_vu(const std::string& debut) const {
+        for (const std::string& l : lues_)
+            if (l.rfind(debut, 0) == 0) return true;
+        return false;
+    }
+    void oublie() { lues_.clear(); }
     // All bytes received until the engine closes its output, within `delai_ms`.
     std::string tout(int delai_ms = 5000) {
         auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(delai_ms);
@@ -139,4 +157,5 @@ private:
     int sortie_ = -1;
     int statut_ = -1;
     std::string recu_;
+    std::vector<std::string> lues_;  // the lines read, for a_vu
 };
