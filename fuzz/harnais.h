@@ -94,20 +94,14 @@ inline void etat_initial() {
     recherche_en_cours = 0;
     arret_recherche = 0;
     mode_ponder = 0;
-    temps_restant = 1800;
-    increment = 0;
-    coups_restants = 60;
-    mort_subite = 1;
-    coups_controle = 0;
-    temps_controle = 1800;
-    temps_fixe = 1;
-    temps_par_coup = 30;
+    limites_temps = LimitesTemps{};
+    etat_horloge = EtatHorloge{};
+    option_surcout_coup = SURCOUT_COUP_DEFAUT;
     racine.profondeur_max = 64;
     score_precedent = 0;
     recherche_infinie = 0;
     score_apprentissage = SANS_REFERENCE;
     limites_go = LimitesGo{};
-    temps_par_coup_ms = -1;
 }
 
 inline void ecrit_fichier(const char* nom, const std::uint8_t* donnees, std::size_t taille) {

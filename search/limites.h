@@ -1,6 +1,6 @@
 #pragma once
 // What one "go" asks of the search, read from its line alone: nothing carries over
-// from an earlier "go". The clock's values are handed on to the clock's own state
+// from an earlier "go". The clock's values become the search's limits of time
 // (search/temps.h); the node budget, the mate to find and the chosen root moves are
 // read by the search from limites_go.
 #include <cstdint>

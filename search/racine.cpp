@@ -256,10 +256,7 @@ void prepare_profondeur_fixe(int profondeur) {
     etat_bibliotheque = 0;
     recherche_infinie = 0;
     mode_ponder = 0;
-    temps_fixe = 1;
-    temps_par_coup = 1000000;
-    temps_par_coup_ms = -1;
-    temps_restant_ms = -1;
+    sans_limite_de_temps();
     racine.profondeur_max = profondeur;
     limites_go = LimitesGo{};
 }
@@ -299,7 +296,7 @@ static int reponse_immediate(Coup m, bool unique) {
 // And never less often than every 10000 nodes (a hundredth of a second or so): "stop"
 // and "isready" are served at the poll, and a busy machine slows the search tenfold.
 static int periode_pour_limites() {
-    const std::int64_t plus_long = std::max(limite_ms, limite_absolue_ms);
+    const std::int64_t plus_long = std::max(limites_temps.limite_ms, limites_temps.limite_absolue_ms);
     return plus_long < 1000 ? 1000 : plus_long < 5000 ? 5000 : 10000;
 }
 
@@ -625,7 +622,7 @@ int cherche_meilleur_coup() {
     const int camp = partie.courante.trait;
     profondeur_terminee = 0;
     demarre_horloge();
-    calcule_temps_limite();
+    annonce_limites_temps();
     prepare_tables();
     recalcule_cles();
     // The previous search may have ended on the clock or on "stop": the root quiescence

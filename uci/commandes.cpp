@@ -261,8 +261,6 @@ void traite_commande() {
     }
     const char* curseur = ligne;
     for (;;) {
-        oublie_controle_temps();
-
         char mot[TAILLE_TAMPON];
         lit_mot(curseur, mot);
         if (!mot[0]) return;

@@ -83,7 +83,5 @@ void cherche_et_joue() {
     // An interface waits for "bestmove" whatever the position: the null move says
     // there is none to play.
     if (score == -MAT) ecrit_interface("bestmove 0000\n");
-    int h, mn, s;
-    decompte_temps(decompose_temps(&h, &mn, &s));
     recherche_en_cours = 0;
 }

@@ -34,5 +34,4 @@ inline void place_position(const char* fen) {
 // The search started `ms` milliseconds ago.
 inline void recule_horloge(std::int64_t ms) {
     debut_horloge_ms = millisecondes_horloge() - ms;
-    debut_horloge = secondes_horloge() - ms / 1000;
 }

@@ -154,9 +154,7 @@ TEST(Racine, UnMatConnuEstAnnonceAuDepart) {
         efface_hash();
         efface_historique();
         etat_bibliotheque = 0;
-        temps_fixe = 1;
-        temps_par_coup = 1000000;
-        temps_par_coup_ms = temps_restant_ms = -1;
+        sans_limite_de_temps();
         racine.profondeur_max = 4;
         score_precedent = 29995;
         testing::internal::CaptureStdout();

@@ -11,32 +11,36 @@
 
 namespace {
 
+// A clock in whole seconds as the worked examples give it: T on the engine's clock, I
+// its increment, M moves to the control (sudden death: M unused), or a fixed time per
+// move (fixe) of par_coup seconds, 1000000 for depth and infinite.
 struct Horloge {
-    int T, I, M, mort_subite, controle, fixe, par_coup;
+    int T, I, M, mort_subite, fixe, par_coup;
 };
 
-void regle_horloge(const Horloge& h) {
-    temps_restant = h.T;
-    increment = h.I;
-    coups_restants = h.M;
-    mort_subite = h.mort_subite;
-    coups_controle = h.controle;
-    temps_fixe = h.fixe;
-    temps_par_coup = h.par_coup;
-    // As "go" gives them: milliseconds beside the seconds.
-    temps_restant_ms = h.fixe && h.par_coup >= 1000000 ? -1 : std::int64_t(h.T) * 1000;
-    increment_ms = std::int64_t(h.I) * 1000;
-    temps_par_coup_ms = h.fixe && h.par_coup < 1000000 ? std::int64_t(h.par_coup) * 1000 : -1;
-    // A move costs 25 ms outside the search: the option's 10 and 15 learnt.
-    option_surcout_coup = SURCOUT_COUP_DEFAUT;
-    surcout_coup_ms = 15;
+// The "go" of such a clock, White to move.
+LimitesGo go_de(const Horloge& h) {
+    LimitesGo g;
+    g.temps_fixe = h.fixe;
+    const bool sans_limite = h.fixe && h.par_coup >= 1000000;
+    if (h.fixe) g.duree_fixe_ms = sans_limite ? -1 : std::int64_t(h.par_coup) * 1000;
+    if (!sans_limite) g.temps_ms[BLANC] = std::int64_t(h.T) * 1000;
+    g.increment_ms[BLANC] = std::int64_t(h.I) * 1000;
+    g.coups_a_jouer = h.mort_subite ? 0 : h.M;
+    return g;
 }
 
-std::string limites_annoncees(const Horloge& h) {
-    regle_horloge(h);
+// A move costs 25 ms outside the search: the option's 10 and 15 learnt.
+constexpr std::int64_t SURCOUT = SURCOUT_COUP_DEFAUT + 15;
+
+LimitesTemps limites_de(const Horloge& h) { return limites_de_temps(go_de(h), BLANC, 0, SURCOUT); }
+
+std::string annonce(const LimitesTemps& t) {
+    const LimitesTemps avant = limites_temps;
+    limites_temps = t;
     testing::internal::CaptureStdout();
-    demarre_horloge();
-    calcule_temps_limite();
+    annonce_limites_temps();
+    limites_temps = avant;
     return testing::internal::GetCapturedStdout();
 }
 
@@ -50,53 +54,61 @@ struct CasLimite {
 // 25 ms: T / 35 of 299975 ms is 8570 ms, announced as 8 s, and 5L is 42850 ms (the
 // rules in whole seconds would say 8 and 40); with a 2 s increment T / 30 + I is
 // 11999 ms and T / 2 149987 ms. Under a minute the increment no longer stands alone:
-// 50 s + 2 s gives 1665 + 2000 ms.
+// 50 s + 2 s gives 1665 + 2000 ms. A fixed time per move keeps back 5 ms and a
+// twenty-fifth of itself for answering: movetime 5 s searches 4795 ms, announced as 4.
 const CasLimite cas_limites[] = {
-    {"300 s, no increment", {300, 0, 60, 1, 0, 0, 30}, 8, 42},
-    {"300 s + 2 s", {300, 2, 60, 1, 0, 0, 30}, 11, 149},
-    {"50 s + 2 s", {50, 2, 60, 1, 0, 0, 30}, 3, 24},
-    {"10 s + 2 s: short of ten increments, half of one", {10, 2, 60, 1, 0, 0, 30}, 1, 4},
-    {"5 s + 2 s", {5, 2, 60, 1, 0, 0, 30}, 1, 2},
-    {"25 s + 2 s: ten increments and more", {25, 2, 60, 1, 0, 0, 30}, 2, 12},
-    {"movestogo 1, 100 s", {100, 0, 1, 0, 1, 0, 30}, 79, 79},
-    {"movestogo 40, 300 s", {300, 0, 40, 0, 40, 0, 30}, 7, 37},
-    {"movetime 5 s", {300, 0, 60, 1, 0, 1, 5}, 5, 5},
-    {"depth or infinite", {0, 0, 60, 1, 0, 1, 1000000}, 1000000, 1000000},
-    {"a clock under one second", {0, 0, 60, 1, 0, 0, 30}, 0, 0},
+    {"300 s, no increment", {300, 0, 60, 1, 0, 30}, 8, 42},
+    {"300 s + 2 s", {300, 2, 60, 1, 0, 30}, 11, 149},
+    {"50 s + 2 s", {50, 2, 60, 1, 0, 30}, 3, 24},
+    {"10 s + 2 s: short of ten increments, half of one", {10, 2, 60, 1, 0, 30}, 1, 4},
+    {"5 s + 2 s", {5, 2, 60, 1, 0, 30}, 1, 2},
+    {"25 s + 2 s: ten increments and more", {25, 2, 60, 1, 0, 30}, 2, 12},
+    {"movestogo 1, 100 s", {100, 0, 1, 0, 0, 30}, 79, 79},
+    {"movestogo 40, 300 s", {300, 0, 40, 0, 0, 30}, 7, 37},
+    {"movetime 5 s", {300, 0, 60, 1, 1, 5}, 4, 4},
+    {"depth or infinite", {0, 0, 60, 1, 1, 1000000}, 1000000, 1000000},
+    {"a clock under one second", {0, 0, 60, 1, 0, 30}, 0, 0},
 };
 
 TEST(LimitesDeTemps, AnnonceLesNombresDesExemples) {
     for (const CasLimite& c : cas_limites) {
         SCOPED_TRACE(c.nom);
-        const std::string sortie = limites_annoncees(c.horloge);
-        EXPECT_EQ(temps_limite, c.L);
-        EXPECT_EQ(temps_limite_absolu, c.A);
+        const LimitesTemps t = limites_de(c.horloge);
+        EXPECT_EQ(t.limite_s, c.L);
+        EXPECT_EQ(t.limite_absolue_s, c.A);
         std::string attendu;
+        const int T = c.horloge.fixe && c.horloge.par_coup >= 1000000 ? 0 : c.horloge.T;
         if (c.horloge.mort_subite == 0)
-            attendu = "info string Temps restant : " + std::to_string(c.horloge.T) +
+            attendu = "info string Temps restant : " + std::to_string(T) +
                       " secondes \ninfo string Ecart prévisionnel : 0 secondes\n";
-        attendu += "info string Temps restant : " + std::to_string(c.horloge.T) +
+        attendu += "info string Temps restant : " + std::to_string(T) +
                    " secondes Temps limite : " + std::to_string(c.L) +
                    " secondes Temps limite absolu : " + std::to_string(c.A) + " secondes\n";
-        EXPECT_EQ(sortie, attendu);
+        EXPECT_EQ(annonce(t), attendu);
     }
 }
 
+// "go movetime 300": 0 in whole seconds, 300 - 5 - 12 = 283 ms searched.
 TEST(LimitesDeTemps, MovetimeEnMillisecondesNeDevientPasZero) {
-    regle_horloge({0, 0, 60, 1, 0, 1, 0});  // "go movetime 300": 0 whole seconds, no clock
-    temps_par_coup_ms = 300;
-    temps_restant_ms = -1;
-    testing::internal::CaptureStdout();
-    calcule_temps_limite();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(limite_ms, 300);
-    EXPECT_EQ(limite_absolue_ms, 300);
+    LimitesGo go;
+    go.duree_fixe_ms = 300;
+    const LimitesTemps t = limites_de_temps(go, BLANC, 0, SURCOUT);
+    EXPECT_EQ(t.limite_ms, 283);
+    EXPECT_EQ(t.limite_absolue_ms, 283);
+    EXPECT_EQ(t.limite_s, 0);
+    // What "go" has already taken comes off as well.
+    EXPECT_EQ(limites_de_temps(go, BLANC, 50, SURCOUT).limite_ms, 233);
 }
 
 TEST(LimitesDeTemps, UneRechercheEnProfondeurNAPasDeLimite) {
-    limites_annoncees({0, 0, 60, 1, 0, 1, 1000000});
-    EXPECT_EQ(limite_ms, 1000000000);
-    EXPECT_EQ(limite_absolue_ms, 1000000000);
+    const LimitesTemps t = limites_de({0, 0, 60, 1, 1, 1000000});
+    EXPECT_EQ(t.limite_ms, 1000000000);
+    EXPECT_EQ(t.limite_absolue_ms, 1000000000);
+    const LimitesTemps avant = limites_temps;
+    sans_limite_de_temps();
+    EXPECT_EQ(limites_temps.limite_ms, 1000000000);
+    EXPECT_TRUE(limites_temps.temps_fixe);
+    limites_temps = avant;
 }
 
 // Plays a whole game against the clock where every move spends the worst case the
@@ -115,16 +127,13 @@ const Controle controles[] = {
 };
 
 // The limits of move `coup` (from 0) of a game at control c, with `horloge` ms left.
-void limites_au_coup(const Controle& c, int coup, std::int64_t horloge) {
-    const int a_jouer = c.periode ? c.periode - coup % c.periode : 0;
-    regle_horloge({int(horloge / 1000), int(c.inc_ms / 1000), c.periode ? a_jouer : 60, c.periode ? 0 : 1,
-                   c.periode ? a_jouer : 0, 0, 30});
-    temps_restant_ms = horloge;
-    increment_ms = c.inc_ms;
-    testing::internal::CaptureStdout();
-    demarre_horloge();
-    calcule_temps_limite();
-    testing::internal::GetCapturedStdout();
+LimitesTemps limites_au_coup(const Controle& c, int coup, std::int64_t horloge) {
+    LimitesGo go;
+    go.temps_fixe = 0;
+    go.temps_ms[BLANC] = horloge;
+    go.increment_ms[BLANC] = c.inc_ms;
+    go.coups_a_jouer = c.periode ? c.periode - coup % c.periode : 0;
+    return limites_de_temps(go, BLANC, 0, SURCOUT);
 }
 
 TEST(LimitesDeTemps, UnePartieEntiereNePerdJamaisAuTemps) {
@@ -133,9 +142,9 @@ TEST(LimitesDeTemps, UnePartieEntiereNePerdJamaisAuTemps) {
         SCOPED_TRACE(c.nom);
         std::int64_t horloge = c.base_ms;
         for (int coup = 0; coup < 150; coup++) {
-            limites_au_coup(c, coup, horloge);
-            const std::int64_t pire = std::max(limite_ms, limite_absolue_ms) + retard_ms;
-            ASSERT_GT(limite_ms, 0) << "move " << coup;
+            const LimitesTemps t = limites_au_coup(c, coup, horloge);
+            const std::int64_t pire = std::max(t.limite_ms, t.limite_absolue_ms) + retard_ms;
+            ASSERT_GT(t.limite_ms, 0) << "move " << coup;
             horloge -= pire;
             ASSERT_GT(horloge, 0) << "lost on time at move " << coup + 1;
             // With an increment, the worst move still leaves a few increments, or most of a second.
@@ -158,8 +167,7 @@ TEST(LimitesDeTemps, UnePartieLongueDepenseSaBase) {
         SCOPED_TRACE(c.nom);
         std::int64_t horloge = c.base_ms;
         for (int coup = 0; coup < 60; coup++) {
-            limites_au_coup(c, coup, horloge);
-            horloge += c.inc_ms - limite_ms - cout_du_coup_ms;
+            horloge += c.inc_ms - limites_au_coup(c, coup, horloge).limite_ms - cout_du_coup_ms;
             ASSERT_GT(horloge, 0) << "lost on time at move " << coup + 1;
             if (c.periode && (coup + 1) % c.periode == 0) horloge += c.base_ms;
         }
@@ -172,28 +180,19 @@ TEST(LimitesDeTemps, UnePartieLongueDepenseSaBase) {
 
 TEST(LimitesDeTemps, LeTempsEstPartageSurLesCoupsARejouer) {
     // 40 moves in 10 s: one move may not eat the time of the 39 others.
-    regle_horloge({10, 0, 40, 0, 40, 0, 30});
-    testing::internal::CaptureStdout();
-    calcule_temps_limite();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(temps_limite, 0);  // announced as in force: 249 ms
-    EXPECT_EQ(limite_ms, (10000 - 25) / 40);
-    EXPECT_EQ(limite_absolue_ms, 5 * limite_ms);
+    LimitesTemps t = limites_de({10, 0, 40, 0, 0, 30});
+    EXPECT_EQ(t.limite_s, 0);  // announced as in force: 249 ms
+    EXPECT_EQ(t.limite_ms, (10000 - 25) / 40);
+    EXPECT_EQ(t.limite_absolue_ms, 5 * t.limite_ms);
     // One move to the control: almost all of it, less the margin.
-    regle_horloge({10, 0, 1, 0, 1, 0, 30});
-    testing::internal::CaptureStdout();
-    calcule_temps_limite();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(temps_limite, 7);
-    EXPECT_EQ(limite_ms, (10000 - 25) * 80 / 100);
-    EXPECT_EQ(limite_absolue_ms, limite_ms);
+    t = limites_de({10, 0, 1, 0, 0, 30});
+    EXPECT_EQ(t.limite_s, 7);
+    EXPECT_EQ(t.limite_ms, (10000 - 25) * 80 / 100);
+    EXPECT_EQ(t.limite_absolue_ms, t.limite_ms);
     // Half a second left for the last move: all of it but the margin and a move's cost.
-    regle_horloge({0, 0, 1, 0, 1, 0, 30});
-    temps_restant_ms = 500;
-    testing::internal::CaptureStdout();
-    calcule_temps_limite();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(limite_ms, (500 - 25) * 4 / 5);
+    LimitesGo go = go_de({0, 0, 1, 0, 0, 30});
+    go.temps_ms[BLANC] = 500;
+    EXPECT_EQ(limites_de_temps(go, BLANC, 0, SURCOUT).limite_ms, (500 - 25) * 4 / 5);
 }
 
 // The cap of the real clock where it, and not the rules, decides: a move never takes more
@@ -212,45 +211,42 @@ TEST(LimitesDeTemps, LePlafondDeLHorlogeDecide) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        regle_horloge({int(c.restant_ms / 1000), 0, 60, 1, 0, c.par_coup_ms >= 0, 30});
-        temps_restant_ms = c.restant_ms;
-        temps_par_coup_ms = c.par_coup_ms;
-        testing::internal::CaptureStdout();
-        calcule_temps_limite();
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(limite_ms, c.L);
-        EXPECT_EQ(limite_absolue_ms, c.A);
+        LimitesGo go;
+        go.temps_fixe = c.par_coup_ms >= 0;
+        go.duree_fixe_ms = c.par_coup_ms >= 0 ? c.par_coup_ms : 30000;
+        go.temps_ms[BLANC] = c.restant_ms;
+        const LimitesTemps t = limites_de_temps(go, BLANC, 0, SURCOUT);
+        EXPECT_EQ(t.limite_ms, c.L);
+        EXPECT_EQ(t.limite_absolue_ms, c.A);
     }
 }
 
 // The clock of the next "go" shows what a move cost beyond the search itself.
 TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
-    const std::int64_t depart = surcout_coup_ms;
+    demarre_une_fois();
+    const EtatHorloge depart = etat_horloge;
+    option_surcout_coup = SURCOUT_COUP_DEFAUT;
     auto coup = [](std::int64_t restant_ms) {
-        const std::int64_t appris = surcout_coup_ms;
-        regle_horloge({int(restant_ms / 1000), 0, 60, 1, 0, 0, 30});
-        surcout_coup_ms = appris;
-        temps_restant_ms = restant_ms;
-        increment_ms = 20;
-        testing::internal::CaptureStdout();
+        LimitesGo go;
+        go.temps_fixe = 0;
+        go.temps_ms[BLANC] = restant_ms;
+        go.increment_ms[BLANC] = 20;
+        prend_limites_go(go, BLANC, 0);
         demarre_horloge();
-        calcule_temps_limite();
-        testing::internal::GetCapturedStdout();
         note_fin_coup(0);  // answered at once
-        return limite_ms;
+        return limites_temps.limite_ms;
     };
-    surcout_coup_ms = 20;
+    etat_horloge.surcout_coup_ms = 20;
     const std::int64_t avant = coup(2000);
     coup(2000 + 20 - 100);  // the interface saw 100 ms go by
-    EXPECT_GT(surcout_coup_ms, 40);
+    EXPECT_GT(etat_horloge.surcout_coup_ms, 40);
     EXPECT_LT(coup(2000), avant);  // the same clock now buys a shorter search
-    const std::int64_t appris = surcout_coup_ms;
+    const std::int64_t appris = etat_horloge.surcout_coup_ms;
     coup(60000);  // a new game or a new period: the clock rose, nothing learnt
-    EXPECT_EQ(surcout_coup_ms, appris);
+    EXPECT_EQ(etat_horloge.surcout_coup_ms, appris);
     for (int i = 0; i < 30; i++) coup(2000 + 19 * i);  // moves that cost nothing more
-    EXPECT_LT(surcout_coup_ms, 10);  // back to a few milliseconds
-    surcout_coup_ms = depart;
-    note_fin_coup(1);
+    EXPECT_LT(etat_horloge.surcout_coup_ms, 10);  // back to a few milliseconds
+    etat_horloge = depart;
 }
 
 // ---------------------------------------------------------------------------
@@ -290,9 +286,9 @@ TEST(ArretSurLeTemps, SuitLesReglesDArret) {
     demarre_une_fois();
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.nom);
-        limite_ms = 1000;
-        limite_absolue_ms = s.absolue_ms;
-        temps_fixe = s.fixe;
+        limites_temps.limite_ms = 1000;
+        limites_temps.limite_absolue_ms = s.absolue_ms;
+        limites_temps.temps_fixe = s.fixe;
         mode_ponder = s.ponder;
         racine.profondeur_max = s.profondeur;
         racine.premier_coup_racine = s.premier;
@@ -304,26 +300,6 @@ TEST(ArretSurLeTemps, SuitLesReglesDArret) {
     }
     mode_ponder = 0;
     racine.premier_coup_racine = racine.echec_bas_racine = 0;
-}
-
-TEST(DecompteDuTemps, CompteLesCoupsEtOuvreLaPeriodeSuivante) {
-    temps_restant = 100;
-    coups_restants = 2;
-    increment = 0;
-    coups_periode_suivante = 20;
-    temps_periode_suivante = 50;
-    coups_controle = 0;
-    temps_controle = 0;
-    decompte_temps(30);
-    EXPECT_EQ(temps_restant, 70);
-    EXPECT_EQ(coups_restants, 1);
-    decompte_temps(10);
-    EXPECT_EQ(coups_restants, 20);
-    EXPECT_EQ(temps_restant, 110);
-    EXPECT_EQ(coups_controle, 20);
-    increment = 3;
-    decompte_temps(5);
-    EXPECT_EQ(temps_restant, 108);
 }
 
 }  // namespace

@@ -253,47 +253,51 @@ TEST_F(Interpreteur, BookCounterComesBackToOneForANewOrShorterGame) {
 }
 
 TEST_F(Interpreteur, GoLimits) {
-    // Black to move in both positions below.
+    // Black to move in both positions below. duree: the time per move asked (ms), -1 for
+    // none; restant: the clock printed (s); increment: Black's (ms).
     const std::string noirs = "position startpos moves e2e4";
     struct {
         const char* go;
-        int temps_restant, increment, temps_fixe, temps_par_coup, profondeur_max, mort_subite, ponder;
+        int restant;
+        std::int64_t increment;
+        bool temps_fixe;
+        std::int64_t duree;
+        int profondeur_max;
+        bool mort_subite;
+        int ponder;
     } cas[] = {
-        {"wtime 300000 btime 300000", 300, 0, 0, 30, 64, 1, 0},
-        {"wtime 300000 btime 999 winc 2000 binc 1000", 0, 1, 0, 30, 64, 1, 0},
-        {"btime 60000 binc 2500 movestogo 20", 60, 2, 0, 30, 64, 0, 0},
-        {"depth 3", 0, 0, 1, 1000000, 3, 1, 0},
-        {"", 0, 0, 1, 30, 64, 1, 0},  // nothing carries over: 30 s a move, as at start-up
-        {"depth 5 movetime 3000", 0, 0, 1, 3, 64, 1, 0},
-        {"movetime 3000 depth 5", 0, 0, 1, 1000000, 5, 1, 0},
-        {"infinite", 0, 0, 1, 1000000, 64, 1, 0},
-        {"ponder btime 5000", 5, 0, 0, 30, 64, 1, 1},
+        {"wtime 300000 btime 300000", 300, 0, false, 30000, 64, true, 0},
+        {"wtime 300000 btime 999 winc 2000 binc 1000", 0, 1000, false, 30000, 64, true, 0},
+        {"btime 60000 binc 2500 movestogo 20", 60, 2500, false, 30000, 64, false, 0},
+        {"depth 3", 0, 0, true, -1, 3, true, 0},
+        {"", 0, 0, true, 30000, 64, true, 0},  // nothing carries over: 30 s a move, as at start-up
+        {"depth 5 movetime 3000", 0, 0, true, 3000, 64, true, 0},
+        {"movetime 3000 depth 5", 0, 0, true, -1, 5, true, 0},
+        {"infinite", 0, 0, true, -1, 64, true, 0},
+        {"ponder btime 5000", 5, 0, false, 30000, 64, true, 1},
         // A mate or a node budget alone searches without a time limit; a value that is
         // missing counts as a malformed one (0): depth 0.
-        {"searchmoves e7e5 mate 3 nodes 1000 depth", 0, 0, 1, 1000000, 0, 1, 0},
-        {"nodes 5000", 0, 0, 1, 1000000, 64, 1, 0},
-        {"movetime 2000 nodes 5000", 0, 0, 1, 2, 64, 1, 0},
-        {"btime 60000 mate 2", 60, 0, 0, 30, 64, 1, 0},
-        {"searchmoves e7e5 d7d5", 0, 0, 1, 30, 64, 1, 0},
-        {"depth 7 wtime", 0, 0, 0, 1000000, 7, 1, 0},
+        {"searchmoves e7e5 mate 3 nodes 1000 depth", 0, 0, true, -1, 0, true, 0},
+        {"nodes 5000", 0, 0, true, -1, 64, true, 0},
+        {"movetime 2000 nodes 5000", 0, 0, true, 2000, 64, true, 0},
+        {"btime 60000 mate 2", 60, 0, false, 30000, 64, true, 0},
+        {"searchmoves e7e5 d7d5", 0, 0, true, 30000, 64, true, 0},
+        {"depth 7 wtime", 0, 0, false, -1, 7, true, 0},
         // Absurd clocks are held where the clock arithmetic cannot overflow (found by fuzzing).
-        {"wtime 60000 btime 60000 winc 1000 binc 19999999999999999000", 60, 1000000, 0, 30, 64, 1, 0},
-        {"btime 99999999999999 movetime -5", 1000000, 0, 1, 0, 64, 1, 0},
+        {"wtime 60000 btime 60000 winc 1000 binc 19999999999999999000", 60, 1000000000, false, 30000, 64, true, 0},
+        {"btime 99999999999999 movetime -5", 1000000, 0, true, 0, 64, true, 0},
     };
-    temps_fixe = 1;
-    temps_par_coup = 30;
     for (const auto& c : cas) {
         commande(noirs);
-        mort_subite = 1;
         char ligne[TAILLE_TAMPON];
         std::snprintf(ligne, sizeof ligne, "%s", c.go);
         prepare_recherche(ligne);
-        EXPECT_EQ(temps_restant, c.temps_restant) << c.go;
-        EXPECT_EQ(increment, c.increment) << c.go;
-        EXPECT_EQ(temps_fixe, c.temps_fixe) << c.go;
-        EXPECT_EQ(temps_par_coup, c.temps_par_coup) << c.go;
+        EXPECT_EQ(limites_temps.restant_s, c.restant) << c.go;
+        EXPECT_EQ(limites_temps.increment_ms, c.increment) << c.go;
+        EXPECT_EQ(limites_temps.temps_fixe, c.temps_fixe) << c.go;
+        EXPECT_EQ(limites_go.duree_fixe_ms, c.duree) << c.go;
         EXPECT_EQ(racine.profondeur_max, c.profondeur_max) << c.go;
-        EXPECT_EQ(mort_subite, c.mort_subite) << c.go;
+        EXPECT_EQ(limites_temps.mort_subite, c.mort_subite) << c.go;
         EXPECT_EQ(mode_ponder, c.ponder) << c.go;
         EXPECT_EQ(pos.camp_programme, NOIR) << c.go;
     }
@@ -333,17 +337,23 @@ TEST(LimitesDeGo, NodesMateAndSearchmovesFromTheLineAlone) {
 
 TEST_F(Interpreteur, MovesToGoNotesTheClockAndNeverDividesByNothing) {
     commande("position startpos");
-    char ligne[] = "wtime 100000 movestogo 1";
-    prepare_recherche(ligne);
-    EXPECT_EQ(coups_restants, 1);
-    EXPECT_EQ(coups_controle, 1);
-    EXPECT_EQ(temps_controle, 100);
-    char zero[] = "wtime 100000 movestogo 0";
-    prepare_recherche(zero);
-    EXPECT_EQ(coups_restants, 1);
-    char enorme[] = "wtime 100000 winc 99999999999 movestogo 99999999999";
-    prepare_recherche(enorme);
-    EXPECT_EQ(coups_restants, 1000);
+    const struct {
+        const char* go;
+        int coups_a_jouer;
+    } cas[] = {
+        {"wtime 100000 movestogo 1", 1},
+        {"wtime 100000 movestogo 0", 1},
+        {"wtime 100000 winc 99999999999 movestogo 99999999999", 1000},
+    };
+    for (const auto& c : cas) {
+        char ligne[TAILLE_TAMPON];
+        std::snprintf(ligne, sizeof ligne, "%s", c.go);
+        prepare_recherche(ligne);
+        EXPECT_EQ(limites_go.coups_a_jouer, c.coups_a_jouer) << c.go;
+        EXPECT_FALSE(limites_temps.mort_subite) << c.go;
+        EXPECT_EQ(limites_temps.restant_s, 100) << c.go;
+        EXPECT_GT(limites_temps.limite_ms, 0) << c.go;
+    }
 }
 
 TEST_F(Interpreteur, NewGameClearsTheHistoryAndTheLearningReference) {
@@ -362,18 +372,22 @@ TEST_F(Interpreteur, NewGameClearsTheHistoryAndTheLearningReference) {
     EXPECT_EQ(score_apprentissage, 30001);
 }
 
-TEST_F(Interpreteur, EveryWordResetsThePeriodCounters) {
-    coups_controle = 9;
-    coups_periode_suivante = 9;
-    temps_periode_suivante = 9;
-    increment = 9;
-    mort_subite = 0;
-    commande("nothing");
-    EXPECT_EQ(coups_controle, 0);
-    EXPECT_EQ(coups_periode_suivante, 0);
-    EXPECT_EQ(temps_periode_suivante, 0);
-    EXPECT_EQ(increment, 0);
-    EXPECT_EQ(mort_subite, 1);
+// A control period in force ends with its "go": the next "go" without movestogo plays
+// sudden death on its own clock, as a fresh engine would.
+TEST_F(Interpreteur, AGoWithoutMovestogoIsSuddenDeath) {
+    commande("position startpos");
+    char periode[] = "wtime 100000 movestogo 5";
+    prepare_recherche(periode);
+    EXPECT_FALSE(limites_temps.mort_subite);
+    char seul[] = "wtime 100000";
+    prepare_recherche(seul);
+    const LimitesTemps apres = limites_temps;
+    EXPECT_TRUE(apres.mort_subite);
+    LimitesGo frais;
+    lit_limites_go("wtime 100000", frais);
+    const LimitesTemps attendu = limites_de_temps(frais, BLANC, 0, surcout_par_coup());
+    EXPECT_EQ(apres.limite_s, attendu.limite_s);
+    EXPECT_EQ(apres.limite_absolue_s, attendu.limite_absolue_s);
 }
 
 TEST_F(Interpreteur, StopAndPonderhitSetTheirFlags) {
