@@ -21,7 +21,6 @@
 
 int journal_actif = 0;
 std::FILE* fichier_journal = nullptr;
-int temps_recherche = 0;
 
 // Beyond this a score is shown as a mate in moves.
 constexpr int SEUIL_AFFICHAGE_MAT = 29901;
@@ -75,7 +74,6 @@ static void journal_ligne_pv(int profondeur, int score, char marque, int t) {
 
 void affiche_ligne_pv(int profondeur, int score, char marque) {
     const int t = temps_ecoule();
-    temps_recherche = t;
     if (t < 1 && marque != '>') return;
 
     char ligne[PLY_MAX * 7 + 160];
@@ -113,7 +111,6 @@ static int ecrit_score(char* ligne, std::size_t taille, int score) {
 }
 
 void affiche_lignes_multiples(const LigneMultiple* lignes, int nombre) {
-    temps_recherche = temps_ecoule();
     const std::int64_t total = noeuds_total();
     const std::int64_t ms = temps_ecoule_ms();
     for (int i = 0; i < nombre; i++) {
@@ -135,8 +132,7 @@ void affiche_lignes_multiples(const LigneMultiple* lignes, int nombre) {
 }
 
 void affiche_coup_courant(Coup coup, int numero) {
-    temps_recherche = temps_ecoule();
-    if (temps_recherche < 1) return;
+    if (temps_ecoule() < 1) return;
     char texte[8];
     ecrit_interface("info currmovenumber %d currmove %s\n", numero, texte_coup(coup, texte));
 }
@@ -148,7 +144,6 @@ static std::int64_t pourcentage(std::int64_t part, std::int64_t total) {
 
 void affiche_statistiques(int score) {
     const int t = temps_ecoule();
-    temps_recherche = t;
     if (!journal_ouvert()) return;
     std::FILE* f = fichier_journal;
     if (std::abs(score) > SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", std::abs(coups_avant_mat(score)));

@@ -14,9 +14,6 @@ extern std::FILE* fichier_journal;
 void ouvre_journal();  // journal_actif = 1; opens the file unless already open
 void ferme_journal();  // journal_actif = 0; closes the file if open
 
-// Elapsed time of the search (s), noted by each routine below.
-extern int temps_recherche;
-
 void affiche_ligne_pv(int profondeur, int score, char marque);
 void affiche_coup_courant(Coup coup, int numero);
 // MultiPV: one "info multipv i ..." line for each best line of the search, best first.
