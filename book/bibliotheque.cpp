@@ -31,7 +31,6 @@ namespace {
 
 FichierProjete vue_cles;  // the key file, mapped while the book is open
 
-constexpr const char NOM_CLES[] = "Talvor.bib";
 constexpr const char NOM_STATISTIQUES[] = "Encyclopedie.bib";
 constexpr int TAILLE_ENREGISTREMENT = 40;
 
@@ -111,7 +110,7 @@ void ouvre_bibliotheque() {
     charge_classification();
     libere_cles();  // opened twice: the old mapping goes
     char chemin[TAILLE_CHEMIN_LIVRE];
-    if (!chemin_livre(chemin, repertoire_bibliotheque, NOM_CLES)) return;
+    if (!chemin_livre(chemin, repertoire_bibliotheque, NOM_FICHIER_CLES)) return;
     vue_cles = projette_fichier(chemin);
     if (!vue_cles.donnees) return;
     nb_cles_bibliotheque = vue_cles.taille / 8;

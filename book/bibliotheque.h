@@ -20,6 +20,9 @@ struct StatistiquesPosition {
 };
 static_assert(sizeof(StatistiquesPosition) == 40, "the statistics record is 40 bytes on disk");
 
+// The key file's name, in the book directory.
+constexpr char NOM_FICHIER_CLES[] = "Talvor.bib";
+
 constexpr int TAILLE_REPERTOIRE = 260;   // BookDirectory field, terminating zero included
 constexpr int TAILLE_CHEMIN_LIVRE = 128; // a full book file path, terminating zero included
 

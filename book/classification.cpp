@@ -5,12 +5,17 @@
 #include <cstring>
 
 #include "board/echiquier.h"
+#include "platform/emplacements.h"
 
 CodePosition* table_classification = nullptr;
 std::size_t nb_classifications = 0;
 char nom_ouverture[TAILLE_NOM_OUVERTURE] = "";
 
 namespace {
+
+// The names come from the folder the table came from: the working directory's, or
+// the installed ones.
+std::string chemin_texte;
 
 constexpr const char NOM_TABLE[] = "eco.bib";
 constexpr const char NOM_TEXTE[] = "eco.txt";
@@ -41,7 +46,9 @@ bool prise_en_passant_possible(int ep, int camp) {
 
 void charge_classification() {
     libere_classification();
-    std::FILE* f = std::fopen(NOM_TABLE, "rb");
+    const std::string chemin = chemin_lecture(NOM_TABLE);
+    chemin_texte = chemin.substr(0, chemin.size() - std::strlen(NOM_TABLE)) + NOM_TEXTE;
+    std::FILE* f = std::fopen(chemin.c_str(), "rb");
     if (!f) return;
     long longueur = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) longueur = std::ftell(f);
@@ -110,7 +117,7 @@ bool classe_position(const CodePosition& code, char* nom, std::size_t taille) {
     }
     if (!trouve) return false;
     std::uint32_t g = numero_entree(*trouve);
-    std::FILE* f = std::fopen(NOM_TEXTE, "r");
+    std::FILE* f = std::fopen(chemin_texte.c_str(), "r");
     if (!f) return false;
     char ligne[TAILLE_LIGNE];
     for (std::uint64_t i = 0; i < 3ull * g; i++)

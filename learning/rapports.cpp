@@ -4,6 +4,7 @@
 #include "board/texte_coup.h"
 #include "book/classification.h"
 #include "learning/apprentissage.h"
+#include "platform/emplacements.h"
 #include "platform/plateforme.h"
 
 #include <cstdint>
@@ -111,12 +112,10 @@ void debut_entree(const Echiquier* e, std::FILE* f) {
     coups_de_la_partie(e, f);
 }
 
-}  // namespace
-
 // The document is kept closed: it ends with the brace that closes the header's
 // group, and each new entry takes that brace's place. RTF readers that insist on a
 // complete document (LibreOffice does) then open the report at any time.
-std::FILE* ouvre_rapport(const char* nom) {
+std::FILE* ouvre_document(const char* nom) {
     if (std::FILE* f = std::fopen(nom, "r+b")) {
         std::fseek(f, 0, SEEK_END);
         if (std::ftell(f) == 0) {
@@ -133,6 +132,16 @@ std::FILE* ouvre_rapport(const char* nom) {
     if (!f) return nullptr;
     ecrit_entete(f);
     return f;
+}
+
+}  // namespace
+
+// In the working directory as always; in the user's folder when it takes no file.
+std::FILE* ouvre_rapport(const char* nom) {
+    if (std::FILE* f = ouvre_document(nom)) return f;
+    const std::string dossier = repertoire_utilisateur(GenreFichier::document);
+    if (dossier.empty() || !cree_repertoires(dossier)) return nullptr;
+    return ouvre_document((dossier + "/" + nom).c_str());
 }
 
 void ferme_rapport(std::FILE* f) {

@@ -7,8 +7,9 @@
 struct Echiquier;
 
 // Opens a report to add an entry at its end, over the brace that closes the
-// document; a new file first gets the RTF header. Null when the file can be
-// neither opened for writing nor created.
+// document; a new file first gets the RTF header. In the working directory, or in
+// the user's documents folder (platform/emplacements.h) when the working directory
+// takes no file. Null when the file can be neither opened for writing nor created.
 std::FILE* ouvre_rapport(const char* nom);
 // Closes the document again with its brace, and the file.
 void ferme_rapport(std::FILE* f);

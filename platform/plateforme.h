@@ -34,6 +34,16 @@ void libere_grande_table(void* table, std::size_t octets);
 // The process's current working directory ("" if it cannot be read).
 const char* repertoire_courant();
 
+// Folders. Paths are joined with '/', which Windows takes as well as its own '\\'.
+#ifdef _WIN32
+constexpr bool est_separateur(char c) { return c == '/' || c == '\\'; }
+#else
+constexpr bool est_separateur(char c) { return c == '/'; }
+#endif
+bool est_repertoire(const char* chemin);
+// Makes one folder (only the user may enter it, on POSIX); false when it cannot.
+bool cree_repertoire(const char* chemin);
+
 // Wall-clock time.
 std::int64_t secondes_horloge();     // whole seconds since the epoch
 std::int64_t millisecondes_horloge(); // monotonic milliseconds, for measuring durations

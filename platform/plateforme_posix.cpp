@@ -118,3 +118,10 @@ std::tm heure_locale() {
     localtime_r(&t, &r);
     return r;
 }
+
+bool est_repertoire(const char* chemin) {
+    struct stat st {};
+    return stat(chemin, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool cree_repertoire(const char* chemin) { return mkdir(chemin, 0700) == 0; }

@@ -164,3 +164,10 @@ std::tm heure_locale() {
     localtime_s(&r, &t);
     return r;
 }
+
+bool est_repertoire(const char* chemin) {
+    const DWORD a = GetFileAttributesA(chemin);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool cree_repertoire(const char* chemin) { return CreateDirectoryA(chemin, nullptr) != 0; }

@@ -12,6 +12,7 @@
 #include "book/bibliotheque.h"
 #include "eval/pions.h"
 #include "learning/apprentissage.h"
+#include "platform/emplacements.h"
 #include "platform/plateforme.h"
 #include "search/hash.h"
 #include "uci/commandes.h"
@@ -29,6 +30,9 @@ void initialise_programme() {
     const char* repertoire = repertoire_courant();
     if (!repertoire[0] || std::strlen(repertoire) >= TAILLE_REPERTOIRE) repertoire = ".";
     std::strcpy(repertoire_bibliotheque, repertoire);
+    // An installed engine started where there is no book reads the one installed with it.
+    if (!repertoire_systeme.empty() && chemin_lecture(NOM_FICHIER_CLES) != NOM_FICHIER_CLES)
+        fixe_repertoire_bibliotheque(repertoire_systeme.c_str());
 
     option_apprentissage = 0;
     // The tables and the book start as the option announcements say: interfaces send

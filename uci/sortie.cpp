@@ -4,6 +4,7 @@
 #include "board/cles.h"
 #include "board/echiquier.h"
 #include "board/texte_coup.h"
+#include "platform/emplacements.h"
 #include "platform/interface.h"
 #include "search/fils.h"
 #include "search/racine.h"
@@ -27,7 +28,7 @@ constexpr int SEUIL_AFFICHAGE_MAT = 29901;
 
 void ouvre_journal() {
     journal_actif = 1;
-    if (!fichier_journal) fichier_journal = std::fopen("Talvor.log", "a+");
+    if (!fichier_journal) fichier_journal = ouvre_ecriture("Talvor.log", "a+", GenreFichier::journal);
 }
 
 void ferme_journal() {
