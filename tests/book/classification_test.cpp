@@ -12,6 +12,7 @@
 #include "book/classification.h"
 #include "book/construction_eco.h"
 #include "book/san.h"
+#include "platform/emplacements.h"
 #include "commun.h"
 
 namespace {
@@ -181,6 +182,33 @@ TEST(Classification, BadFilesOnlyMakeItFail) {
     ecrit_fichier("eco.bib", table({avec_entree(code_apres({}), 0xFFFFFFFFu)}, true));
     charge_classification();
     EXPECT_FALSE(classe_position(code_apres({}), nom));
+}
+
+// An installed engine started in a folder without names reads the installed ones; a
+// folder with its own names keeps them, text and table from the same folder.
+TEST(Classification, InstalledNamesServeWhenTheWorkingDirectoryHasNone) {
+    prepare_tables();
+    const std::string ici = repertoire_temporaire("eco-ici"), systeme = repertoire_temporaire("eco-systeme");
+    const std::string table_depart = table({avec_entree(code_apres({}), 0)}, true);
+    ecrit_fichier(systeme + "/eco.bib", table_depart);
+    ecrit_fichier(systeme + "/eco.txt", "A00\nInstalled\n\n");
+    const std::string avant = repertoire_systeme;
+    repertoire_systeme = systeme;
+    {
+        DansRepertoire la(ici);
+        char nom[TAILLE_NOM_OUVERTURE] = "";
+        charge_classification();
+        EXPECT_TRUE(classe_position(code_apres({}), nom));
+        EXPECT_STREQ(nom, "A00\nInstalled\n\n");
+        // Names of its own in the working directory come first.
+        ecrit_fichier("eco.bib", table_depart);
+        ecrit_fichier("eco.txt", "A00\nOwn\n\n");
+        charge_classification();
+        nom[0] = 0;
+        EXPECT_TRUE(classe_position(code_apres({}), nom));
+        EXPECT_STREQ(nom, "A00\nOwn\n\n");
+    }
+    repertoire_systeme = avant;
 }
 
 TEST(Classification, LoadedEvenWhenTheBookIsNot) {

@@ -137,7 +137,10 @@ TEST_F(Apprentissage, OptionOffPrintsAndWritesNothing) {
 }
 
 TEST_F(Apprentissage, UnwritableDirectoryStillAnnouncesAndUpdatesTheReference) {
-    // The working directory disappears under the engine: no report can be created.
+    // The working directory disappears under the engine, and there is no user's folder
+    // to fall back on: no report can be created.
+    DossierUtilisateur utilisateur;
+    utilisateur.aucun();
     std::filesystem::create_directory("disparu");
     std::filesystem::current_path("disparu");
     std::filesystem::remove(repertoire.chemin() / "disparu");

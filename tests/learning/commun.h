@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -79,3 +80,28 @@ inline int occurrences(const std::string& texte, const std::string& motif) {
     for (std::size_t p = texte.find(motif); p != std::string::npos; p = texte.find(motif, p + 1)) n++;
     return n;
 }
+
+// The user's data folder, where a report goes when the working directory takes none.
+// Tests point it at a folder of their own, or at none (no home at all), never at the
+// real home; the environment is put back afterwards.
+class DossierUtilisateur {
+public:
+    DossierUtilisateur() {
+        for (const char* v : {"HOME", "XDG_DATA_HOME"})
+            if (const char* valeur = std::getenv(v)) avant_[v] = valeur;
+    }
+    ~DossierUtilisateur() {
+        for (const char* v : {"HOME", "XDG_DATA_HOME"}) {
+            auto it = avant_.find(v);
+            if (it != avant_.end()) setenv(v, it->second.c_str(), 1); else unsetenv(v);
+        }
+    }
+    void vers(const std::filesystem::path& donnees) { setenv("XDG_DATA_HOME", donnees.c_str(), 1); }
+    void aucun() {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("HOME");
+    }
+
+private:
+    std::map<std::string, std::string> avant_;
+};

@@ -52,8 +52,11 @@ protected:
         libere_classification();
         nom_ouverture[0] = '\0';
         fixe_scores({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        utilisateur.vers(donnees());
     }
+    std::filesystem::path donnees() const { return repertoire.chemin() / "donnees"; }
     RepertoireTemporaire repertoire;
+    DossierUtilisateur utilisateur;
 };
 
 TEST_F(Rapports, HeaderIsWrittenOnlyWhenTheFileIsCreated) {
@@ -79,6 +82,28 @@ TEST_F(Rapports, HeaderIsWrittenOnlyWhenTheFileIsCreated) {
     // Entries follow one another; one brace closes the document after the last.
     EXPECT_EQ(occurrences(texte, "}"), occurrences(texte, "{"));
     EXPECT_TRUE(texte.ends_with("Valeur : 30 ---> -20 (profondeur : 8)\\par\n\\par\n}"));
+}
+
+// A working directory that takes no file (here one removed under the process, which
+// even root cannot write in): the reports go to the user's data folder, one document
+// that grows there as it would have in the working directory.
+TEST_F(Rapports, ReportsGoToTheUsersDataFolderWhenTheWorkingDirectoryTakesNoFile) {
+    const std::filesystem::path perdu = repertoire.chemin() / "perdu";
+    std::filesystem::create_directory(perdu);
+    std::filesystem::current_path(perdu);
+    std::filesystem::remove(perdu);
+    prepare_partie("", {"e2e4", "e7e5"});
+    for (int i = 0; i < 2; i++) {
+        std::FILE* f = ouvre_rapport("Position.txt");
+        ASSERT_NE(f, nullptr);
+        rapport_position(&partie, f, 40, "g1f3", 5, 7);
+        ferme_rapport(f);
+    }
+    const std::string texte = lit_fichier(donnees() / "talvor" / "Position.txt");
+    EXPECT_EQ(texte.rfind(fixture("entete.txt"), 0), 0u);
+    EXPECT_EQ(occurrences(texte, "{\\rtf1"), 1);
+    EXPECT_EQ(occurrences(texte, "Valeur : 40 ---> 5 (profondeur : 7)\\par\n"), 2);
+    EXPECT_TRUE(texte.ends_with("\\par\n}"));
 }
 
 TEST_F(Rapports, OpenDocumentWithoutClosingBraceGetsEntriesAndBrace) {
@@ -312,6 +337,8 @@ TEST_F(Rapports, OpeningNameIsWrittenAsRtfText) {
 }
 
 TEST_F(Rapports, NoStreamWhenTheFileCannotBeCreated) {
+    // Neither in the working directory nor in a user's folder, which needs a home.
+    utilisateur.aucun();
     // A directory in the way of the report.
     std::filesystem::create_directory("Position.txt");
     EXPECT_EQ(ouvre_rapport("Position.txt"), nullptr);

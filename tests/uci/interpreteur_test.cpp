@@ -6,12 +6,14 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "board/cles.h"
 #include "board/echiquier.h"
 #include "book/bibliotheque.h"
 #include "learning/apprentissage.h"
+#include "platform/emplacements.h"
 #include "search/hash.h"
 #include "search/racine.h"
 #include "search/limites.h"
@@ -507,6 +509,55 @@ TEST(Demarrage, AnnouncedDefaultsLearningOffStartPosition) {
     EXPECT_EQ(fin_programme, 0);
     EXPECT_EQ(ecrit_fen(&partie), std::string("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq"));
     EXPECT_EQ(partie.nb_coups, 0);
+}
+
+// The book directory at start-up: the working directory, as announced, unless it has no
+// book and the installed engine's data folder has one.
+TEST(Demarrage, BookDirectoryIsTheInstalledOneOnlyWhenTheWorkingDirectoryHasNoBook) {
+    char modele[] = TALVOR_BINARY_DIR "/tmp-demarrage-XXXXXX";
+    ASSERT_NE(mkdtemp(modele), nullptr);
+    const std::string racine = modele, travail = racine + "/travail", systeme = racine + "/systeme";
+    ASSERT_EQ(mkdir(travail.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(systeme.c_str(), 0755), 0);
+    char t[4096];
+    const std::string ancien = getcwd(t, sizeof t) ? t : ".";
+    ASSERT_EQ(chdir(travail.c_str()), 0);
+    const std::string travail_reel = getcwd(t, sizeof t) ? t : travail;
+    const std::string systeme_avant = repertoire_systeme;
+    auto livre = [](const std::string& dossier, bool present) {
+        const std::string chemin = dossier + "/Talvor.bib";
+        if (!present) {
+            std::remove(chemin.c_str());
+            return;
+        }
+        std::FILE* f = std::fopen(chemin.c_str(), "wb");
+        const unsigned char cle[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        std::fwrite(cle, 1, sizeof cle, f);
+        std::fclose(f);
+    };
+    struct Cas {
+        bool ici, installe, systeme_connu, attendu_systeme;
+    } cas[] = {{false, false, true, false}, {true, false, true, false}, {true, true, true, false},
+               {false, true, true, true}, {false, true, false, false}};
+    for (const Cas& k : cas) {
+        livre(travail, k.ici);
+        livre(systeme, k.installe);
+        repertoire_systeme = k.systeme_connu ? systeme : "";
+        initialise_programme();
+        EXPECT_STREQ(repertoire_bibliotheque, (k.attendu_systeme ? systeme : travail_reel).c_str())
+            << k.ici << k.installe << k.systeme_connu;
+        // OwnBook is on from the start: the book found is open.
+        EXPECT_EQ(etat_bibliotheque, k.ici || k.attendu_systeme ? 1 : 0) << k.ici << k.installe;
+        ferme_bibliotheque();
+    }
+    repertoire_systeme = systeme_avant;
+    ASSERT_EQ(chdir(ancien.c_str()), 0);
+    std::remove((travail + "/Talvor.bib").c_str());
+    std::remove((systeme + "/Talvor.bib").c_str());
+    rmdir(travail.c_str());
+    rmdir(systeme.c_str());
+    rmdir(racine.c_str());
+    initialise_programme();
 }
 
 TEST(Demarrage, HashOptionSizesTheTablesInMegabytes) {

@@ -367,3 +367,26 @@ TEST(Processus, EndOfInputDuringASearchAnswersThenEnds) {
     EXPECT_NE(m.tout(10000).find("bestmove"), std::string::npos);
     EXPECT_EQ(m.attend_fin(), 0);
 }
+
+// Started where no file can be made (/proc takes none, even from root), the engine
+// keeps its log in the user's state folder, and its session reads as anywhere else.
+TEST(Processus, LogGoesToTheUsersStateFolderWhenTheWorkingDirectoryIsReadOnly) {
+    const std::string etat = repertoire_de_test("etat_xdg");
+    const char* avant = std::getenv("XDG_STATE_HOME");
+    const std::string ancien = avant ? avant : "";
+    setenv("XDG_STATE_HOME", etat.c_str(), 1);
+    Moteur m("/proc");
+    if (avant) setenv("XDG_STATE_HOME", ancien.c_str(), 1); else unsetenv("XDG_STATE_HOME");
+    ASSERT_TRUE(m.demarre());
+    m.envoie("uci\n");
+    EXPECT_EQ(m.jusqua("uciok").size(), 15u);
+    m.envoie("debug on\nposition startpos\ngo depth 4\n");
+    EXPECT_FALSE(m.jusqua("bestmove", 30000).empty());
+    m.envoie("quit\n");
+    EXPECT_EQ(m.attend_fin(), 0);
+    std::ifstream journal(etat + "/talvor/Talvor.log");
+    ASSERT_TRUE(journal.good()) << "no log in " << etat << "/talvor";
+    std::string premiere;
+    std::getline(journal, premiere);
+    EXPECT_EQ(premiere.rfind(" 4->", 0), 0u) << premiere;  // the search's last line, depth 4
+}
