@@ -48,6 +48,13 @@ else()
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
   if(TALVOR_DEBIAN)
+    # Stripped as Debian strips (CPack's plain strip leaves the compiler's notes).
+    if(CMAKE_STRIP)
+      install(CODE "foreach(programme talvor talvor-tools)
+        execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+          \$ENV{DESTDIR}${CMAKE_INSTALL_FULL_BINDIR}/\${programme})
+      endforeach()")
+    endif()
     # Debian's copyright file stands for the licence; the changelog goes compressed.
     install(FILES ${paquets}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -76,18 +83,18 @@ else()
   # tablebase libraries and the C and C++ runtimes, whatever the build linked.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gaviotatb, xboard | scid | pychess")
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "UCI chess engine
- Talvor is a chess engine for the Universal Chess Interface: a graphical
- chess program (xboard through polyglot, Scid, pychess, cutechess...)
- starts it and talks to it through its standard input and output.
- .
- It searches with iterative deepening over a principal-variation
- alpha-beta search on one or more threads, evaluates with hand-tuned
- chess knowledge, plays from its own opening book, probes endgame
- tablebases and can learn from the scores of its games.
- .
- The package also holds talvor-tools, its companion for people: perft,
- bench, evaluation, and building opening books from PGN files.")
+  # The long description; CPack puts the summary above it and indents it.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Talvor is a chess engine for the Universal Chess Interface: a graphical
+chess program (xboard through polyglot, Scid, pychess, cutechess...)
+starts it and talks to it through its standard input and output.
+
+It searches with iterative deepening over a principal-variation
+alpha-beta search on one or more threads, evaluates with hand-tuned
+chess knowledge, plays from its own opening book, probes endgame
+tablebases and can learn from the scores of its games.
+
+The package also holds talvor-tools, its companion for people: perft,
+bench, evaluation, and building opening books from PGN files.")
 endif()
 
 set(CPACK_PACKAGE_NAME talvor)

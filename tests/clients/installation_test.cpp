@@ -32,7 +32,10 @@ TEST(Installation, InstallsEngineToolsAndOpeningNames) {
     ASSERT_EQ(std::system(commande.c_str()), 0) << "cmake --install failed";
     EXPECT_TRUE(existe(prefixe + "/bin/talvor"));
     EXPECT_TRUE(existe(prefixe + "/bin/talvor-tools"));
-    EXPECT_TRUE(existe(prefixe + "/share/doc/Talvor/README.md"));
+    EXPECT_TRUE(existe(prefixe + "/share/doc/talvor/README.md"));
+    EXPECT_TRUE(existe(prefixe + "/share/doc/talvor/LICENSE"));
+    EXPECT_TRUE(existe(prefixe + "/share/man/man6/talvor.6.gz"));
+    EXPECT_TRUE(existe(prefixe + "/share/man/man6/talvor-tools.6.gz"));
 
     // The installed engine answers a GUI.
     Moteur m({prefixe + "/bin/talvor"}, prefixe);
