@@ -27,7 +27,7 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME talvor-${PROJECT_VERSION}-windows-x86_64)
 else()
   install(TARGETS talvor talvor-tools RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  install(FILES README.md DESTINATION ${TALVOR_DOCDIR}
     PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   # The manual pages, compressed as Debian wants them (man reads both).
   find_program(GZIP gzip)
@@ -56,19 +56,19 @@ else()
       endforeach()")
     endif()
     # Debian's copyright file stands for the licence; the changelog goes compressed.
-    install(FILES ${paquets}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    install(FILES ${paquets}/debian/copyright DESTINATION ${TALVOR_DOCDIR}
       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/paquet/changelog.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/paquet
       COMMAND ${GZIP} -9nc ${paquets}/debian/changelog > ${CMAKE_BINARY_DIR}/paquet/changelog.gz
       DEPENDS ${paquets}/debian/changelog)
     add_custom_target(changelog_debian ALL DEPENDS ${CMAKE_BINARY_DIR}/paquet/changelog.gz)
-    install(FILES ${CMAKE_BINARY_DIR}/paquet/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    install(FILES ${CMAKE_BINARY_DIR}/paquet/changelog.gz DESTINATION ${TALVOR_DOCDIR}
       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     install(FILES ${paquets}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
       RENAME talvor PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   else()
-    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    install(FILES LICENSE DESTINATION ${TALVOR_DOCDIR}
       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endif()
 
