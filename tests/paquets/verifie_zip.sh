@@ -6,7 +6,8 @@
 #   2. unpacked into a folder whose name holds a blank, under a fresh Wine prefix:
 #      a scripted UCI session with that talvor.exe (tests/windows/session.py), then
 #      "talvor.exe bench", whose last line must give the signature of
-#      tests/signature.sh and a speed, and "talvor-tools.exe --help".
+#      tests/signature.sh and a speed; the log in %LOCALAPPDATA%\Talvor when the
+#      engine is started where no file can be made; "talvor-tools.exe --help".
 #
 #   tests/paquets/verifie_zip.sh [BUILD-WINDOWS]
 #     BUILD-WINDOWS  the cross build (default build-windows), see the README
@@ -69,6 +70,13 @@ echo "-- talvor.exe bench"
 "$wine" "$exe/talvor.exe" bench | tr -d '\r' | tail -3 | sed 's/^/  /' | tee "$travail/bench.txt"
 attendu=$(sed -n 's/^SIGNATURE=//p' "$racine/tests/signature.sh")
 grep -q "^  $attendu nodes [0-9]* nps$" "$travail/bench.txt" || echoue "talvor.exe bench is not $attendu nodes"
+echo "-- started where no file can be made (/proc): the log in %LOCALAPPDATA%\\Talvor"
+printf 'debug on\nposition startpos\ngo depth 5\n' > "$travail/journal.uci"
+python3 "$racine/tests/paquets/dialogue.py" --cwd /proc "$travail/journal.uci" -- "$wine" "$exe/talvor.exe" \
+    | tr -d '\r' | grep '^bestmove' | sed 's/^/  /'
+journal=$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Talvor/Talvor.log' | head -1)
+[ -s "$journal" ] || echoue "no log in %LOCALAPPDATA%\\Talvor"
+echo "  ${journal#"$WINEPREFIX/"}: $(head -1 "$journal" | tr -d '\r')"
 echo "-- talvor-tools.exe --help"
 "$wine" "$exe/talvor-tools.exe" --help | tr -d '\r' | head -3 | sed 's/^/  /'
 echo "== Windows zip: all steps passed"
