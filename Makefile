@@ -4,9 +4,9 @@
 #   make EXE=talvor-ob [CXX=clang++]      then   ./talvor-ob bench
 #
 # It needs only a C++20 compiler and make (no CMake, no library): the endgame tablebase
-# readers, which need system libraries, are left out, as in the Windows build (the
-# option is still answered; games on OpenBench are played without tables). The search
-# is the CMake build's: bench prints the same node count. Use CMake for everything else
+# probing libraries are left out, and tablebases/sans_tables/ stands in for the code
+# that calls them (the options are still answered; games on OpenBench are played
+# without tables). The search is the CMake build's: bench prints the same node count. Use CMake for everything else
 # (the tools, the tests, the packages: see README.md).
 
 EXE      ?= talvor
@@ -15,7 +15,7 @@ CXXFLAGS ?= -O3 -DNDEBUG
 
 SOUS_SYSTEMES := platform board eval search tablebases book learning uci
 SOURCES := $(foreach d,$(SOUS_SYSTEMES),$(wildcard $(d)/*.cpp $(d)/*/*.cpp))
-SOURCES := $(filter-out tablebases/kit.cpp,$(SOURCES))
+SOURCES := $(filter-out tablebases/kit.cpp tablebases/syzygy.cpp,$(SOURCES))
 
 OPTIONS := -std=c++20 -Wall -Wextra -I. -pthread
 ifeq ($(OS),Windows_NT)

@@ -1,0 +1,48 @@
+// Syzygy in a build made without the probing libraries (the root Makefile, OpenBench's
+// build): the options are kept and SyzygyPath is answered, but no table is ever taken
+// up, so every probe fails and the search never uses one. CMake builds
+// tablebases/syzygy.cpp instead.
+#include "tablebases/syzygy.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/interface.h"
+
+int syzygy_profondeur_sonde = 1;
+bool syzygy_regle_50 = true;
+int syzygy_limite_sonde = 7;
+int syzygy_pieces_max = 0;
+int syzygy_cardinalite = 0;
+
+void fixe_limite_sonde_syzygy(int limite) {
+    syzygy_limite_sonde = limite;
+    syzygy_cardinalite = std::min(syzygy_limite_sonde, syzygy_pieces_max);
+}
+
+int PositionSyzygy::hommes() const { return __builtin_popcountll(blancs | noirs); }
+
+int init_syzygy(const char* chemins) {
+    syzygy_pieces_max = 0;
+    syzygy_cardinalite = 0;
+    if (chemins && *chemins && std::strcmp(chemins, "<empty>") != 0)
+        ecrit_interface("info string Cette version ne lit pas les tables Syzygy : %s\n", chemins);
+    return 0;
+}
+
+// No table is ever loaded: the positions are never probed.
+PositionSyzygy position_syzygy_recherche(int, int) { return PositionSyzygy{}; }
+PositionSyzygy position_syzygy_partie(const PositionPartie&, unsigned) { return PositionSyzygy{}; }
+
+int sonde_wdl(const PositionSyzygy&) { return TB_ECHEC; }
+
+bool sonde_dtz(const PositionSyzygy&, int&, int&) { return false; }
+
+int score_wdl(int wdl, int ply) {
+    if (syzygy_regle_50 && (wdl == TB_GAIN_MAUDIT || wdl == TB_PERTE_SAUVEE)) return 0;
+    if (wdl > 0) return VALEUR_GAIN_TB - ply;
+    if (wdl < 0) return -VALEUR_GAIN_TB + ply;
+    return 0;
+}
+
+int classe_coups_racine(const PositionSyzygy&, bool, CoupClasse*) { return 0; }
