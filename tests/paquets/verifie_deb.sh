@@ -48,8 +48,9 @@ rm -f "$construction"/talvor_*.deb
 paquet=$(ls "$construction"/talvor_*.deb)
 echo "$paquet: $(stat -c %s "$paquet") bytes"
 dpkg-deb -f "$paquet" Package Version Architecture Section Depends Suggests | sed 's/^/  /'
-# The libraries it links, as dpkg-shlibdeps read them: the tablebase library among them.
+# The libraries it links, as dpkg-shlibdeps read them: the tablebase libraries among them.
 dpkg-deb -f "$paquet" Depends | grep -q libgaviotatb || echoue "Depends lacks the Gaviota library"
+dpkg-deb -f "$paquet" Depends | grep -q libfathom || echoue "Depends lacks the Syzygy library"
 dpkg-deb -c "$paquet" | awk '{ print "  " $6 }'
 
 echo "== 2. lintian"
