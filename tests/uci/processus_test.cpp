@@ -379,7 +379,9 @@ TEST(Processus, LogGoesToTheUsersStateFolderWhenTheWorkingDirectoryIsReadOnly) {
     if (avant) setenv("XDG_STATE_HOME", ancien.c_str(), 1); else unsetenv("XDG_STATE_HOME");
     ASSERT_TRUE(m.demarre());
     m.envoie("uci\n");
-    EXPECT_EQ(m.jusqua("uciok").size(), 15u);
+    std::string reponse;
+    for (const std::string& l : m.jusqua("uciok")) reponse += l + "\n";
+    EXPECT_EQ(reponse, reponse_uci("/proc"));
     m.envoie("debug on\nposition startpos\ngo depth 4\n");
     EXPECT_FALSE(m.jusqua("bestmove", 30000).empty());
     m.envoie("quit\n");
