@@ -5,8 +5,8 @@
 #      its control fields, Depends computed from the shared libraries;
 #   2. lintian on it: every finding printed, an error fails the check;
 #   3. apt-get install ./talvor_*.deb (the dependencies come from the Debian archive);
-#   4. the installed programs: a scripted UCI session with /usr/games/talvor (Gaviota
-#      tables of the gaviotatb package when installed), the opening names read from
+#   4. the installed programs: a scripted UCI session with /usr/games/talvor, the
+#      opening names read from
 #      /usr/share/games/talvor by the engine (in a learning report) and by the tools,
 #      the log in the user's state folder when the engine is started in /usr/games as
 #      an ordinary user, "talvor bench", "man talvor";
@@ -79,9 +79,7 @@ for f in /usr/games/talvor /usr/games/talvor-tools /usr/share/games/talvor/eco.b
 done
 
 echo "== 4. the installed engine"
-tables=--no-tables
-if [ -d /usr/share/gaviotatb ]; then tables=; fi
-(cd "$travail" && python3 "$racine/tests/windows/session.py" --engine /usr/games/talvor $tables)
+(cd "$travail" && python3 "$racine/tests/windows/session.py" --engine /usr/games/talvor)
 
 echo "-- the opening names of /usr/share/games/talvor, read by the tools"
 talvor-tools eco classify --dir /usr/share/games/talvor e4 e5 Nf3 Nc6 Bb5 | tee "$travail/eco.txt" | sed 's/^/  /'

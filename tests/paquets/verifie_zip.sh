@@ -65,7 +65,7 @@ wineserver -p || true
 "$wine" wineboot -i >/dev/null 2>&1 || true
 # The folder of the zip as the engine's working directory, as Windows GUIs start it.
 cd "$exe"
-python3 "$racine/tests/windows/session.py" --engine "$wine '$exe/talvor.exe'" --no-tables
+python3 "$racine/tests/windows/session.py" --engine "$wine '$exe/talvor.exe'"
 echo "-- talvor.exe bench"
 "$wine" "$exe/talvor.exe" bench | tr -d '\r' | tail -3 | sed 's/^/  /' | tee "$travail/bench.txt"
 attendu=$(sed -n 's/^SIGNATURE=//p' "$racine/tests/signature.sh")
