@@ -6,10 +6,9 @@
 #   2. lintian on it: every finding printed, an error fails the check;
 #   3. apt-get install ./talvor_*.deb (the dependencies come from the Debian archive);
 #   4. the installed programs: a scripted UCI session with /usr/games/talvor, the
-#      opening names read from
-#      /usr/share/games/talvor by the engine (in a learning report) and by the tools,
-#      the log in the user's state folder when the engine is started in /usr/games as
-#      an ordinary user, "talvor bench", "man talvor";
+#      opening names read from /usr/share/games/talvor by the engine (in a learning
+#      report) and by the tools, the log in the user's state folder when the engine is
+#      started in /usr/games as an ordinary user, "talvor bench", "man talvor";
 #   5. a short match of /usr/games/talvor against Stockfish (tests/match/match.py);
 #   6. apt-get purge: no package left, and no file or folder of it under /usr.
 #
