@@ -43,7 +43,7 @@ TEST(Xboard, ShortMatchAgainstFairyMaxIsLegalToTheLastMove) {
     std::regex resultat("\\[Result \"(1-0|0-1|1/2-1/2)\"\\]");
     auto debut = std::sregex_iterator(pgn.begin(), pgn.end(), resultat);
     EXPECT_EQ(std::distance(debut, std::sregex_iterator()), parties) << pgn;
-    for (const char* forfait : {"llegal", "on time", "time forfeit", "disconnect", "crash", "exited"})
+    for (const char* forfait : {"llegal", "on time", "time forfeit", "disconnect", "crash", "exited", "Error"})
         EXPECT_EQ(pgn.find(forfait), std::string::npos) << forfait << " in:\n" << pgn;
 
     // pgn-extract replays each move from the start position and reports any it cannot play.
@@ -53,4 +53,22 @@ TEST(Xboard, ShortMatchAgainstFairyMaxIsLegalToTheLastMove) {
         << verdict;
     for (const char* erreur : {"Failed to make move", "Unknown move", "Missing result", "No "})
         EXPECT_EQ(verdict.find(erreur), std::string::npos) << verdict;
+}
+
+// The match's opponent runs behind tests/clients/fairymax_filtre.sh: bare, Fairy-Max 5.0b
+// dies of SIGSEGV on xboard's "computer" command about one start in two, which made the
+// match above fail by a broken pipe. Through the filter it must answer after that command
+// every time (twelve starts: a bare Fairy-Max survives them all with odds near 1 in 10^4).
+TEST(Xboard, FairyMaxBehindItsFilterSurvivesXboardsComputerCommand) {
+    if (!present("/usr/games/fairymax")) MANQUE("fairymax (Debian package) is needed");
+    const std::string filtre = std::string("'") + TALVOR_SOURCE_DIR + "/tests/clients/fairymax_filtre.sh'";
+    for (int essai = 0; essai < 12; ++essai) {
+        int statut = -1;
+        std::string sortie = sortie_commande(
+            "printf 'xboard\\nprotover 2\\nnew\\nforce\\ncomputer\\nresult 1-0\\nping 7\\nquit\\n' | " + filtre +
+                " 2>&1",
+            &statut);
+        ASSERT_NE(sortie.find("pong 7"), std::string::npos) << "start " << essai << ":\n" << sortie;
+        EXPECT_EQ(statut, 0) << sortie;
+    }
 }
