@@ -29,7 +29,7 @@
 #include "uci/demarrage.h"
 #include "uci/go.h"
 #include "uci/options.h"
-#include "uci/sortie.h"
+#include "uci/journal.h"
 
 namespace harnais {
 

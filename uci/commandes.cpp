@@ -20,7 +20,7 @@
 #include "uci/go.h"
 #include "uci/lecteur.h"
 #include "uci/options.h"
-#include "uci/sortie.h"
+#include "uci/journal.h"
 
 char derniere_position[TAILLE_TAMPON];
 int suite_de_partie = 0;

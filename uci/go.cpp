@@ -13,6 +13,8 @@
 #include "search/recherche.h"
 #include "search/temps.h"
 #include "uci/commandes.h"
+#include "uci/fin_partie.h"
+#include "uci/journal.h"
 #include "uci/sortie.h"
 
 #include <cstring>

@@ -19,7 +19,7 @@
 #include "tablebases/syzygy.h"
 #include "tablebases/tables_finales.h"
 #include "uci/commandes.h"
-#include "uci/sortie.h"
+#include "uci/journal.h"
 
 int option_bibliotheque = 0;
 

@@ -6,6 +6,8 @@
 #include "platform/plateforme.h"
 #include "search/crochets.h"
 #include "search/temps.h"
+#include "uci/fin_partie.h"
+#include "uci/journal.h"
 #include "uci/sortie.h"
 #include "uci/demarrage.h"
 

@@ -1,6 +1,8 @@
 // Search output: the info lines in their exact form, the log trace and its
 // statistics block, the game-end messages and the draw test behind them.
 #include "uci/sortie.h"
+#include "uci/fin_partie.h"
+#include "uci/journal.h"
 
 #include "board/cles.h"
 #include "board/echiquier.h"
