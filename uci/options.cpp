@@ -156,6 +156,9 @@ void traite_setoption(const char* reste) {
     char texte[TAILLE_TAMPON];
     std::snprintf(texte, sizeof texte, "%s", valeur);
     for (std::size_t n = std::strlen(texte); n > 0 && texte[n - 1] == ' '; n--) texte[n - 1] = 0;
+    // A string option announced with "default <empty>" gets that word back from GUIs
+    // that resend every default (Scid does at each start): it means no text.
+    if (!std::strcmp(texte, "<empty>")) texte[0] = 0;
 
     if (meme_nom(nom, "ClearHash")) {
         efface_hash_pions();

@@ -179,6 +179,11 @@ TEST_F(Interpreteur, SetoptionNameUpToValueAndValueToTheLineEnd) {
         {"setoption name bookdirectory value   /tmp/a  b  ", "/tmp/a  b", 0, 0, ""},
         {"setoption name BOOKDIRECTORY value /tmp/value x", "/tmp/value x", 0, 0, ""},
         {"setoption name BookDirectory", ".", 0, 0, ""},
+        // "<empty>", the announced default that GUIs send back, is no text; only as the whole value.
+        {"setoption name BookDirectory value <empty>", ".", 0, 0, ""},
+        {"setoption name BookDirectory value   <empty>  ", ".", 0, 0, ""},
+        {"setoption name BookDirectory value /tmp/<empty>", "/tmp/<empty>", 0, 0, ""},
+        {"setoption name TBCompresse value <empty>", "/d", 0, 0, "info string TBCompresse ===> \n"},
         {"setoption name ponder value true", "/d", 1, 0, ""},
         {"setoption name Ponder value true\r", "/d", 1, 0, ""},
         {"setoption\tname\tPonder\tvalue\ttrue", "/d", 1, 0, ""},
