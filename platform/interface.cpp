@@ -5,7 +5,12 @@
 
 #include "platform/plateforme.h"
 
+static std::uint64_t ecritures = 0;
+
+std::uint64_t lignes_ecrites() { return ecritures; }
+
 void ecrit_interface(const char* format, ...) {
+    ecritures++;
     va_list args;
     va_start(args, format);
     std::vfprintf(stdout, format, args);

@@ -2,6 +2,7 @@
 // The interface's two directions. Out: one UCI line (or any text meant for the
 // interface), a formatted write to standard output followed by a flush; every
 // subsystem may print through it. In: whether a command waits, for the search's polls.
+#include <cstdint>
 #include <cstdio>
 
 #if defined(__GNUC__)
@@ -11,6 +12,8 @@
 #endif
 
 void ecrit_interface(const char* format, ...) TALVOR_FORMAT(1, 2);
+// How many times ecrit_interface has written: whether anything came after a given line.
+std::uint64_t lignes_ecrites();
 
 // Non-zero when a command (or the end of input) is waiting on standard input.
 int entree_en_attente();

@@ -456,6 +456,13 @@ static void affiche_lignes_partielles(int faites) {
     affiche_lignes(lignes);
 }
 
+// Every line's outcome is known: each is a mate, given or received.
+static bool lignes_resolues() {
+    for (int i = 1; i < nombre_lignes; i++)
+        if (std::abs(lignes_multiples[i].score) <= SEUIL_MAT) return false;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The iterations
 
@@ -488,7 +495,9 @@ static int iterations(int camp) {
         Fenetre& f = fenetres[ligne];
         racine.premiere_ligne = ligne;
         if (f.passe == 0) nouvelle_passe();
-        if (f.passe != 0 || ligne == 0) annonce_profondeur(d);
+        // One line announces each pass; several lines a new depth only, as their re-searches
+        // are announced when they fail.
+        if (nombre_lignes == 1 || (ligne == 0 && f.passe == 0)) annonce_profondeur(d);
         recherche(camp, d * UN_PLY - 2, 0, f.alpha, f.beta, 0);
         const int resultat = rech.score_racine;  // the best root move's, not the returned bound
         trie_racine();
@@ -517,8 +526,10 @@ static int iterations(int camp) {
             // search), so a tablebase mate found there may not be the shortest: wait for depth 2.
             // "go mate" asks for a mate as short as it says; a longer one does not end it.
             const int meilleur = rech.score_racine;
-            const bool assez = limites_go.mat > 0 ? mat_demande_trouve(meilleur)
-                                                  : meilleur > SEUIL_MAT && meilleur > score_precedent;
+            // With several lines the others go on deepening until each is a mate too.
+            const bool assez = limites_go.mat > 0
+                                   ? mat_demande_trouve(meilleur)
+                                   : meilleur > SEUIL_MAT && meilleur > score_precedent && lignes_resolues();
             if (assez && (d >= 2 || compteurs.succes_tb == 0)) break;
         }
     }
@@ -541,9 +552,10 @@ static int iterations(int camp) {
         ecrit_interface("info string Detection de MAT : %d MAT%02d\n", rech.score_racine,
                         std::abs(coups_avant_mat(rech.score_racine)));
     }
+    // Several lines: those of a completed iteration have been shown as it ended.
     if (nombre_lignes == 1)
         crochets.affiche_ligne_pv(profondeur_terminee, rech.score_racine, '>');
-    else
+    else if (ligne > 0)
         affiche_lignes(lignes_multiples);
     attend_fin_ponder();
     crochets.affiche_statistiques(rech.score_racine);
@@ -617,6 +629,17 @@ void recherche_aide(const DepartAide& d) {
     publie_noeuds();
 }
 
+// One legal move: timed play answers at once. An analysis or a ponder search shows the
+// move's score and line as any search does until "stop", or until "ponderhit", after
+// which there is nothing left to think about.
+static int coup_force(int camp) {
+    if (!mode_ponder && !recherche_infinie) return reponse_immediate(pos.pile_coups[pos.debut_coups[0]], true);
+    if (mode_ponder) limites_temps.limite_ms = limites_temps.limite_absolue_ms = 0;
+    const int score = iterations(camp);
+    ecrit_interface("info depth 1 nodes 1\n");
+    return score;
+}
+
 int cherche_meilleur_coup() {
     attend_aides();
     const int camp = partie.courante.trait;
@@ -646,6 +669,6 @@ int cherche_meilleur_coup() {
         etat_bibliotheque++;
     if (livre) return reponse_immediate(livre, false);
     // Forced only when the position allows one move, not when "searchmoves" names one.
-    if (coups_legaux_racine == 1) return reponse_immediate(pos.pile_coups[pos.debut_coups[0]], true);
+    if (coups_legaux_racine == 1) return coup_force(camp);
     return iterations(camp);
 }

@@ -53,6 +53,7 @@ void cherche_et_joue() {
     const int ponder = mode_ponder;
     const int camp = partie.courante.trait;
     charge_position(&partie);
+    oublie_ligne_principale();
     const int score = cherche_meilleur_coup();
 
     char meilleur[8], reponse[8];
@@ -67,6 +68,7 @@ void cherche_et_joue() {
         texte_coup(m, meilleur);
         joue_coup_partie(&partie, depart(m), arrivee(m), lettres_blancs[promotion(m)]);
         charge_position(&partie);
+        rappelle_ligne_principale();
         if (option_ponder && suite != 0 && suite != COUP_VIDE)
             ecrit_interface("bestmove %s ponder %s\n", meilleur, texte_coup(suite, reponse));
         else

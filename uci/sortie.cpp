@@ -13,6 +13,25 @@
 #include <cstdlib>
 #include <cstring>
 
+// The principal line last shown (line 1 of several), and the count of lines written
+// to the interface just after it; ligne_principale is empty until a search shows one.
+static char ligne_principale[PLY_MAX * 7 + 160];
+static std::uint64_t ligne_principale_vue;
+
+static void note_ligne_principale(const char* ligne) {
+    std::snprintf(ligne_principale, sizeof ligne_principale, "%s", ligne);
+    ligne_principale_vue = lignes_ecrites();
+}
+
+void oublie_ligne_principale() { ligne_principale[0] = 0; }
+
+void rappelle_ligne_principale() {
+    if (ligne_principale[0] && lignes_ecrites() != ligne_principale_vue) {
+        ecrit_interface("%s\n", ligne_principale);
+        ligne_principale_vue = lignes_ecrites();
+    }
+}
+
 // Appends the root line's moves, each after a blank, to `ligne` (at most `taille` bytes).
 static void ajoute_pv(char* ligne, std::size_t taille) {
     std::size_t n = std::strlen(ligne);
@@ -28,7 +47,8 @@ static void ajoute_pv(char* ligne, std::size_t taille) {
 }
 
 void affiche_ligne_pv(int profondeur, int score, char marque) {
-    const int t = temps_ecoule();
+    const std::int64_t ms = temps_ecoule_ms();
+    const int t = static_cast<int>(ms / 1000);
     if (t < 1 && marque != '>') return;
 
     char ligne[PLY_MAX * 7 + 160];
@@ -42,12 +62,13 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
     if (marque == '+') n += std::snprintf(ligne + n, sizeof ligne - n, "lowerbound ");
     if (marque == '-') n += std::snprintf(ligne + n, sizeof ligne - n, "upperbound ");
     const std::int64_t total = noeuds_total();
-    std::snprintf(ligne + n, sizeof ligne - n, "depth %d nodes %" PRId64 " time %d pv", profondeur, total, t * 1000);
+    std::snprintf(ligne + n, sizeof ligne - n, "depth %d nodes %" PRId64 " time %" PRId64 " pv", profondeur, total, ms);
     ajoute_pv(ligne, sizeof ligne);
     ecrit_interface("%s\n", ligne);
+    note_ligne_principale(ligne);
 
     if (t != 0) {
-        n = std::snprintf(ligne, sizeof ligne, "info nps %" PRId64, total / t);
+        n = std::snprintf(ligne, sizeof ligne, "info nps %" PRId64, total * 1000 / ms);
         const std::int64_t tb = succes_tb_total();
         if (tb != 0) n += std::snprintf(ligne + n, sizeof ligne - n, " tbhits %" PRId64, tb);
         if (compteurs.coupures_beta != 0)
@@ -55,6 +76,8 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
                           1000 * compteurs.coupures_premier_coup / compteurs.coupures_beta);
         ecrit_interface("%s\n", ligne);
     }
+    // The speed belongs to the line above it: it does not hide that line from a GUI.
+    ligne_principale_vue = lignes_ecrites();
     char coups[PLY_MAX * 7 + 1] = "";
     ajoute_pv(coups, sizeof coups);
     journal_ligne_pv(profondeur, score, marque, t, coups);
@@ -85,6 +108,7 @@ void affiche_lignes_multiples(const LigneMultiple* lignes, int nombre) {
             n += ecrit;
         }
         ecrit_interface("%s\n", ligne);
+        if (i == 0) note_ligne_principale(ligne);
     }
 }
 

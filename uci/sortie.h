@@ -12,3 +12,9 @@ void affiche_ligne_pv(int profondeur, int score, char marque);
 void affiche_coup_courant(Coup coup, int numero);
 // MultiPV: one "info multipv i ..." line for each best line of the search, best first.
 void affiche_lignes_multiples(const LigneMultiple* lignes, int nombre);
+
+// The principal line shown last (line 1 with MultiPV) is the line a GUI keeps when it
+// takes the last line received as the engine's: before "bestmove" it is sent again if
+// any other line (a mate message, lines 2 and beyond, a learning note) came after it.
+void oublie_ligne_principale();    // a new search has shown no line yet
+void rappelle_ligne_principale();  // just before "bestmove"

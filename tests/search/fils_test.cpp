@@ -145,6 +145,38 @@ TEST_F(Fils, MultiPvLinesInStockfishsOrder) {
     }
 }
 
+// One line ends the search as soon as it is a mate; with several, a mate in the first
+// leaves the others deepening to the limit, until every line is a mate too.
+TEST_F(Fils, MultiPvMateEndsTheSearchOnlyWhenEveryLineIsOne) {
+    struct {
+        const char* fen;
+        int lignes;
+        int profondeur;  // the last iteration completed, with a limit of 6
+        int mats;        // lines that are mates
+    } cas[] = {
+        // Mate in two (Nf6+ gxf6 Bxf7#); Stockfish's next lines: Nxf7 -5.4, Bxe7 -6.4.
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 1, 1, 1},
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 3, 6, 1},
+        // Four mates in one: four lines, four mates, nothing left to resolve.
+        {"7k/5Q2/6K1/8/8/8/8/8 w - - 0 1", 4, 1, 4},
+        // One mate on the back rank, then two lines a rook up (Stockfish: +6.32, +6.31).
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, 6, 1},
+    };
+    for (const auto& c : cas) {
+        option_multipv = c.lignes;
+        const int score = cherche(c.fen, 6);
+        EXPECT_GT(score, SEUIL_MAT) << c.fen;
+        EXPECT_EQ(profondeur_terminee, c.profondeur) << c.fen << ", " << c.lignes << " lines";
+        if (c.lignes == 1) continue;
+        int mats = 0;
+        for (int i = 0; i < c.lignes; i++) {
+            EXPECT_EQ(lignes_multiples[i].profondeur, c.profondeur) << c.fen << " line " << i + 1;
+            mats += lignes_multiples[i].score > SEUIL_MAT;
+        }
+        EXPECT_EQ(mats, c.mats) << c.fen;
+    }
+}
+
 // More lines than moves: one line per legal move.
 TEST_F(Fils, MultiPvNoMoreLinesThanMoves) {
     option_multipv = 10;
@@ -173,7 +205,7 @@ void note_impression(const LigneMultiple* lignes, int nombre) {
 // A long iteration shows each line as it is found, the other moves at the depth before:
 // with no interval, a set of lines after every line; with an interval longer than the
 // search, a set after each iteration only. Every set has one line per move, this depth's
-// lines first, and the last set is the search's.
+// lines first, and the last set is the search's (shown as its iteration ended, not twice).
 TEST_F(Fils, MultiPvShowsLinesAsTheyAreFound) {
     crochets.affiche_lignes = note_impression;
     option_multipv = 3;
@@ -184,7 +216,7 @@ TEST_F(Fils, MultiPvShowsLinesAsTheyAreFound) {
         intervalle_lignes_ms = intervalle;
         cherche(positions[3], profondeur);
         ASSERT_EQ(profondeur_terminee, profondeur);
-        const std::size_t attendues = intervalle == 0 ? 3 * profondeur + 1 : profondeur + 1;
+        const std::size_t attendues = intervalle == 0 ? 3 * profondeur : profondeur;
         ASSERT_EQ(impressions.size(), attendues) << "interval " << intervalle;
         for (std::size_t k = 0; k < impressions.size(); k++) {
             const std::vector<LigneMultiple>& lignes = impressions[k];

@@ -13,6 +13,7 @@
 #include "search/recherche.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
+#include "platform/interface.h"
 #include "tests/commun/racine.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +39,28 @@ void fixe_compteurs(long n, long tb, long beta, long premier) {
     compteurs.coupures_premier_coup = premier;
 }
 
-std::string sortie_ligne_pv(int profondeur, int score, char marque) {
+// The output of one line, its time shown as "T" and its speed as "N" once checked: the
+// time is the milliseconds since the search started `ms` ago (a loaded machine may add a
+// little), and the speed is the nodes per second of that time.
+std::string sortie_ligne_pv(int profondeur, int score, char marque, std::int64_t ms) {
+    recule_horloge(ms);
     testing::internal::CaptureStdout();
     affiche_ligne_pv(profondeur, score, marque);
-    return testing::internal::GetCapturedStdout();
+    std::string s = testing::internal::GetCapturedStdout();
+    const std::size_t t = s.find(" time ");
+    if (t == std::string::npos) return s;
+    const std::size_t debut = t + 6, fin = s.find(' ', debut);
+    const std::int64_t temps = std::stoll(s.substr(debut, fin - debut));
+    EXPECT_GE(temps, ms) << s;
+    EXPECT_LT(temps, ms + 500) << s;
+    s = s.substr(0, debut) + "T" + s.substr(fin);
+    const std::size_t n = s.find("info nps ");
+    if (n != std::string::npos) {
+        const std::size_t d = n + 9, f = s.find_first_of(" \n", d);
+        EXPECT_EQ(std::stoll(s.substr(d, f - d)), compteurs.noeuds * 1000 / temps) << s;
+        s = s.substr(0, d) + "N" + s.substr(f);
+    }
+    return s;
 }
 
 struct CasScore {
@@ -59,9 +78,8 @@ TEST(LignePv, ScoresEnCentipionsEtEnMat) {
     ligne_pv({E2E4});
     fixe_compteurs(6000, 0, 0, 0);
     for (const CasScore& c : cas) {
-        recule_horloge(2500);
-        EXPECT_EQ(sortie_ligne_pv(5, c.score, ':'),
-                  std::string("info ") + c.texte + "depth 5 nodes 6000 time 2000 pv e2e4\ninfo nps 3000\n")
+        EXPECT_EQ(sortie_ligne_pv(5, c.score, ':', 2500),
+                  std::string("info ") + c.texte + "depth 5 nodes 6000 time T pv e2e4\ninfo nps N\n")
             << c.score;
     }
 }
@@ -70,32 +88,29 @@ TEST(LignePv, BornesEtLigneFinale) {
     demarre_une_fois();
     ligne_pv({E2E4, E7E5});
     fixe_compteurs(6000, 0, 0, 0);
-    recule_horloge(3100);
-    EXPECT_EQ(sortie_ligne_pv(7, 40, '+'),
-              "info score cp 40 lowerbound depth 7 nodes 6000 time 3000 pv e2e4 e7e5\ninfo nps 2000\n");
-    recule_horloge(3100);
-    EXPECT_EQ(sortie_ligne_pv(7, -40, '-'),
-              "info score cp -40 upperbound depth 7 nodes 6000 time 3000 pv e2e4 e7e5\ninfo nps 2000\n");
-    recule_horloge(3100);
-    EXPECT_EQ(sortie_ligne_pv(7, 12, '>'), "info score cp 12 depth 7 nodes 6000 time 3000 pv e2e4 e7e5\ninfo nps 2000\n");
+    EXPECT_EQ(sortie_ligne_pv(7, 40, '+', 3100),
+              "info score cp 40 lowerbound depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
+    EXPECT_EQ(sortie_ligne_pv(7, -40, '-', 3100),
+              "info score cp -40 upperbound depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
+    EXPECT_EQ(sortie_ligne_pv(7, 12, '>', 3100), "info score cp 12 depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
 }
 
 TEST(LignePv, RienPendantLaPremiereSecondeSaufLaLigneFinale) {
     demarre_une_fois();
     ligne_pv({E2E4});
     fixe_compteurs(6000, 3, 10, 9);
-    recule_horloge(0);
-    EXPECT_EQ(sortie_ligne_pv(3, 10, ':'), "");
-    recule_horloge(0);
-    EXPECT_EQ(sortie_ligne_pv(3, 10, '>'), "info score cp 10 depth 3 nodes 6000 time 0 pv e2e4\n");
+    EXPECT_EQ(sortie_ligne_pv(3, 10, ':', 0), "");
+    EXPECT_EQ(sortie_ligne_pv(3, 10, ':', 900), "");
+    EXPECT_EQ(sortie_ligne_pv(3, 10, '>', 0), "info score cp 10 depth 3 nodes 6000 time T pv e2e4\n");
+    // Within the first second the time is still the milliseconds, not 0.
+    EXPECT_EQ(sortie_ligne_pv(3, 10, '>', 900), "info score cp 10 depth 3 nodes 6000 time T pv e2e4\n");
 }
 
 TEST(LignePv, LignePvVide) {
     demarre_une_fois();
     ligne_pv({});
     fixe_compteurs(0, 0, 0, 0);
-    recule_horloge(0);
-    EXPECT_EQ(sortie_ligne_pv(0, 0, '>'), "info score cp 0 depth 0 nodes 0 time 0 pv\n");
+    EXPECT_EQ(sortie_ligne_pv(0, 0, '>', 0), "info score cp 0 depth 0 nodes 0 time T pv\n");
 }
 
 TEST(LignePv, TbhitsEtCpuloadSeulementQuandIlsExistent) {
@@ -105,16 +120,83 @@ TEST(LignePv, TbhitsEtCpuloadSeulementQuandIlsExistent) {
         long tb, beta, premier;
         const char* nps;
     } cas[] = {
-        {0, 0, 0, "info nps 5000\n"},
-        {7, 0, 0, "info nps 5000 tbhits 7\n"},
-        {0, 10, 9, "info nps 5000 cpuload 900\n"},
-        {7, 400, 350, "info nps 5000 tbhits 7 cpuload 875\n"},
+        {0, 0, 0, "info nps N\n"},
+        {7, 0, 0, "info nps N tbhits 7\n"},
+        {0, 10, 9, "info nps N cpuload 900\n"},
+        {7, 400, 350, "info nps N tbhits 7 cpuload 875\n"},
     };
     for (const auto& c : cas) {
         fixe_compteurs(10000, c.tb, c.beta, c.premier);
-        recule_horloge(2000);
-        const std::string s = sortie_ligne_pv(4, 5, ':');
+        const std::string s = sortie_ligne_pv(4, 5, ':', 2000);
         EXPECT_EQ(s.substr(s.find('\n') + 1), c.nps);
+    }
+}
+
+// A GUI that keeps the last line it receives as the engine's line gets the principal line
+// (line 1 of several) again just before "bestmove" when anything came after it; its speed
+// line does not count, and a line of an earlier search is never repeated.
+const LigneMultiple trois_lignes[3] = {
+    {31, 5, 2, {E2E4, E7E5}}, {20, 5, 1, {fait_coup(D2, D4, PION)}}, {-5, 5, 1, {fait_coup(G1, F3, CAVALIER)}}};
+
+TEST(LignePrincipale, RepeteeSeulementQuandAutreChoseLaSuit) {
+    demarre_une_fois();
+    struct {
+        const char* cas;
+        void (*montre)();
+        int repetee;  // the line of the output shown again, -1 for none
+    } cas[] = {
+        {"no line", [] { ecrit_interface("info depth 1 nodes 1\n"); }, -1},
+        {"the final line and its speed", [] { recule_horloge(2000); affiche_ligne_pv(5, 31, '>'); }, -1},
+        {"a mate message after the line",
+         [] {
+             recule_horloge(0);
+             affiche_ligne_pv(5, 31, '>');
+             ecrit_interface("info string Detection de MAT : 29997 MAT02\n");
+         },
+         0},
+        {"a line, a new depth, a line",
+         [] {
+             recule_horloge(2000);
+             affiche_ligne_pv(5, 31, ':');
+             ecrit_interface("info depth 6 nodes 9000\n");
+             affiche_ligne_pv(6, 25, ':');
+         },
+         -1},
+        {"three lines", [] { affiche_lignes_multiples(trois_lignes, 3); }, 0},
+        {"three lines, then a new depth",
+         [] {
+             affiche_lignes_multiples(trois_lignes, 3);
+             ecrit_interface("info depth 6 nodes 9000\n");
+         },
+         0},
+        {"a line of the search before",
+         [] {
+             recule_horloge(0);
+             affiche_ligne_pv(5, 31, '>');
+             oublie_ligne_principale();
+             ecrit_interface("info depth 1 nodes 1\n");
+         },
+         -1},
+    };
+    ligne_pv({E2E4, E7E5});
+    fixe_compteurs(6000, 0, 0, 0);
+    for (const auto& c : cas) {
+        oublie_ligne_principale();
+        testing::internal::CaptureStdout();
+        c.montre();
+        const std::string montre = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        rappelle_ligne_principale();
+        rappelle_ligne_principale();  // once is enough
+        const std::string rappel = testing::internal::GetCapturedStdout();
+        std::string attendu;
+        if (c.repetee >= 0) {
+            std::size_t debut = 0;
+            for (int i = 0; i < c.repetee; i++) debut = montre.find('\n', debut) + 1;
+            attendu = montre.substr(debut, montre.find('\n', debut) + 1 - debut);
+            EXPECT_EQ(attendu.rfind(c.repetee == 0 && montre.rfind("info multipv", 0) == 0 ? "info multipv 1 " : "info score ", 0), 0u) << c.cas;
+        }
+        EXPECT_EQ(rappel, attendu) << c.cas << "\nafter:\n" << montre;
     }
 }
 

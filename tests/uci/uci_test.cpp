@@ -191,7 +191,76 @@ TEST(Uci, PonderSurUnCoupForceAttendLePonderhit) {
     t.commande("go ponder wtime 60000 btime 60000");
     EXPECT_EQ(t.attend("bestmove", 500), "");
     t.commande("ponderhit");
-    EXPECT_EQ(t.attend("bestmove", 3000), "bestmove a1b2");
+    // The forced move has been searched meanwhile: its line gives the reply to ponder on.
+    EXPECT_EQ(t.attend("bestmove", 3000).rfind("bestmove a1b2 ponder a8", 0), 0u);
+}
+
+// One legal move: an analysis and a ponder search show its score and line like any
+// search, until "stop", or "ponderhit" which has it played at once; the forced move's
+// "info depth 1 nodes 1" comes at the end, and the line once more after it.
+TEST(Uci, CoupUniqueEnAnalyseMontreSaLigne) {
+    struct {
+        const char* go;
+        const char* fin;
+    } cas[] = {
+        {"go infinite", "stop"},
+        // Twenty seconds a move: after "ponderhit" the engine does not take them.
+        {"go ponder wtime 600000 btime 600000", "ponderhit"},
+    };
+    for (const auto& c : cas) {
+        Moteur t;
+        t.commande("setoption name Ponder value true");
+        t.commande("position fen 7k/8/6K1/8/8/8/8/6Q1 b - - 0 1");  // Kg8 only, mated in two
+        t.commande(c.go);
+        const std::string score = t.attend("info score mate -2 ", 15000);
+        EXPECT_NE(score.find(" pv h8g8 "), std::string::npos) << c.go << ": " << score;
+        EXPECT_FALSE(t.a_vu("bestmove")) << c.go;
+        t.commande(c.fin);
+        const auto debut = Horloge::now();
+        const std::vector<std::string> fin = t.jusqua("bestmove", 3000);
+        EXPECT_LT(Horloge::now() - debut, std::chrono::milliseconds(1000)) << c.go;
+        ASSERT_GE(fin.size(), 3u) << c.go;
+        EXPECT_EQ(fin.back().rfind("bestmove h8g8 ponder ", 0), 0u) << c.go << ": " << fin.back();
+        EXPECT_EQ(fin[fin.size() - 2].rfind("info score mate -2 ", 0), 0u) << c.go << ": " << fin[fin.size() - 2];
+        EXPECT_EQ(fin[fin.size() - 3], "info depth 1 nodes 1") << c.go;
+    }
+}
+
+// MultiPV 3 on a mate in two: line 1 is the mate at once, and lines 2 and 3 go on
+// deepening instead of the search idling until "stop"; the last line before "bestmove"
+// is line 1, for the GUIs that take the last line received as the engine's.
+TEST(Uci, MultiPvApresUnMatLesAutresLignesS_approfondissent) {
+    Moteur t;
+    t.commande("setoption name MultiPV value 3");
+    t.commande("position fen r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
+    t.commande("go infinite");
+    EXPECT_NE(t.attend("info multipv 3 score cp ", 10000), "");
+    std::string l3;
+    do l3 = t.attend("info multipv 3 ", 20000);
+    while (!l3.empty() && l3.find(" depth 5 ") == std::string::npos);
+    EXPECT_NE(l3, "") << "line 3 never reached depth 5";
+    t.commande("stop");
+    const std::vector<std::string> fin = t.jusqua("bestmove", 3000);
+    ASSERT_GE(fin.size(), 2u);
+    EXPECT_EQ(fin.back(), "bestmove d5f6");
+    EXPECT_EQ(fin[fin.size() - 2].rfind("info multipv 1 score mate 2 ", 0), 0u) << fin[fin.size() - 2];
+}
+
+// With several lines each depth and each re-search is announced once.
+TEST(Uci, MultiPvAnnonceChaqueProfondeurUneFois) {
+    Moteur t;
+    t.commande("setoption name MultiPV value 2");
+    t.commande("position startpos");
+    t.commande("go depth 8");
+    const std::vector<std::string> lignes = t.jusqua("bestmove", 20000);
+    ASSERT_FALSE(lignes.empty());
+    int annonces = 0;
+    for (std::size_t i = 1; i < lignes.size(); i++) {
+        if (lignes[i].rfind("info depth ", 0) != 0) continue;
+        annonces++;
+        EXPECT_NE(lignes[i], lignes[i - 1]) << "line " << i;
+    }
+    EXPECT_GE(annonces, 8);
 }
 
 // An analysis that ends by itself (a mate found, a single legal move) still answers
