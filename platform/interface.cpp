@@ -1,16 +1,18 @@
 #include "platform/interface.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 
 #include "platform/plateforme.h"
 
-static std::uint64_t ecritures = 0;
+// Atomic: a line written from another thread must not be a data race.
+static std::atomic<std::uint64_t> ecritures{0};
 
-std::uint64_t lignes_ecrites() { return ecritures; }
+std::uint64_t lignes_ecrites() { return ecritures.load(std::memory_order_relaxed); }
 
 void ecrit_interface(const char* format, ...) {
-    ecritures++;
+    ecritures.fetch_add(1, std::memory_order_relaxed);
     va_list args;
     va_start(args, format);
     std::vfprintf(stdout, format, args);
