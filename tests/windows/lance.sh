@@ -104,6 +104,11 @@ python3 "$racine/tests/match/match.py" --launcher "$wine" --talvor "$windows/tal
 
 echo "== 6. tablebases under Wine"
 syzygy="$racine/../shared/testdata/syzygy"
+if [ ! -d "$syzygy" ] && [ "${CI:-}" != true ]; then
+    echo "no Syzygy tables at $syzygy (the shared test data belongs beside the checkout): step 6 skipped"
+    echo "== Windows build under Wine: steps 1 to 5 passed"
+    exit 0
+fi
 syzygy_windows=$(winepath -w "$syzygy" 2>/dev/null | tr -d '\r')
 python3 "$racine/tests/tablebases/oracle_syzygy.py" --launcher "$wine" --tools "$windows/talvor-tools.exe" \
     --engine "$windows/talvor.exe" --tables "$syzygy" --tables-talvor "$syzygy_windows" --positions 200 --depth 2
