@@ -1,7 +1,8 @@
 // Move texts of a "position" command, arbitrary bytes split at blanks, played into the
 // game record from a few starting positions; then the search position is loaded and its
 // moves are generated, made and unmade: after each make the keys are those of the board,
-// after each unmake the position is the one before.
+// after each unmake the position is the one before, from any position pseudo-legal play
+// reaches; other positions are only required not to crash.
 #include <cstring>
 #include <string>
 
@@ -54,6 +55,20 @@ Empreinte empreinte() {
     std::memcpy(e.compteurs, c, sizeof c);
     return e;
 }
+// Is the move text one the generator offers in the record's position? Texts are played
+// unchecked, as the engine plays them; from a position no play reaches (a pawn gone
+// backwards, a piece moved for the other side) make keeps no promise about the keys.
+bool coup_offert(const char* texte) {
+    if (std::strlen(texte) < 4) return false;
+    const int de = 8 * (texte[1] - '1') + (texte[0] - 'a');
+    const int vers = 8 * (texte[3] - '1') + (texte[2] - 'a');
+    programme_au_trait(&partie);
+    charge_position(&partie);
+    const int fin = genere_coups(partie.courante.trait, 0);
+    for (int k = pos.debut_coups[0]; k < fin; k++)
+        if (depart(pos.pile_coups[k]) == de && arrivee(pos.pile_coups[k]) == vers) return true;
+    return false;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
@@ -67,12 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     }
     std::string texte(reinterpret_cast<const char*>(donnees + 1), taille - 1);
     std::size_t i = 0;
+    bool atteignable = true;  // every text so far was a move the generator offers
     while (i < texte.size()) {
         std::size_t fin = texte.find(' ', i);
         if (fin == std::string::npos) fin = texte.size();
         if (fin > i) {
             if (partie.nb_coups >= PLIS_PARTIE_MAX) break;
-            joue_coup_texte(&partie, texte.substr(i, fin - i).c_str());
+            const std::string coup = texte.substr(i, fin - i);
+            atteignable = atteignable && coup_offert(coup.c_str());
+            joue_coup_texte(&partie, coup.c_str());
         }
         i = fin + 1;
     }
@@ -87,10 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         const std::uint64_t cle = pos.cle_position;
         const std::uint32_t cle_pions = pos.cle_pions;
         recalcule_cles();
-        if (pos.cle_position != cle || pos.cle_pions != cle_pions) __builtin_trap();
+        if (atteignable && (pos.cle_position != cle || pos.cle_pions != cle_pions)) __builtin_trap();
         dejoue_coup(camp, 0, pos.pile_coups[k]);
         // Unmake gives back the board, its sets of squares, keys and material.
-        if (!(empreinte() == avant)) __builtin_trap();
+        if (atteignable && !(empreinte() == avant)) __builtin_trap();
     }
     ecrit_fen(&partie);
     return 0;
