@@ -28,7 +28,9 @@ void scrute_budget_noeuds() {
 }
 
 bool budget_noeuds_epuise() {
-    if (budget_noeuds == 0 || !fil_principal() || noeuds_total() < budget_noeuds || mode_ponder) return false;
+    // The budget is the main thread's: a helper must not even read it, as the main thread
+    // disarms it when its search ends while the helpers may still be finishing a node.
+    if (!fil_principal() || budget_noeuds == 0 || noeuds_total() < budget_noeuds || mode_ponder) return false;
     arret_recherche = 1;
     return true;
 }
