@@ -22,42 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match import Moteur, fin_de_partie, temps_de  # noqa: E402
-
-
-class ArbitreFen:
-    """Stockfish as the judge, from a FEN: legal moves, check, FEN of each position."""
-
-    def __init__(self, chemin):
-        self.moteur = Moteur([chemin], "arbitre")
-        if not self.moteur.initialise([]):
-            raise RuntimeError("the referee did not answer")
-
-    def examine(self, depart, coups):
-        m = self.moteur
-        m.envoie(f"position fen {depart}" + (" moves " + " ".join(coups) if coups else ""))
-        m.envoie("go perft 1")
-        legaux = set()
-        while True:
-            l = m.attend(lambda _: True, 10)
-            if l is None:
-                raise RuntimeError("the referee stopped answering")
-            if l.startswith("Nodes searched"):
-                break
-            if ":" in l and len(l.split(":")[0]) in (4, 5):
-                legaux.add(l.split(":")[0])
-        m.envoie("d")
-        fen = echec = None
-        while True:
-            l = m.attend(lambda _: True, 10)
-            if l is None:
-                raise RuntimeError("the referee stopped answering")
-            if l.startswith("Fen:"):
-                fen = l[4:].strip()
-            if l.startswith("Checkers:"):
-                echec = l[9:].strip() != ""
-                break
-        return legaux, fen, echec
+from match import Arbitre, Moteur, fin_de_partie, temps_de  # noqa: E402
 
 
 def joue(talvor, adversaire, arbitre, depart, controle):
@@ -72,7 +37,7 @@ def joue(talvor, adversaire, arbitre, depart, controle):
         m.attend(lambda l: l == "readyok", 10)
     coups, positions = [], {}
     while True:
-        legaux, fen, echec = arbitre.examine(depart, coups)
+        legaux, fen, echec = arbitre.examine(coups, depart)
         trait = 0 if fen.split()[1] == "w" else 1
         fin = fin_de_partie(coups, legaux, fen, echec, positions, 400)
         if fin:
@@ -124,7 +89,7 @@ def main():
     if args.limit:
         fens = fens[:args.limit]
     options = [("Hash", 16)] + [tuple(o.split("=", 1)) for o in args.option]
-    arbitre = ArbitreFen(args.referee)
+    arbitre = Arbitre(args.referee)
     gagnees = 0
     talvor = adversaire = None
     for i, fen in enumerate(fens):

@@ -143,9 +143,11 @@ class Arbitre:
     def coups_legaux(self, coups):
         return self.examine(coups)[0]
 
-    def examine(self, coups):
+    def examine(self, coups, depart=None):
+        """The legal moves, the FEN and the check after `coups` from `depart` (a FEN, or the start)."""
         m = self.moteur
-        m.envoie("position startpos moves " + " ".join(coups) if coups else "position startpos")
+        position = f"position fen {depart}" if depart else "position startpos"
+        m.envoie(position + (" moves " + " ".join(coups) if coups else ""))
         m.envoie("go perft 1")
         legaux = set()
         while True:
