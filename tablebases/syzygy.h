@@ -51,8 +51,8 @@ struct PositionSyzygy {
 };
 
 // SyzygyPath: folders separated by ':' (';' on Windows). Takes up the tables found,
-// answers with an info string, and returns syzygy_pieces_max. Empty or "<empty>"
-// drops the tables silently.
+// answers with an info string, and returns syzygy_pieces_max. Empty drops the
+// tables silently (the options turn a GUI's "<empty>" into no text).
 int init_syzygy(const char* chemins);
 
 // The position of the search at `ply`, with camp to move.

@@ -3,12 +3,11 @@
 // loaded, so the search never probes. CMake builds tablebases/kit.cpp instead.
 #include "tablebases/kit.h"
 
-#include <cstring>
 
 #include "platform/interface.h"
 
 int tb_initialise(const char* chemin) {
-    if (chemin && *chemin && std::strcmp(chemin, "<empty>") != 0)
+    if (chemin && *chemin)
         ecrit_interface("info string Cette version ne lit pas les tables de finales : %s\n", chemin);
     return 0;
 }

@@ -5,7 +5,6 @@
 #include "tablebases/syzygy.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/interface.h"
 
@@ -25,7 +24,7 @@ int PositionSyzygy::hommes() const { return __builtin_popcountll(blancs | noirs)
 int init_syzygy(const char* chemins) {
     syzygy_pieces_max = 0;
     syzygy_cardinalite = 0;
-    if (chemins && *chemins && std::strcmp(chemins, "<empty>") != 0)
+    if (chemins && *chemins)
         ecrit_interface("info string Cette version ne lit pas les tables Syzygy : %s\n", chemins);
     return 0;
 }
