@@ -4,6 +4,7 @@
 // together: the library does not survive a damaged block index), the table
 // identifiers and their index functions, and a cache of values already read.
 #include "tablebases/kit.h"
+#include "tablebases/dossier_prive.h"
 
 #include <gtb-probe.h>
 
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -255,42 +255,16 @@ int meilleur_schema(const std::filesystem::path& dossier, Releve& retenu) {
     return schema_retenu;
 }
 
-// The library opens every file of a name it knows in the folder it is given,
-// and a damaged one can bring it down at once. So it is given a private folder
-// of links to the files that passed the checks, removed on the next set-up and
-// at exit.
-std::filesystem::path dossier_prive;
-
-void efface_dossier_prive() {
-    std::error_code erreur;
-    if (!dossier_prive.empty()) std::filesystem::remove_all(dossier_prive, erreur);
-    dossier_prive.clear();
-}
+// The files that passed the checks, all the library is shown.
+DossierPrive dossier_prive{"talvor-tables-", {}};
 
 bool prepare_dossier_prive(const std::filesystem::path& source, const Releve& releve) {
-    static bool nettoyage_prevu = false;
-    if (!nettoyage_prevu) nettoyage_prevu = std::atexit(efface_dossier_prive) == 0;
+    if (!dossier_prive.cree()) return false;
     std::error_code erreur;
-    const std::filesystem::path temporaire = std::filesystem::temp_directory_path(erreur);
-    if (erreur) return false;
-    std::random_device alea;
-    for (int essai = 0; essai < 8 && dossier_prive.empty(); essai++) {
-        const std::filesystem::path d = temporaire / ("talvor-tables-" + std::to_string(alea()));
-        if (std::filesystem::create_directory(d, erreur)) dossier_prive = d;
-    }
-    if (dossier_prive.empty()) return false;
     const std::filesystem::path origine = std::filesystem::absolute(source, erreur);
-    for (const std::string& f : releve.fichiers) {
-        // A link where the system allows one, else a copy (Windows without the right
-        // to make links).
-        std::filesystem::create_symlink(origine / f, dossier_prive / f, erreur);
-        if (erreur) {
-            erreur.clear();
-            std::filesystem::copy_file(origine / f, dossier_prive / f, erreur);
-        }
-        if (erreur) return false;
-    }
-    return dossier_prive.string().size() < tb_MAXPATHLEN - 32;
+    for (const std::string& f : releve.fichiers)
+        if (!dossier_prive.lie(origine / f, f)) return false;
+    return dossier_prive.chemin.string().size() < tb_MAXPATHLEN - 32;
 }
 
 void ferme_bibliotheque() {
@@ -300,7 +274,7 @@ void ferme_bibliotheque() {
         bibliotheque_ouverte = false;
     }
     if (chemins_bibliotheque) chemins_bibliotheque = tbpaths_done(chemins_bibliotheque);
-    efface_dossier_prive();
+    dossier_prive.efface();
 }
 
 void demarre_cache_bibliotheque() {
@@ -331,13 +305,13 @@ int tb_initialise(const char* chemin) {
         schema = meilleur_schema(dossier, releve);
     }
     if (releve.nombre == 0 || !prepare_dossier_prive(dossier, releve)) {
-        efface_dossier_prive();
+        dossier_prive.efface();
         return 0;
     }
 
-    chemins_bibliotheque = tbpaths_add(tbpaths_init(), dossier_prive.string().c_str());
+    chemins_bibliotheque = tbpaths_add(tbpaths_init(), dossier_prive.chemin.string().c_str());
     if (!chemins_bibliotheque) {
-        efface_dossier_prive();
+        dossier_prive.efface();
         return 0;
     }
     tb_init(0, schema, chemins_bibliotheque);

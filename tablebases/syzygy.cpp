@@ -22,6 +22,7 @@
 #include "board/echiquier.h"
 #include "board/types.h"
 #include "platform/interface.h"
+#include "tablebases/dossier_prive.h"
 #include "tablebases/syzygy_fichiers.h"
 
 int syzygy_profondeur_sonde = 1;
@@ -49,40 +50,7 @@ inline std::uint64_t retourne(std::uint64_t b) {
 // ---------------------------------------------------------------------------
 // The private folder of checked files.
 
-std::filesystem::path dossier_prive;
-
-void efface_dossier_prive() {
-    std::error_code erreur;
-    if (!dossier_prive.empty()) std::filesystem::remove_all(dossier_prive, erreur);
-    dossier_prive.clear();
-}
-
-bool cree_dossier_prive() {
-    static bool nettoyage_prevu = false;
-    if (!nettoyage_prevu) nettoyage_prevu = std::atexit(efface_dossier_prive) == 0;
-    std::error_code erreur;
-    const std::filesystem::path temporaire = std::filesystem::temp_directory_path(erreur);
-    if (erreur) return false;
-    std::random_device alea;
-    for (int essai = 0; essai < 8 && dossier_prive.empty(); essai++) {
-        const std::filesystem::path d = temporaire / ("talvor-syzygy-" + std::to_string(alea()));
-        if (std::filesystem::create_directory(d, erreur)) dossier_prive = d;
-    }
-    return !dossier_prive.empty();
-}
-
-// A link where the system allows one, else a copy (Windows without the right to
-// make links).
-bool lie(const std::filesystem::path& source, const std::filesystem::path& lien) {
-    std::error_code erreur;
-    std::filesystem::create_symlink(source, lien, erreur);
-    if (!erreur) return true;
-    erreur.clear();
-    std::filesystem::create_hard_link(source, lien, erreur);
-    if (!erreur) return true;
-    erreur.clear();
-    return std::filesystem::copy_file(source, lien, erreur) && !erreur;
-}
+DossierPrive dossier_prive{"talvor-syzygy-", {}};
 
 // The folders of a SyzygyPath value, each as written (a folder's name may hold
 // blanks, even at its ends); items of blanks only are skipped.
@@ -173,13 +141,13 @@ int init_syzygy(const char* chemins) {
     syzygy_pieces_max = 0;
     syzygy_cardinalite = 0;
     if (initialisee) init_fathom("");  // drops the tables of the previous path
-    efface_dossier_prive();
-    if (!chemins || !*chemins || !std::strcmp(chemins, "<empty>")) return 0;
+    dossier_prive.efface();
+    if (!chemins || !*chemins) return 0;
 
     int tables = 0, dtz = 0;
     const std::vector<std::string> liste = dossiers(chemins);
     std::vector<std::string> pris;  // tables already taken from an earlier folder
-    if (!cree_dossier_prive()) {
+    if (!dossier_prive.cree()) {
         ecrit_interface("info string Syzygy : pas de dossier temporaire, tables ignorees\n");
         return 0;
     }
@@ -200,7 +168,7 @@ int init_syzygy(const char* chemins) {
                 ecrit_interface("info string Syzygy : table illisible, ignoree : %s\n", chemin.string().c_str());
                 continue;
             }
-            if (!lie(std::filesystem::absolute(chemin, erreur), dossier_prive / (nom + ".rtbw"))) continue;
+            if (!dossier_prive.lie(std::filesystem::absolute(chemin, erreur), nom + ".rtbw")) continue;
             pris.push_back(nom);
             tables++;
             syzygy_pieces_max = std::max(syzygy_pieces_max, m.hommes);
@@ -210,17 +178,17 @@ int init_syzygy(const char* chemins) {
                 ecrit_interface("info string Syzygy : %s.rtbz absente, coups classes par WDL\n", nom.c_str());
             } else if (!fichier_syzygy_sain(chemin_dtz.string(), nom, true)) {
                 ecrit_interface("info string Syzygy : table illisible, ignoree : %s\n", chemin_dtz.string().c_str());
-            } else if (lie(std::filesystem::absolute(chemin_dtz, erreur), dossier_prive / (nom + ".rtbz"))) {
+            } else if (dossier_prive.lie(std::filesystem::absolute(chemin_dtz, erreur), nom + ".rtbz")) {
                 dtz++;
             }
         }
     }
     if (tables == 0) {
-        efface_dossier_prive();
+        dossier_prive.efface();
         ecrit_interface("info string Syzygy : aucune table trouvee\n");
         return 0;
     }
-    initialisee = init_fathom(dossier_prive.string().c_str());
+    initialisee = init_fathom(dossier_prive.chemin.string().c_str());
     if (!initialisee || TB_LARGEST == 0) {
         syzygy_pieces_max = 0;
         ecrit_interface("info string Syzygy : aucune table trouvee\n");
