@@ -203,7 +203,6 @@ int score_affiche(int score) {
     if (!racine_tables.classee || std::abs(score) > SEUIL_MAT) return score;
     return racine_tables.score;
 }
-// ---- end Syzygy
 
 // ---------------------------------------------------------------------------
 // The principal variation

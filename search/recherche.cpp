@@ -43,7 +43,7 @@ inline int sonde_finale(int camp, int ply, int* score) {
     const int hommes = compte_bits(pos.occupation[BLANC] | pos.occupation[NOIR]);
     if (hommes > 5) return 0;
     compteurs.sondes_tb++;
-    // ---- Syzygy beside Gaviota (tablebases/syzygy.h): the Syzygy result stands, and
+    // Syzygy beside Gaviota (tablebases/syzygy.h): the Syzygy result stands, and
     // Gaviota's mate distance only refines a win or a loss that Syzygy confirms.
     int wdl = TB_ECHEC;
     if (hommes <= syzygy_cardinalite) wdl = sonde_wdl(position_syzygy_recherche(camp, ply));
@@ -53,7 +53,6 @@ inline int sonde_finale(int camp, int ply, int* score) {
         *score = 0;
         return 1;
     }
-    // ---- end Syzygy
     int s;
     if (!sonde_tables_finales(camp, &s) || (wdl != TB_ECHEC && (s > 0) - (s < 0) != (wdl > 0) - (wdl < 0))) {
         if (wdl == TB_ECHEC) return 0;
@@ -65,7 +64,7 @@ inline int sonde_finale(int camp, int ply, int* score) {
     return 1;
 }
 
-// ---- Syzygy step (tablebases/syzygy.h). Right after a capture or a pawn move (the
+// The Syzygy step (tablebases/syzygy.h). Right after a capture or a pawn move (the
 // fifty-move count is then 0, as WDL values assume), with no castling right, few
 // enough men and a depth of at least SyzygyProbeDepth plies (a node of this search
 // has at least one ply to go): the WDL value bounds the node and goes to the table.
@@ -90,7 +89,6 @@ inline int sonde_syzygy(int camp, int profondeur, int ply, int alpha, int beta, 
     *score = v;
     return 1;
 }
-// ---- end Syzygy
 
 // Clock, node budget and input, every periode_scrutation nodes (counted at the top
 // of recherche and in quiescence, so that every node counts).
