@@ -230,8 +230,8 @@ void init_numeros_diagonales() {
     }
 }
 
-Bitboard attaquants(int s) {
-    return (attaques_tour(s) & pos.tours_dames) | (attaques_fou(s) & pos.fous_dames) |
+Bitboard attaquants(const PositionRecherche& pos, int s) {
+    return (attaques_tour(pos, s) & pos.tours_dames) | (attaques_fou(pos, s) & pos.fous_dames) |
            ((masque_case[pos.case_roi[0]] | masque_case[pos.case_roi[1]]) & attaques_roi[s]) |
            (attaques_cavalier[s] & (pos.cavaliers_blancs | pos.cavaliers_noirs)) |
            (attaquants_pion_noir[s] & pos.pions_noirs) | (attaquants_pion_blanc[s] & pos.pions_blancs);
@@ -239,7 +239,7 @@ Bitboard attaquants(int s) {
 
 // The addresses of a thread's sets are known only once the thread runs: each search
 // thread fills its own table (recalcule_position does, before any make or unmake).
-void relie_ensembles_pieces() {
+void relie_ensembles_pieces(PositionRecherche& pos) {
     Bitboard* const blancs[7] = {&pos.ensemble_inutilise, &pos.pions_blancs, &pos.cavaliers_blancs, &pos.fous_blancs,
                                  &pos.tours_blanches, &pos.dames_blanches, &pos.ensemble_inutilise};
     Bitboard* const noirs[7] = {&pos.ensemble_inutilise, &pos.pions_noirs, &pos.cavaliers_noirs, &pos.fous_noirs,

@@ -13,7 +13,7 @@ extern Bitboard masque_90[64], masque_a8h1[64], masque_a1h8[64];
 
 // The pieces of one colour and type; for the king, the set of its square. (Make and
 // unmake write the sets through ensemble_pieces, board/ensembles.h.)
-inline Bitboard pieces_de(int camp, int type) {
+inline Bitboard pieces_de(const PositionRecherche& pos, int camp, int type) {
     switch (type) {
     case PION: return camp == BLANC ? pos.pions_blancs : pos.pions_noirs;
     case CAVALIER: return camp == BLANC ? pos.cavaliers_blancs : pos.cavaliers_noirs;
@@ -72,33 +72,33 @@ inline int premiere_case(Bitboard b) { return b ? __builtin_clzll(b) : 64; }
 inline int derniere_case(Bitboard b) { return b ? 63 - __builtin_ctzll(b) : 64; }
 
 // Sliding attacks from s through the current occupancy, one line each.
-inline Bitboard vue_rangee(int s) {
+inline Bitboard vue_rangee(const PositionRecherche& pos, int s) {
     return attaques_rangee[s][((pos.occupation[0] | pos.occupation[1]) >> (56 - 8 * (s >> 3))) & 255];
 }
-inline Bitboard vue_colonne(int s) { return attaques_colonne[s][(pos.occupation_90 >> (56 - 8 * (s & 7))) & 255]; }
-inline Bitboard vue_a8h1(int s) { return attaques_a8h1[s][(pos.occupation_a8h1 >> decalage_a8h1[s]) & 255]; }
-inline Bitboard vue_a1h8(int s) { return attaques_a1h8[s][(pos.occupation_a1h8 >> decalage_a1h8[s]) & 255]; }
-inline Bitboard attaques_fou(int s) { return vue_a8h1(s) | vue_a1h8(s); }
-inline Bitboard attaques_tour(int s) { return vue_rangee(s) | vue_colonne(s); }
-inline Bitboard attaques_dame(int s) { return attaques_fou(s) | attaques_tour(s); }
+inline Bitboard vue_colonne(const PositionRecherche& pos, int s) { return attaques_colonne[s][(pos.occupation_90 >> (56 - 8 * (s & 7))) & 255]; }
+inline Bitboard vue_a8h1(const PositionRecherche& pos, int s) { return attaques_a8h1[s][(pos.occupation_a8h1 >> decalage_a8h1[s]) & 255]; }
+inline Bitboard vue_a1h8(const PositionRecherche& pos, int s) { return attaques_a1h8[s][(pos.occupation_a1h8 >> decalage_a1h8[s]) & 255]; }
+inline Bitboard attaques_fou(const PositionRecherche& pos, int s) { return vue_a8h1(pos, s) | vue_a1h8(pos, s); }
+inline Bitboard attaques_tour(const PositionRecherche& pos, int s) { return vue_rangee(pos, s) | vue_colonne(pos, s); }
+inline Bitboard attaques_dame(const PositionRecherche& pos, int s) { return attaques_fou(pos, s) | attaques_tour(pos, s); }
 
 // Is square s attacked by a piece of colour c? Looks at the pieces only, the cheap
 // tests first; the empty-board tests skip the occupancy lookups when no slider of c
 // stands on a line through s.
 template <int c>
-inline bool case_attaquee_par(int s) {
+inline bool case_attaquee_par(const PositionRecherche& pos, int s) {
     const Bitboard cavaliers = c == BLANC ? pos.cavaliers_blancs : pos.cavaliers_noirs;
     const Bitboard dames = c == BLANC ? pos.dames_blanches : pos.dames_noires;
     const Bitboard fous = (c == BLANC ? pos.fous_blancs : pos.fous_noirs) | dames;
     const Bitboard tours = (c == BLANC ? pos.tours_blanches : pos.tours_noires) | dames;
     if (attaques_cavalier[s] & cavaliers) return true;
-    if ((attaques_fou_vide[s] & fous) && (attaques_fou(s) & fous)) return true;
-    if ((attaques_tour_vide[s] & tours) && (attaques_tour(s) & tours)) return true;
+    if ((attaques_fou_vide[s] & fous) && (attaques_fou(pos, s) & fous)) return true;
+    if ((attaques_tour_vide[s] & tours) && (attaques_tour(pos, s) & tours)) return true;
     if (masque_case[pos.case_roi[c]] & attaques_roi[s]) return true;
     return c == BLANC ? (attaquants_pion_blanc[s] & pos.pions_blancs) != 0
                       : (attaquants_pion_noir[s] & pos.pions_noirs) != 0;
 }
 
-inline bool case_attaquee(int s, int c) { return c == BLANC ? case_attaquee_par<BLANC>(s) : case_attaquee_par<NOIR>(s); }
+inline bool case_attaquee(const PositionRecherche& pos, int s, int c) { return c == BLANC ? case_attaquee_par<BLANC>(pos, s) : case_attaquee_par<NOIR>(pos, s); }
 // Squares of all pieces, of both colours, that attack s (first blockers only).
-Bitboard attaquants(int s);
+Bitboard attaquants(const PositionRecherche& pos, int s);

@@ -52,8 +52,6 @@ std::uint64_t alea64() {
 }
 
 void init_cles() {
-    pos.cle_position = 0;
-    pos.cle_pions = 0;
     for (int s = 0; s < 64; s++)
         for (int type = PION; type <= ROI; type++) {
             cle_piece[type][s] = alea64();
@@ -72,13 +70,14 @@ void init_cles() {
     }
 }
 
-void cle_plateau(const std::int32_t cases[64]) {
-    pos.cle_position = 0;
+std::uint64_t cle_plateau(const std::int32_t cases[64]) {
+    std::uint64_t cle = 0;
     for (int s = 0; s < 64; s++)
-        if (cases[s] >= -ROI && cases[s] <= ROI && cases[s] != 0) pos.cle_position ^= cle_piece[cases[s]][s];
+        if (cases[s] >= -ROI && cases[s] <= ROI && cases[s] != 0) cle ^= cle_piece[cases[s]][s];
+    return cle;
 }
 
-void recalcule_cles() {
+void recalcule_cles(PositionRecherche& pos) {
     pos.cle_position = 0;
     pos.cle_pions = 0;
     for (int s = 0; s < 64; s++) {
@@ -90,8 +89,8 @@ void recalcule_cles() {
     }
 }
 
-std::uint64_t cle_complete(int ply, int camp) {
-    recalcule_cles();
+std::uint64_t cle_complete(PositionRecherche& pos, int ply, int camp) {
+    recalcule_cles(pos);
     std::uint64_t cle = pos.cle_position;
     int w = pos.etat_ply[ply].roque_blanc, b = pos.etat_ply[ply].roque_noir;
     if (w & DROIT_PETIT_ROQUE) cle ^= cle_roque_blanc[0];
@@ -111,8 +110,8 @@ std::uint64_t cle_complete(int ply, int camp) {
     return cle;
 }
 
-void recalcule_position() {
-    relie_ensembles_pieces();
+void recalcule_position(PositionRecherche& pos) {
+    relie_ensembles_pieces(pos);
     for (int c = 0; c < 2; c++)
         for (int t = PION; t <= ROI; t++) *pos.ensemble_pieces[c][t] = 0;
     pos.tours_dames = pos.fous_dames = 0;
@@ -142,9 +141,9 @@ void recalcule_position() {
     }
 }
 
-void met_position_depart() {
+void met_position_depart(PositionRecherche& pos) {
     for (int s = 0; s < 64; s++) pos.plateau[s] = std::int8_t(position_depart[s]);
-    recalcule_position();
+    recalcule_position(pos);
     pos.camp_adverse = BLANC;
     pos.camp_programme = NOIR;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct PositionRecherche;
+
 // Key tables, drawn once by init_cles in a fixed order (the book files store keys).
 extern std::uint64_t table_cle_piece[13][64];
 // cle_piece[p][s] for a signed piece code p (-6 ... +6) and a square s.
@@ -26,16 +28,16 @@ std::uint64_t alea64();  // first draw low word, second high word
 void init_cles();
 
 // Piece key of a game-record board, left in cle_position.
-void cle_plateau(const std::int32_t cases[64]);
+std::uint64_t cle_plateau(const std::int32_t cases[64]);
 // cle_position and cle_pions from plateau.
-void recalcule_cles();
+void recalcule_cles(PositionRecherche& pos);
 // The book key of the search position: pieces, castling rights and en passant of
 // etat_ply[ply] (en passant only when a pawn of the side can take), side to move.
-std::uint64_t cle_complete(int ply, int camp);
+std::uint64_t cle_complete(PositionRecherche& pos, int ply, int camp);
 // Bitboards, king squares, keys and material from plateau.
-void recalcule_position();
+void recalcule_position(PositionRecherche& pos);
 // Start-up: the start position into the search position.
-void met_position_depart();
+void met_position_depart(PositionRecherche& pos);
 
 int alea16();  // 0 ... 65535
 void initialise_alea16(std::uint32_t graine);

@@ -17,7 +17,6 @@ const std::int32_t position_depart[64] = {
     -1, -1, -1, -1, -1, -1, -1, -1,
     -4, -2, -3, -5, -6, -3, -2, -4};
 
-constinit PAR_FIL PositionRecherche pos{};
 
 void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait) {
     for (int s = 0; s < 64; s++) e->courante.cases[s] = e->initiale.cases[s] = cases[s];
@@ -29,16 +28,14 @@ void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait) {
         p->trait = trait;
     }
     e->nb_coups = 0;
-    cle_plateau(e->courante.cases);
-    e->cles[0] = pos.cle_position;
+    e->cles[0] = cle_plateau(e->courante.cases);
     e->camp_programme = trait ^ 1;
 }
 
 void restaure_echiquier(Echiquier* e) {
     e->courante = e->initiale;
     e->nb_coups = 0;
-    cle_plateau(e->courante.cases);
-    e->cles[0] = pos.cle_position;
+    e->cles[0] = cle_plateau(e->courante.cases);
     e->camp_programme = e->courante.trait ^ 1;
 }
 
@@ -49,12 +46,12 @@ void fixe_trait(Echiquier* e, int trait) {
 
 void programme_au_trait(Echiquier* e) { e->camp_programme = e->courante.trait; }
 
-void charge_position(Echiquier* e) {
-    copie_position(e);
+void charge_position(PositionRecherche& pos, Echiquier* e) {
+    copie_position(pos, e);
     e->cles[e->nb_coups] = pos.cle_position;
 }
 
-void copie_position(const Echiquier* e) {
+void copie_position(PositionRecherche& pos, const Echiquier* e) {
     const PositionPartie& p = e->courante;
     for (int s = 0; s < 64; s++) pos.plateau[s] = std::int8_t(p.cases[s]);
     pos.etat_ply[0].en_passant = p.en_passant;
@@ -63,7 +60,7 @@ void copie_position(const Echiquier* e) {
     pos.etat_ply[0].dernier_irreversible = p.dernier_irreversible;
     pos.camp_programme = e->camp_programme;
     pos.camp_adverse = pos.camp_programme ^ 1;
-    recalcule_position();
+    recalcule_position(pos);
     pos.indice_historique = e->nb_coups;
     pos.debut_repetitions = p.dernier_irreversible;
 }

@@ -92,7 +92,6 @@ struct PositionRecherche {
     int debut_coups[NB_ETATS_PLY + 1];
     Coup pile_coups[TAILLE_PILE_COUPS];
 };
-extern constinit PAR_FIL PositionRecherche pos;
 
 // The repetition walk: how many of the keys at depuis, depuis - 2, ... (the same side to
 // move) back to plus_ancien equal `cle`, stopping once `assez` are found. Never reads
@@ -108,10 +107,10 @@ void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait);
 void restaure_echiquier(Echiquier* e);
 void fixe_trait(Echiquier* e, int trait);
 void programme_au_trait(Echiquier* e);
-void charge_position(Echiquier* e);
+void charge_position(PositionRecherche& pos, Echiquier* e);
 // The search position from e without writing into e: what a helper thread does while
 // the main thread already searches (the key history is then the caller's to set).
-void copie_position(const Echiquier* e);
+void copie_position(PositionRecherche& pos, const Echiquier* e);
 
 // What a FEN or EPD line says, read leniently: cells outside the board and unknown
 // characters are skipped, missing cells stay empty, a missing side is White.

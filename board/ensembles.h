@@ -3,5 +3,7 @@
 // type 0) point at a scratch set, since kings are kept by square, not by bitboard.
 #include "board/bitboards.h"
 
+struct PositionRecherche;
+
 // Fills pos.ensemble_pieces with the addresses of this thread's sets.
-void relie_ensembles_pieces();
+void relie_ensembles_pieces(PositionRecherche& pos);

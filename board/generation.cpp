@@ -17,29 +17,29 @@ inline int extrait(Bitboard& b) {
     return s;
 }
 
-inline Bitboard attaques_de(int type, int s) {
+inline Bitboard attaques_de(PositionRecherche& pos, int type, int s) {
     switch (type) {
     case CAVALIER: return attaques_cavalier[s];
-    case FOU: return attaques_fou(s);
-    case TOUR: return attaques_tour(s);
-    case DAME: return attaques_dame(s);
+    case FOU: return attaques_fou(pos, s);
+    case TOUR: return attaques_tour(pos, s);
+    case DAME: return attaques_dame(pos, s);
     default: return attaques_roi[s];
     }
 }
 
-inline int type_sur(int s) { return pos.plateau[s] < 0 ? -pos.plateau[s] : pos.plateau[s]; }
+inline int type_sur(PositionRecherche& pos, int s) { return pos.plateau[s] < 0 ? -pos.plateau[s] : pos.plateau[s]; }
 
 // Moves of knights, bishops, rooks, queens and the king into `cibles`, in that order.
 template <int camp>
-inline Coup* coups_de_pieces(Coup* sortie, Bitboard cibles, bool captures) {
+inline Coup* coups_de_pieces(PositionRecherche& pos, Coup* sortie, Bitboard cibles, bool captures) {
     for (int type = CAVALIER; type <= ROI; type++) {
-        Bitboard pieces = pieces_de(camp, type);
+        Bitboard pieces = pieces_de(pos, camp, type);
         while (pieces) {
             int de = extrait<camp>(pieces);
-            Bitboard vers = attaques_de(type, de) & cibles;
+            Bitboard vers = attaques_de(pos, type, de) & cibles;
             while (vers) {
                 int t = extrait<camp>(vers);
-                *sortie++ = fait_coup(de, t, type, captures ? type_sur(t) : 0);
+                *sortie++ = fait_coup(de, t, type, captures ? type_sur(pos, t) : 0);
             }
         }
     }
@@ -65,19 +65,19 @@ inline Bitboard derniere_rangee() {
 // Pawn captures toward the a-file side (cote_a) or the h-file side, onto `cibles`.
 // The shifts: White +7 / +9, Black -9 / -7; the a-file (h-file) pawns cannot take that way.
 template <int camp>
-inline Bitboard prises_de_pions(bool cote_a, Bitboard cibles, int& pas) {
-    Bitboard pions = pieces_de(camp, PION) & (cote_a ? sauf_colonne_a : sauf_colonne_h);
+inline Bitboard prises_de_pions(PositionRecherche& pos, bool cote_a, Bitboard cibles, int& pas) {
+    Bitboard pions = pieces_de(pos, camp, PION) & (cote_a ? sauf_colonne_a : sauf_colonne_h);
     pas = camp == BLANC ? (cote_a ? 7 : 9) : (cote_a ? 9 : 7);
     return avance<camp>(pions, pas) & cibles;
 }
 
 template <int camp>
-Coup* captures(int ply, Coup* sortie) {
+Coup* captures(PositionRecherche& pos, int ply, Coup* sortie) {
     const Bitboard ennemis = pos.occupation[camp ^ 1];
     const Bitboard vides = ~(pos.occupation[0] | pos.occupation[1]);
-    sortie = coups_de_pieces<camp>(sortie, ennemis, true);
+    sortie = coups_de_pieces<camp>(pos, sortie, ennemis, true);
 
-    Bitboard poussees = avance<camp>(pieces_de(camp, PION), 8) & vides & derniere_rangee<camp>();
+    Bitboard poussees = avance<camp>(pieces_de(pos, camp, PION), 8) & vides & derniere_rangee<camp>();
     while (poussees) {
         int t = extrait<camp>(poussees);
         *sortie++ = fait_coup(t - 8 * signe<camp>(), t, PION, 0, DAME);
@@ -85,13 +85,13 @@ Coup* captures(int ply, Coup* sortie) {
     const Bitboard cibles = ennemis | masque_case[pos.etat_ply[ply].en_passant];
     for (bool cote_a : {true, false}) {
         int pas;
-        Bitboard prises = prises_de_pions<camp>(cote_a, cibles, pas);
+        Bitboard prises = prises_de_pions<camp>(pos, cote_a, cibles, pas);
         while (prises) {
             int t = extrait<camp>(prises), de = t - pas * signe<camp>();
             if (masque_case[t] & derniere_rangee<camp>())
-                *sortie++ = fait_coup(de, t, PION, type_sur(t), DAME);
+                *sortie++ = fait_coup(de, t, PION, type_sur(pos, t), DAME);
             else
-                *sortie++ = fait_coup(de, t, PION, pos.plateau[t] ? type_sur(t) : PION);
+                *sortie++ = fait_coup(de, t, PION, pos.plateau[t] ? type_sur(pos, t) : PION);
         }
     }
     return sortie;
@@ -105,31 +105,31 @@ inline Coup* sous_promotions(Coup* sortie, int de, int t, int pris) {
 // King-side (petit) or queen-side castling of camp at the ply: rights, empty squares,
 // and the three squares the king stands on or crosses not attacked.
 template <int camp>
-bool roque_permis(int ply, bool petit) {
+bool roque_permis(PositionRecherche& pos, int ply, bool petit) {
     const int roque = std::int8_t(camp == BLANC ? pos.etat_ply[ply].roque_blanc : pos.etat_ply[ply].roque_noir);
     const int base = camp == BLANC ? 0 : 56;
     if (roque <= 0) return false;
     if (petit) {
         Bitboard vides = camp == BLANC ? vide_petit_roque_blanc : vide_petit_roque_noir;
         return (roque & DROIT_PETIT_ROQUE) && !((pos.occupation[0] | pos.occupation[1]) & vides) &&
-               !case_attaquee(base + E1, camp ^ 1) && !case_attaquee(base + F1, camp ^ 1) &&
-               !case_attaquee(base + G1, camp ^ 1);
+               !case_attaquee(pos, base + E1, camp ^ 1) && !case_attaquee(pos, base + F1, camp ^ 1) &&
+               !case_attaquee(pos, base + G1, camp ^ 1);
     }
     Bitboard vides = camp == BLANC ? vide_grand_roque_blanc : vide_grand_roque_noir;
     return (roque & DROIT_GRAND_ROQUE) && !((pos.occupation[0] | pos.occupation[1]) & vides) &&
-           !case_attaquee(base + C1, camp ^ 1) && !case_attaquee(base + D1, camp ^ 1) &&
-           !case_attaquee(base + E1, camp ^ 1);
+           !case_attaquee(pos, base + C1, camp ^ 1) && !case_attaquee(pos, base + D1, camp ^ 1) &&
+           !case_attaquee(pos, base + E1, camp ^ 1);
 }
 
 template <int camp>
-Coup* calmes(int ply, Coup* sortie) {
-    if (roque_permis<camp>(ply, true)) *sortie++ = camp == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR;
-    if (roque_permis<camp>(ply, false)) *sortie++ = camp == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR;
+Coup* calmes(PositionRecherche& pos, int ply, Coup* sortie) {
+    if (roque_permis<camp>(pos, ply, true)) *sortie++ = camp == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR;
+    if (roque_permis<camp>(pos, ply, false)) *sortie++ = camp == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR;
 
     const Bitboard vides = ~(pos.occupation[0] | pos.occupation[1]);
-    sortie = coups_de_pieces<camp>(sortie, vides, false);
+    sortie = coups_de_pieces<camp>(pos, sortie, vides, false);
 
-    const Bitboard simples = avance<camp>(pieces_de(camp, PION), 8) & vides;
+    const Bitboard simples = avance<camp>(pieces_de(pos, camp, PION), 8) & vides;
     Bitboard doubles = avance<camp>(simples, 8) & vides & masque_rangee[camp == BLANC ? 3 : 4];
     while (doubles) {
         int t = extrait<camp>(doubles);
@@ -145,10 +145,10 @@ Coup* calmes(int ply, Coup* sortie) {
     }
     for (bool cote_a : {true, false}) {
         int pas;
-        Bitboard prises = prises_de_pions<camp>(cote_a, pos.occupation[camp ^ 1] & derniere_rangee<camp>(), pas);
+        Bitboard prises = prises_de_pions<camp>(pos, cote_a, pos.occupation[camp ^ 1] & derniere_rangee<camp>(), pas);
         while (prises) {
             int t = extrait<camp>(prises);
-            sortie = sous_promotions(sortie, t - pas * signe<camp>(), t, type_sur(t));
+            sortie = sous_promotions(sortie, t - pas * signe<camp>(), t, type_sur(pos, t));
         }
     }
     return sortie;
@@ -161,27 +161,27 @@ inline bool place_pour_liste(int position) {
 
 }  // namespace
 
-int genere_captures(int ply, int camp, int position) {
+int genere_captures(PositionRecherche& pos, int ply, int camp, int position) {
     if (!place_pour_liste(position)) return position;
     Coup* debut = pos.pile_coups + position;
-    Coup* fin = camp == BLANC ? captures<BLANC>(ply, debut) : captures<NOIR>(ply, debut);
+    Coup* fin = camp == BLANC ? captures<BLANC>(pos, ply, debut) : captures<NOIR>(pos, ply, debut);
     return int(fin - pos.pile_coups);
 }
 
-int genere_coups_calmes(int ply, int camp, int position) {
+int genere_coups_calmes(PositionRecherche& pos, int ply, int camp, int position) {
     if (!place_pour_liste(position)) return position;
     Coup* debut = pos.pile_coups + position;
-    Coup* fin = camp == BLANC ? calmes<BLANC>(ply, debut) : calmes<NOIR>(ply, debut);
+    Coup* fin = camp == BLANC ? calmes<BLANC>(pos, ply, debut) : calmes<NOIR>(pos, ply, debut);
     return int(fin - pos.pile_coups);
 }
 
-int genere_coups(int camp, int ply) {
-    int fin = genere_coups_calmes(ply, camp, genere_captures(ply, camp, pos.debut_coups[ply]));
+int genere_coups(PositionRecherche& pos, int camp, int ply) {
+    int fin = genere_coups_calmes(pos, ply, camp, genere_captures(pos, ply, camp, pos.debut_coups[ply]));
     pos.debut_coups[ply + 1] = fin;
     return fin;
 }
 
-bool coup_possible(int ply, int camp, Coup m) {
+bool coup_possible(PositionRecherche& pos, int ply, int camp, Coup m) {
     const int de = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
     const int signe = camp == BLANC ? 1 : -1;
     if (type == 0 || pos.plateau[de] != signe * type) return false;
@@ -208,11 +208,11 @@ bool coup_possible(int ply, int camp, Coup m) {
         if (t - de == 2 || de - t == 2) {
             Coup sans_echec = m & MASQUE_SANS_ECHEC;
             if (camp == BLANC) {
-                if (sans_echec == PETIT_ROQUE_BLANC) return roque_permis<BLANC>(ply, true);
-                if (sans_echec == GRAND_ROQUE_BLANC) return roque_permis<BLANC>(ply, false);
+                if (sans_echec == PETIT_ROQUE_BLANC) return roque_permis<BLANC>(pos, ply, true);
+                if (sans_echec == GRAND_ROQUE_BLANC) return roque_permis<BLANC>(pos, ply, false);
             } else {
-                if (sans_echec == PETIT_ROQUE_NOIR) return roque_permis<NOIR>(ply, true);
-                if (sans_echec == GRAND_ROQUE_NOIR) return roque_permis<NOIR>(ply, false);
+                if (sans_echec == PETIT_ROQUE_NOIR) return roque_permis<NOIR>(pos, ply, true);
+                if (sans_echec == GRAND_ROQUE_NOIR) return roque_permis<NOIR>(pos, ply, false);
             }
             return false;
         }

@@ -18,21 +18,21 @@ struct Camp {
     static constexpr int coin_a = c == BLANC ? A1 : A8;
     static constexpr int coin_h = c == BLANC ? H1 : H8;
     static constexpr int case_roi_depart = c == BLANC ? E1 : E8;
-    static std::int32_t& materiel() { return c == BLANC ? pos.materiel_blanc : pos.materiel_noir; }
-    static std::int32_t& nb_pions() { return c == BLANC ? pos.nb_pions_blancs : pos.nb_pions_noirs; }
-    static std::int32_t& unites() { return c == BLANC ? pos.unites_blanc : pos.unites_noir; }
-    static Bitboard& pions() { return c == BLANC ? pos.pions_blancs : pos.pions_noirs; }
-    static Bitboard& tours() { return c == BLANC ? pos.tours_blanches : pos.tours_noires; }
+    static std::int32_t& materiel(PositionRecherche& pos) { return c == BLANC ? pos.materiel_blanc : pos.materiel_noir; }
+    static std::int32_t& nb_pions(PositionRecherche& pos) { return c == BLANC ? pos.nb_pions_blancs : pos.nb_pions_noirs; }
+    static std::int32_t& unites(PositionRecherche& pos) { return c == BLANC ? pos.unites_blanc : pos.unites_noir; }
+    static Bitboard& pions(PositionRecherche& pos) { return c == BLANC ? pos.pions_blancs : pos.pions_noirs; }
+    static Bitboard& tours(PositionRecherche& pos) { return c == BLANC ? pos.tours_blanches : pos.tours_noires; }
     static std::uint8_t& roque(EtatPly& e) { return c == BLANC ? e.roque_blanc : e.roque_noir; }
 };
 
-inline void pose_tournees(int s) {
+inline void pose_tournees(PositionRecherche& pos, int s) {
     pos.occupation_90 |= masque_90[s];
     pos.occupation_a8h1 |= masque_a8h1[s];
     pos.occupation_a1h8 |= masque_a1h8[s];
 }
 
-inline void enleve_tournees(int s) {
+inline void enleve_tournees(PositionRecherche& pos, int s) {
     pos.occupation_90 &= inverse_90[s];
     pos.occupation_a8h1 &= inverse_a8h1[s];
     pos.occupation_a1h8 &= inverse_a1h8[s];
@@ -52,12 +52,12 @@ inline bool est_roque(int f, int t) {
 
 // The rook's half of castling (unmake calls it with the squares swapped).
 template <int c>
-inline void deplace_tour_roque(int de, int vers) {
+inline void deplace_tour_roque(PositionRecherche& pos, int de, int vers) {
     Bitboard b = masque_case[de] | masque_case[vers];
-    enleve_tournees(de);
-    pose_tournees(vers);
+    enleve_tournees(pos, de);
+    pose_tournees(pos, vers);
     pos.occupation[c] ^= b;
-    Camp<c>::tours() ^= b;
+    Camp<c>::tours(pos) ^= b;
     pos.tours_dames ^= b;
     pos.plateau[de] = 0;
     pos.plateau[vers] = std::int8_t(Camp<c>::signe * TOUR);
@@ -65,7 +65,7 @@ inline void deplace_tour_roque(int de, int vers) {
 
 // c takes the enemy piece of type `pris` on t (on the square behind t for en passant).
 template <int c>
-inline void prend(EtatPly& suivant, int t, int pris) {
+inline void prend(PositionRecherche& pos, EtatPly& suivant, int t, int pris) {
     constexpr int e = c ^ 1;
     using Ennemi = Camp<e>;
     pos.occupation[e] &= masque_inverse[t];
@@ -74,12 +74,12 @@ inline void prend(EtatPly& suivant, int t, int pris) {
         if (pos.plateau[t] == 0) {  // en passant: the pawn stands behind the to-square
             q = t - 8 * Camp<c>::signe;
             pos.occupation[e] &= masque_inverse[q];
-            enleve_tournees(q);
+            enleve_tournees(pos, q);
             pos.plateau[q] = 0;
         }
-        Ennemi::pions() &= masque_inverse[q];
-        Ennemi::materiel() -= 100;
-        Ennemi::nb_pions() -= 1;
+        Ennemi::pions(pos) &= masque_inverse[q];
+        Ennemi::materiel(pos) -= 100;
+        Ennemi::nb_pions(pos) -= 1;
         pos.cle_position ^= cle_piece[Ennemi::signe][q];
         pos.cle_pions ^= cle_pion[e][q];
         return;
@@ -87,8 +87,8 @@ inline void prend(EtatPly& suivant, int t, int pris) {
     *pos.ensemble_pieces[e][pris] &= masque_inverse[t];
     if (pris == FOU || pris == DAME) pos.fous_dames &= masque_inverse[t];
     if (pris == TOUR || pris == DAME) pos.tours_dames &= masque_inverse[t];
-    Ennemi::materiel() -= valeur_piece[pris];
-    Ennemi::unites() -= unites_piece[pris];
+    Ennemi::materiel(pos) -= valeur_piece[pris];
+    Ennemi::unites(pos) -= unites_piece[pris];
     pos.cle_position ^= cle_piece[Ennemi::signe * pris][t];
     if (pris == TOUR) {  // a rook taken on its corner takes its castling right along
         if (t == Ennemi::coin_a) Ennemi::roque(suivant) &= 5;
@@ -97,40 +97,40 @@ inline void prend(EtatPly& suivant, int t, int pris) {
 }
 
 template <int c>
-inline void rend(int ply, int t, int pris) {
+inline void rend(PositionRecherche& pos, int ply, int t, int pris) {
     constexpr int e = c ^ 1;
     using Ennemi = Camp<e>;
     int q = t;
     if (pris == PION && t == pos.etat_ply[ply].en_passant) q = t - 8 * Camp<c>::signe;
     pos.occupation[e] |= masque_case[q];
-    pose_tournees(q);
+    pose_tournees(pos, q);
     *pos.ensemble_pieces[e][pris] |= masque_case[q];
     pos.plateau[q] = std::int8_t(Ennemi::signe * pris);
-    Ennemi::materiel() += valeur_piece[pris];
+    Ennemi::materiel(pos) += valeur_piece[pris];
     if (pris == PION) {
-        Ennemi::nb_pions() += 1;
+        Ennemi::nb_pions(pos) += 1;
     } else {
         if (pris == FOU || pris == DAME) pos.fous_dames |= masque_case[t];
         if (pris == TOUR || pris == DAME) pos.tours_dames |= masque_case[t];
-        Ennemi::unites() += unites_piece[pris];
+        Ennemi::unites(pos) += unites_piece[pris];
     }
 }
 
 template <int c>
-void joue(int ply, Coup m) {
+void joue(PositionRecherche& pos, int ply, Coup m) {
     using Moi = Camp<c>;
     const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
     EtatPly& suivant = pos.etat_ply[ply + 1];
     suivant = pos.etat_ply[ply];
     pos.cle_sauvee[ply] = pos.cle_position;
     pos.cle_pions_sauvee[ply] = pos.cle_pions;
-    enleve_tournees(f);
-    pose_tournees(t);
+    enleve_tournees(pos, f);
+    pose_tournees(pos, t);
     int en_passant = AUCUNE_CASE;
     const Bitboard ft = masque_case[f] | masque_case[t];
     pos.plateau[f] = 0;
     pos.occupation[c] ^= ft;
-    if (pris) prend<c>(suivant, t, pris);
+    if (pris) prend<c>(pos, suivant, t, pris);
 
     const int code = Moi::signe * type;
     *pos.ensemble_pieces[c][type] ^= ft;
@@ -141,10 +141,10 @@ void joue(int ply, Coup m) {
         pos.cle_pions ^= cle_pion[c][f] ^ cle_pion[c][t];
         if (t - f == 16 * Moi::signe) en_passant = (f + t) / 2;
         if (int promu = promotion(m)) {
-            Moi::pions() &= masque_inverse[t];
-            Moi::materiel() += valeur_piece[promu] - 100;
-            Moi::nb_pions() -= 1;
-            Moi::unites() += unites_piece[promu];
+            Moi::pions(pos) &= masque_inverse[t];
+            Moi::materiel(pos) += valeur_piece[promu] - 100;
+            Moi::nb_pions(pos) -= 1;
+            Moi::unites(pos) += unites_piece[promu];
             pos.cle_position ^= cle_piece[code][t] ^ cle_piece[Moi::signe * promu][t];
             pos.cle_pions ^= cle_pion[c][t];
             *pos.ensemble_pieces[c][promu] |= masque_case[t];
@@ -170,7 +170,7 @@ void joue(int ply, Coup m) {
         if (est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);
-            deplace_tour_roque<c>(de, vers);
+            deplace_tour_roque<c>(pos, de, vers);
             pos.cle_position ^= cle_piece[Moi::signe * TOUR][de] ^ cle_piece[Moi::signe * TOUR][vers];
             Moi::roque(suivant) = A_ROQUE;
         } else {
@@ -187,14 +187,14 @@ void joue(int ply, Coup m) {
 }
 
 template <int c>
-void dejoue(int ply, Coup m) {
+void dejoue(PositionRecherche& pos, int ply, Coup m) {
     using Moi = Camp<c>;
     const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
     pos.cle_position = pos.cle_sauvee[ply];
     pos.cle_pions = pos.cle_pions_sauvee[ply];
     pos.indice_historique--;
-    pose_tournees(f);
-    enleve_tournees(t);
+    pose_tournees(pos, f);
+    enleve_tournees(pos, t);
     const Bitboard ft = masque_case[f] | masque_case[t];
     pos.plateau[t] = 0;
     pos.occupation[c] ^= ft;
@@ -204,10 +204,10 @@ void dejoue(int ply, Coup m) {
     switch (type) {
     case PION:
         if (int promu = promotion(m)) {
-            Moi::pions() &= masque_inverse[t];
-            Moi::materiel() -= valeur_piece[promu] - 100;
-            Moi::nb_pions() += 1;
-            Moi::unites() -= unites_piece[promu];
+            Moi::pions(pos) &= masque_inverse[t];
+            Moi::materiel(pos) -= valeur_piece[promu] - 100;
+            Moi::nb_pions(pos) += 1;
+            Moi::unites(pos) -= unites_piece[promu];
             *pos.ensemble_pieces[c][promu] &= masque_inverse[t];
             if (promu == FOU || promu == DAME) pos.fous_dames &= masque_inverse[t];
             if (promu == TOUR || promu == DAME) pos.tours_dames &= masque_inverse[t];
@@ -228,27 +228,27 @@ void dejoue(int ply, Coup m) {
         if (est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);
-            deplace_tour_roque<c>(vers, de);
+            deplace_tour_roque<c>(pos, vers, de);
         }
         break;
     default:
         break;
     }
-    if (pris) rend<c>(ply, t, pris);
+    if (pris) rend<c>(pos, ply, t, pris);
 }
 
 }  // namespace
 
-void joue_coup(int c, int ply, Coup m) {
+void joue_coup(PositionRecherche& pos, int c, int ply, Coup m) {
     if (c == BLANC)
-        joue<BLANC>(ply, m);
+        joue<BLANC>(pos, ply, m);
     else
-        joue<NOIR>(ply, m);
+        joue<NOIR>(pos, ply, m);
 }
 
-void dejoue_coup(int c, int ply, Coup m) {
+void dejoue_coup(PositionRecherche& pos, int c, int ply, Coup m) {
     if (c == BLANC)
-        dejoue<BLANC>(ply, m);
+        dejoue<BLANC>(pos, ply, m);
     else
-        dejoue<NOIR>(ply, m);
+        dejoue<NOIR>(pos, ply, m);
 }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+struct PositionRecherche;
+
 // c: the side that moves; ply: 0 at the root, at most 62 (make writes etat_ply[ply + 1]).
-void joue_coup(int c, int ply, Coup m);
+void joue_coup(PositionRecherche& pos, int c, int ply, Coup m);
 // Takes back joue_coup(c, ply, m); called with the same values, in reverse order.
-void dejoue_coup(int c, int ply, Coup m);
+void dejoue_coup(PositionRecherche& pos, int c, int ply, Coup m);

@@ -55,7 +55,7 @@ int piece_promue(char lettre) {
 
 }  // namespace
 
-void joue_coup_partie(Echiquier* e, int de, int vers, char lettre) {
+void joue_coup_partie(PositionRecherche& pos, Echiquier* e, int de, int vers, char lettre) {
     if (de < 0 || de > 63 || vers < 0 || vers > 63 || e->nb_coups >= PLIES_PARTIE_MAX) return;
     PositionPartie& p = e->courante;
     const int mobile = p.cases[de], ply = e->nb_coups;
@@ -86,11 +86,11 @@ void joue_coup_partie(Echiquier* e, int de, int vers, char lettre) {
     }
     p.trait ^= 1;
     e->nb_coups++;
-    cle_plateau(p.cases);
+    pos.cle_position = cle_plateau(p.cases);
     e->cles[e->nb_coups] = pos.cle_position;
 }
 
-void joue_coup_texte(Echiquier* e, const char* texte) {
+void joue_coup_texte(PositionRecherche& pos, Echiquier* e, const char* texte) {
     if (!texte) return;
     std::size_t n = strnlen(texte, 6);
     if (n < 4) return;
@@ -98,7 +98,7 @@ void joue_coup_texte(Echiquier* e, const char* texte) {
         if (texte[i] < 'a' || texte[i] > 'h' || texte[i + 1] < '1' || texte[i + 1] > '8') return;
     int de = 8 * (texte[1] - '1') + (texte[0] - 'a');
     int vers = 8 * (texte[3] - '1') + (texte[2] - 'a');
-    joue_coup_partie(e, de, vers, n == 5 ? texte[4] : ' ');
+    joue_coup_partie(pos, e, de, vers, n == 5 ? texte[4] : ' ');
 }
 
 char* texte_coup(Coup m, char* texte) {

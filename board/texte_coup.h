@@ -5,12 +5,14 @@
 
 #include <cstdio>
 
+struct PositionRecherche;
+
 // Plays the move from -> to (squares 0-63) in the record; `lettre` is the promotion
 // piece (n, b, r, q in either case) or a blank.
-void joue_coup_partie(Echiquier* e, int de, int vers, char lettre);
+void joue_coup_partie(PositionRecherche& pos, Echiquier* e, int de, int vers, char lettre);
 // Plays a move text such as "e2e4" or "e7e8q". Texts that do not name a piece on the
 // board are skipped.
-void joue_coup_texte(Echiquier* e, const char* texte);
+void joue_coup_texte(PositionRecherche& pos, Echiquier* e, const char* texte);
 // Writes the coordinate text of a move ("e2e4", "e7e8q"; "(HT)", "----" for the
 // markers; nothing for 0 and -1).
 void ecrit_coup(FILE* flux, Coup m);

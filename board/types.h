@@ -3,17 +3,6 @@
 // This is the one place where the bit layout of a move is written.
 #include <cstdint>
 
-// The state of one search thread (board, stacks, ordering memory, caches, counters) is
-// declared PAR_FIL: each search thread has its own. On Linux a thread-local access is
-// one register-relative instruction; MinGW's thread_local is emulated, a function call
-// on every access (the search ran at a fourteenth of its speed), so the Windows build
-// keeps plain globals and searches on one thread.
-#if defined(_WIN32)
-#define PAR_FIL
-#else
-#define PAR_FIL thread_local
-#endif
-
 // A set of squares, one bit each (board/bitboards.h: square s is bit 63 - s).
 using Bitboard = std::uint64_t;
 

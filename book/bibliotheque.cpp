@@ -13,7 +13,7 @@
 #include "platform/plateforme.h"
 
 char repertoire_bibliotheque[TAILLE_REPERTOIRE] = "";
-int etat_bibliotheque = 0;
+int recherches_depuis_livre = 0;
 int option_tournoi = 0;
 std::size_t nb_cles_bibliotheque = 0;
 
@@ -65,7 +65,7 @@ bool chemin_livre(char (&chemin)[TAILLE_CHEMIN_LIVRE], const char* repertoire, c
 
 // The start position with White to move and all four rights: the one root that need
 // not be in the key file.
-bool est_position_depart(int camp) {
+bool est_position_depart(PositionRecherche& pos, int camp) {
     if (camp != 0) return false;
     for (int s = 0; s < 64; s++)
         if (pos.plateau[s] != position_depart[s]) return false;
@@ -106,7 +106,7 @@ void libere_cles() {
 }  // namespace
 
 void ouvre_bibliotheque() {
-    etat_bibliotheque = 0;
+    recherches_depuis_livre = 0;
     charge_classification();
     libere_cles();  // opened twice: the old mapping goes
     char chemin[TAILLE_CHEMIN_LIVRE];
@@ -114,13 +114,13 @@ void ouvre_bibliotheque() {
     vue_cles = projette_fichier(chemin);
     if (!vue_cles.donnees) return;
     nb_cles_bibliotheque = vue_cles.taille / 8;
-    etat_bibliotheque = 1;
+    recherches_depuis_livre = 1;
 }
 
 void ferme_bibliotheque() {
     libere_cles();
     libere_classification();
-    etat_bibliotheque = 0;
+    recherches_depuis_livre = 0;
 }
 
 long long cherche_cle_bibliotheque(std::uint64_t cle) {
@@ -219,13 +219,13 @@ void ecrit_statistiques_bibliotheque(const StatistiquesPosition& st) {
     ecrit_interface("%s", ligne);
 }
 
-int cherche_candidats(int camp, CandidatLivre* candidats, int max_candidats, std::uint64_t& total) {
+int cherche_candidats(PositionRecherche& pos, int camp, CandidatLivre* candidats, int max_candidats, std::uint64_t& total) {
     int n = 0;
     total = 0;
     for (int i = pos.debut_coups[0]; i < pos.debut_coups[1] && n < max_candidats; i++) {
         Coup m = pos.pile_coups[i];
-        joue_coup(camp, 0, m);
-        long long indice = cherche_cle_bibliotheque(cle_complete(1, camp ^ 1));
+        joue_coup(pos, camp, 0, m);
+        long long indice = cherche_cle_bibliotheque(cle_complete(pos, 1, camp ^ 1));
         if (indice >= 0) {
             CandidatLivre& c = candidats[n++];
             c.coup = m;
@@ -233,18 +233,18 @@ int cherche_candidats(int camp, CandidatLivre* candidats, int max_candidats, std
             if (!lit_statistiques(std::size_t(indice), c.statistiques)) c.statistiques = StatistiquesPosition{};
             total += c.statistiques.parties;
         }
-        dejoue_coup(camp, 0, m);
+        dejoue_coup(pos, camp, 0, m);
     }
     for (int i = 0; i < n; i++) candidats[i].poids = poids_candidat(candidats[i].statistiques, total);
     return n;
 }
 
-Coup coup_bibliotheque(int camp) {
+Coup coup_bibliotheque(PositionRecherche& pos, int camp) {
     if (!vue_cles.donnees) return 0;
-    if (!est_position_depart(camp) && cherche_cle_bibliotheque(cle_complete(0, camp)) < 0) return 0;
+    if (!est_position_depart(pos, camp) && cherche_cle_bibliotheque(cle_complete(pos, 0, camp)) < 0) return 0;
     static CandidatLivre candidats[MAX_CANDIDATS];
     std::uint64_t total;
-    int n = cherche_candidats(camp, candidats, MAX_CANDIDATS, total);
+    int n = cherche_candidats(pos, camp, candidats, MAX_CANDIDATS, total);
     float somme = 0.0f;
     for (int i = 0; i < n; i++) somme += candidats[i].poids;
     if (n == 0 || !(somme > 0.0f)) return 0;

@@ -6,6 +6,8 @@
 
 #include "board/types.h"
 
+struct PositionRecherche;
+
 // One record of "Encyclopedie.bib", 40 bytes, little-endian. Record i belongs to key i.
 struct StatistiquesPosition {
     std::uint64_t cle;             // 0: not used by the lookup; our builder stores the key here
@@ -29,8 +31,17 @@ constexpr int TAILLE_CHEMIN_LIVRE = 128; // a full book file path, terminating z
 // Directory of the book files (BookDirectory); the front end puts the working directory
 // here at start-up.
 extern char repertoire_bibliotheque[TAILLE_REPERTOIRE];
-// Book counter: 0 while no book is open; the root asks the book while it lies in 1..4.
-extern int etat_bibliotheque;
+// The searches counted from the book: 0 while no book is open, 1 once one is opened and
+// after each book move, then one more per search without one (the count also runs
+// without a book: learning counts the searches out of book with it).
+extern int recherches_depuis_livre;
+// The root asks the book while the count lies in this window (the book's line is lost
+// after a few searches out of it).
+constexpr int LIVRE_PREMIERE_RECHERCHE = 1;
+constexpr int LIVRE_DERNIERE_RECHERCHE = 4;
+inline bool livre_consultable() {
+    return recherches_depuis_livre >= LIVRE_PREMIERE_RECHERCHE && recherches_depuis_livre <= LIVRE_DERNIERE_RECHERCHE;
+}
 // UCI option "Tournament": always play the heaviest candidate instead of drawing one.
 extern int option_tournoi;
 // Number of keys in the mapped key file.
@@ -47,7 +58,7 @@ void ferme_bibliotheque();
 
 // A move of the root move list (ply 0 of the move stack) for `camp`, or 0 when the book
 // has nothing to say. Prints one "info string" line per candidate of positive weight.
-Coup coup_bibliotheque(int camp);
+Coup coup_bibliotheque(PositionRecherche& pos, int camp);
 
 // "N=.. p% (W,D,L) Elo=.. Elo Perf=..\n", the end of a candidate's line.
 void ecrit_statistiques_bibliotheque(const StatistiquesPosition& statistiques);
@@ -65,7 +76,7 @@ struct CandidatLivre {
 
 // The moves of the root move list that lead to a book position, in list order, with
 // their records and weights; `total` is the sum of their game counts.
-int cherche_candidats(int camp, CandidatLivre* candidats, int max_candidats, std::uint64_t& total);
+int cherche_candidats(PositionRecherche& pos, int camp, CandidatLivre* candidats, int max_candidats, std::uint64_t& total);
 // N x r^3 with r the share of points, or 0 for a move played in at most 9 % of the
 // games or never won with.
 float poids_candidat(const StatistiquesPosition& statistiques, std::uint64_t total);

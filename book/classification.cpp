@@ -32,7 +32,7 @@ std::uint32_t numero_entree(const CodePosition& r) {
 }
 
 // Could a pawn of `camp` take en passant on `ep`? Same rule as the book key.
-bool prise_en_passant_possible(int ep, int camp) {
+bool prise_en_passant_possible(PositionRecherche& pos, int ep, int camp) {
     if (ep >= 64) return false;
     int f = colonne(ep);
     if (camp == BLANC)
@@ -72,7 +72,7 @@ void libere_classification() {
     nb_classifications = 0;
 }
 
-void code_position(CodePosition& code, int camp, int ply) {
+void code_position(PositionRecherche& pos, CodePosition& code, int camp, int ply) {
     std::memset(code.octets, 0, sizeof code.octets);
     int n = 0;
     for (int s = 0; s < 64; s++) {
@@ -92,7 +92,7 @@ void code_position(CodePosition& code, int camp, int ply) {
     if (e.roque_noir & DROIT_GRAND_ROQUE) drapeaux |= 8;
     if (camp == NOIR) drapeaux |= 16;
     code.octets[24] = drapeaux;
-    if (prise_en_passant_possible(e.en_passant, camp)) {
+    if (prise_en_passant_possible(pos, e.en_passant, camp)) {
         code.octets[26] = e.en_passant;
         code.octets[27] = 0;
     }

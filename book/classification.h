@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct PositionRecherche;
+
 // The code of a position (bytes 0..27) and, in a record of "eco.bib", the entry number.
 //  0..7   occupancy, bit s set when square s (a1 = 0) holds a piece, little-endian
 //  8..23  one nibble per occupied square in square order, low half first: type, +8 for Black
@@ -28,7 +30,7 @@ extern char nom_ouverture[TAILLE_NOM_OUVERTURE];
 void charge_classification();
 void libere_classification();
 // Code of the search position with the castling and en passant state of etat_ply[ply].
-void code_position(CodePosition& code, int camp, int ply);
+void code_position(PositionRecherche& pos, CodePosition& code, int camp, int ply);
 // Appends the entry's three lines to `nom` (which holds `taille` bytes, zero included)
 // when the code is known. The name is cut rather than overflowing the buffer.
 bool classe_position(const CodePosition& code, char* nom, std::size_t taille = TAILLE_NOM_OUVERTURE);

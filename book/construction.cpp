@@ -280,14 +280,14 @@ void montre_progres(Construction& c, std::uint64_t octets, bool final) {
     std::fflush(stderr);
 }
 
-bool lit_fichier(Construction& c, const std::string& nom) {
+bool lit_fichier(PositionRecherche& pos, Construction& c, const std::string& nom) {
     LecteurPgn l;
     if (!ouvre_pgn(l, nom.c_str())) {
         if (c.messages) std::fprintf(c.messages, "%s: cannot open\n", nom.c_str());
         return false;
     }
     PartiePgn p;
-    while (lit_partie_pgn(l, p, c.options.max_demi_coups)) {
+    while (lit_partie_pgn(pos, l, p, c.options.max_demi_coups)) {
         c.bilan.parties_lues++;
         if (!p.lisible) {
             c.bilan.illisibles++;
@@ -314,7 +314,7 @@ bool lit_fichier(Construction& c, const std::string& nom) {
 
 }  // namespace
 
-bool construit_livre(const char* repertoire, const std::vector<std::string>& fichiers_pgn,
+bool construit_livre(PositionRecherche& pos, const char* repertoire, const std::vector<std::string>& fichiers_pgn,
                      const OptionsConstruction& options, BilanConstruction& bilan, std::FILE* messages) {
     bilan = BilanConstruction{};
     Construction c{options, bilan, messages, {}, 0, {}, false, millisecondes_horloge(), 0, 0};
@@ -323,7 +323,7 @@ bool construit_livre(const char* repertoire, const std::vector<std::string>& fic
     c.tampon.reserve(c.capacite);
     c.runs.prefixe = std::string(repertoire) + "/.talvor-livre-" + std::to_string(getpid()) + "-";
     bool ok = true;
-    for (const auto& f : fichiers_pgn) ok = lit_fichier(c, f) && ok;
+    for (const auto& f : fichiers_pgn) ok = lit_fichier(pos, c, f) && ok;
     bilan.octets_lus = c.octets_fichiers_precedents;
     montre_progres(c, bilan.octets_lus, true);
     Sortie s;

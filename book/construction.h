@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct PositionRecherche;
+
 struct OptionsConstruction {
     int max_demi_coups = 30;           // positions after plies 1 .. this
     std::uint32_t min_parties = 1;     // positions reached by fewer games are left out
@@ -34,5 +36,5 @@ struct BilanConstruction {
 
 // Writes "Talvor.bib" and "Encyclopedie.bib" into `repertoire`. Reports unreadable
 // games on `messages` (when not null). False when an input or output file fails.
-bool construit_livre(const char* repertoire, const std::vector<std::string>& fichiers_pgn,
+bool construit_livre(PositionRecherche& pos, const char* repertoire, const std::vector<std::string>& fichiers_pgn,
                      const OptionsConstruction& options, BilanConstruction& bilan, std::FILE* messages);

@@ -132,12 +132,12 @@ std::string tag(const PartiePgn& p, const char* nom) {
     return "";
 }
 
-bool lit_pgn_eco(const char* chemin, std::vector<EntreeEco>& entrees, std::FILE* messages) {
+bool lit_pgn_eco(PositionRecherche& pos, const char* chemin, std::vector<EntreeEco>& entrees, std::FILE* messages) {
     LecteurPgn l;
     if (!ouvre_pgn(l, chemin)) return false;
     l.garde_tags = true;
     PartiePgn p;
-    while (lit_partie_pgn(l, p, 1 << 20)) {
+    while (lit_partie_pgn(pos, l, p, 1 << 20)) {
         EntreeEco e;
         e.ligne = p.ligne;
         e.code = tag(p, "ECO");
@@ -152,7 +152,7 @@ bool lit_pgn_eco(const char* chemin, std::vector<EntreeEco>& entrees, std::FILE*
             e.coups.push_back("?");
         } else {
             char texte[8];
-            pgn_position_depart();
+            pgn_position_depart(pos);
             for (Coup m : p.coups) {
                 // Coordinates are as good as SAN for the resolver.
                 std::snprintf(texte, sizeof texte, "%c%c%c%c%c", 'a' + depart(m) % 8, '1' + depart(m) / 8,
@@ -201,7 +201,7 @@ std::string vers_utf8(const std::string& t) {
     return r;
 }
 
-bool lit_fichier_eco(const char* chemin, std::vector<EntreeEco>& entrees, std::FILE* messages) {
+bool lit_fichier_eco(PositionRecherche& pos, const char* chemin, std::vector<EntreeEco>& entrees, std::FILE* messages) {
     std::FILE* f = std::fopen(chemin, "rb");
     if (!f) return false;
     std::string texte;
@@ -210,23 +210,23 @@ bool lit_fichier_eco(const char* chemin, std::vector<EntreeEco>& entrees, std::F
     std::fclose(f);
     // pgn-extract's list is PGN: tag pairs at the start of a line.
     bool pgn = texte.rfind("[", 0) == 0 || texte.find("\n[") != std::string::npos;
-    return pgn ? lit_pgn_eco(chemin, entrees, messages) : lit_scid(texte, entrees);
+    return pgn ? lit_pgn_eco(pos, chemin, entrees, messages) : lit_scid(texte, entrees);
 }
 
-bool construit_eco(const char* chemin, const char* repertoire, bool utf8, BilanEco& bilan, std::FILE* messages) {
+bool construit_eco(PositionRecherche& pos, const char* chemin, const char* repertoire, bool utf8, BilanEco& bilan, std::FILE* messages) {
     bilan = BilanEco{};
     std::vector<EntreeEco> entrees;
-    if (!lit_fichier_eco(chemin, entrees, messages)) return false;
+    if (!lit_fichier_eco(pos, chemin, entrees, messages)) return false;
     bilan.entrees = entrees.size();
     std::vector<CodePosition> table;
     std::string texte;
     std::set<std::string> vus;
     for (const EntreeEco& e : entrees) {
-        pgn_position_depart();
+        pgn_position_depart(pos);
         bool ok = true;
         for (const std::string& s : e.coups) {
-            Coup m = pgn_resout_san(s.c_str());
-            if (!m) m = pgn_resout_coordonnees(s.c_str());
+            Coup m = pgn_resout_san(pos, s.c_str());
+            if (!m) m = pgn_resout_coordonnees(pos, s.c_str());
             if (!m) {
                 if (messages && s != "?")
                     std::fprintf(messages, "%s:%ld: %s: move %s cannot be played\n", chemin, e.ligne, e.code.c_str(),
@@ -234,14 +234,14 @@ bool construit_eco(const char* chemin, const char* repertoire, bool utf8, BilanE
                 ok = false;
                 break;
             }
-            pgn_joue(m);
+            pgn_joue(pos, m);
         }
         if (!ok) {
             bilan.illisibles++;
             continue;
         }
         CodePosition code;
-        code_position(code, pgn_camp(), 0);
+        code_position(pos, code, pgn_camp(), 0);
         // The first entry that reaches a position names it.
         if (!vus.insert(std::string(reinterpret_cast<const char*>(code.octets), TAILLE_CODE_POSITION)).second) {
             bilan.doublons++;

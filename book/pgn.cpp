@@ -128,17 +128,17 @@ bool fen_depart(const std::string& fen) {
     return fen.rfind("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0) == 0;
 }
 
-void commence_partie(PartiePgn& p, int limite) {
+void commence_partie(PositionRecherche& pos, PartiePgn& p, int limite) {
     if (limite <= 0) return;
     if (p.depart_standard) {
-        pgn_position_depart();
-    } else if (!pgn_position_fen(p.fen.c_str())) {
+        pgn_position_depart(pos);
+    } else if (!pgn_position_fen(pos, p.fen.c_str())) {
         fixe_erreur(p, "FEN tag that is not a legal position");
     }
 }
 
 // One word of the main line.
-void traite_mot(PartiePgn& p, std::string& mot, int limite, bool& commence) {
+void traite_mot(PositionRecherche& pos, PartiePgn& p, std::string& mot, int limite, bool& commence) {
     // Move numbers: "12.", "12...", and "12.e4" where the move is glued on.
     std::size_t i = 0;
     while (i < mot.size() && mot[i] >= '0' && mot[i] <= '9') i++;
@@ -160,18 +160,18 @@ void traite_mot(PartiePgn& p, std::string& mot, int limite, bool& commence) {
     if (!p.lisible || p.demi_coups > limite) return;
     if (!commence) {
         commence = true;
-        commence_partie(p, limite);
+        commence_partie(pos, p, limite);
         if (!p.lisible) return;
     }
-    Coup m = pgn_resout_san(mot.c_str());
+    Coup m = pgn_resout_san(pos, mot.c_str());
     if (!m) {
         fixe_erreur(p, "move " + std::to_string((p.demi_coups + 1) / 2) + (p.demi_coups % 2 ? ". " : "... ") + mot +
                            " is not legal or not clear");
         return;
     }
-    pgn_joue(m);
+    pgn_joue(pos, m);
     p.coups.push_back(m);
-    p.cles.push_back(pgn_cle());
+    p.cles.push_back(pgn_cle(pos));
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ void ferme_pgn(LecteurPgn& l) {
     l.fichier = nullptr;
 }
 
-bool lit_partie_pgn(LecteurPgn& l, PartiePgn& p, int limite) {
+bool lit_partie_pgn(PositionRecherche& pos, LecteurPgn& l, PartiePgn& p, int limite) {
     p = PartiePgn{};
     std::string nom, valeur, resultat_tag;
     // Tags, with the comments and stray text some files put between games.
@@ -255,7 +255,7 @@ bool lit_partie_pgn(LecteurPgn& l, PartiePgn& p, int limite) {
                 termine = true;
                 break;
             }
-            traite_mot(p, mot, limite, commence);
+            traite_mot(pos, p, mot, limite, commence);
         }
     }
     if (!termine) {

@@ -10,6 +10,8 @@
 #include "board/types.h"
 #include "book/san.h"
 
+struct PositionRecherche;
+
 enum ResultatPgn { RESULTAT_INCONNU, GAIN_BLANC, GAIN_NOIR, PARTIE_NULLE };
 
 struct PartiePgn {
@@ -45,4 +47,4 @@ void ferme_pgn(LecteurPgn& lecteur);
 // The next game, its main line resolved up to `limite_demi_coups` plies (the rest is
 // read and counted only). False at the end of the input. A game that cannot be read
 // comes back with lisible false; the reader is then at the next game.
-bool lit_partie_pgn(LecteurPgn& lecteur, PartiePgn& partie, int limite_demi_coups);
+bool lit_partie_pgn(PositionRecherche& pos, LecteurPgn& lecteur, PartiePgn& partie, int limite_demi_coups);

@@ -12,15 +12,15 @@ namespace {
 
 int camp_pgn = BLANC;
 
-void installe_position(const std::int32_t cases[64], int camp, int en_passant, int roque_blanc, int roque_noir) {
+void installe_position(PositionRecherche& pos, const std::int32_t cases[64], int camp, int en_passant, int roque_blanc, int roque_noir) {
     for (int s = 0; s < 64; s++) pos.plateau[s] = std::int8_t(cases[s]);
     pos.etat_ply[0] = EtatPly{std::uint8_t(en_passant), std::uint8_t(roque_blanc), std::uint8_t(roque_noir), 0};
     pos.indice_historique = 0;
     camp_pgn = camp;
-    recalcule_position();
+    recalcule_position(pos);
 }
 
-bool en_echec(int camp) { return case_attaquee(pos.case_roi[camp], camp ^ 1); }
+bool en_echec(PositionRecherche& pos, int camp) { return case_attaquee(pos, pos.case_roi[camp], camp ^ 1); }
 
 int type_lettre(char c) {
     const char* p = std::strchr("PNBRQK", c);
@@ -32,27 +32,27 @@ bool est_rangee(char c) { return c >= '1' && c <= '8'; }
 
 }  // namespace
 
-void pgn_position_depart() { installe_position(position_depart, BLANC, AUCUNE_CASE, 3, 3); }
+void pgn_position_depart(PositionRecherche& pos) { installe_position(pos, position_depart, BLANC, AUCUNE_CASE, 3, 3); }
 
-bool pgn_position_fen(const char* fen) {
+bool pgn_position_fen(PositionRecherche& pos, const char* fen) {
     const LectureFen lu = lit_fen(fen);
     if (!lu.jouable || !lu.bien_formee) return false;
     const PositionPartie& p = lu.position;
-    installe_position(p.cases, p.trait, p.en_passant, p.roque_blanc, p.roque_noir);
+    installe_position(pos, p.cases, p.trait, p.en_passant, p.roque_blanc, p.roque_noir);
     return true;
 }
 
 int pgn_camp() { return camp_pgn; }
 
-int pgn_coups_legaux(Coup* coups, int max) {
+int pgn_coups_legaux(PositionRecherche& pos, Coup* coups, int max) {
     pos.debut_coups[0] = 0;
-    int fin = genere_coups(camp_pgn, 0);
+    int fin = genere_coups(pos, camp_pgn, 0);
     int n = 0;
     for (int i = 0; i < fin && n < max; i++) {
         Coup m = pos.pile_coups[i];
-        joue_coup(camp_pgn, 0, m);
-        bool legal = !en_echec(camp_pgn);
-        dejoue_coup(camp_pgn, 0, m);
+        joue_coup(pos, camp_pgn, 0, m);
+        bool legal = !en_echec(pos, camp_pgn);
+        dejoue_coup(pos, camp_pgn, 0, m);
         if (legal) coups[n++] = m;
     }
     return n;
@@ -114,11 +114,11 @@ bool analyse_san(const char* san, DemandeSan& d) {
 
 }  // namespace
 
-Coup pgn_resout_san(const char* san) {
+Coup pgn_resout_san(PositionRecherche& pos, const char* san) {
     DemandeSan d;
     if (!analyse_san(san, d)) return 0;
     pos.debut_coups[0] = 0;
-    int fin = genere_coups(camp_pgn, 0);
+    int fin = genere_coups(pos, camp_pgn, 0);
     Coup trouve = 0;
     int nb = 0;
     for (int i = 0; i < fin; i++) {
@@ -134,9 +134,9 @@ Coup pgn_resout_san(const char* san) {
             // A bare pawn move such as "e4" stays on its file.
             if (d.type == PION && d.colonne_de < 0 && colonne(depart(m)) != colonne(d.vers)) continue;
         }
-        joue_coup(camp_pgn, 0, m);
-        bool legal = !en_echec(camp_pgn);
-        dejoue_coup(camp_pgn, 0, m);
+        joue_coup(pos, camp_pgn, 0, m);
+        bool legal = !en_echec(pos, camp_pgn);
+        dejoue_coup(pos, camp_pgn, 0, m);
         if (legal) {
             trouve = m;
             nb++;
@@ -145,7 +145,7 @@ Coup pgn_resout_san(const char* san) {
     return nb == 1 ? trouve : 0;
 }
 
-Coup pgn_resout_coordonnees(const char* texte) {
+Coup pgn_resout_coordonnees(PositionRecherche& pos, const char* texte) {
     std::size_t n = std::strlen(texte);
     if (n < 4 || n > 5 || !est_colonne(texte[0]) || !est_rangee(texte[1]) || !est_colonne(texte[2]) ||
         !est_rangee(texte[3]))
@@ -153,13 +153,13 @@ Coup pgn_resout_coordonnees(const char* texte) {
     int de = (texte[0] - 'a') + 8 * (texte[1] - '1'), vers = (texte[2] - 'a') + 8 * (texte[3] - '1');
     int promu = n == 5 ? type_lettre(char(texte[4] & ~0x20)) : 0;
     Coup legaux[COUPS_MAX_POSITION];
-    int nb = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
+    int nb = pgn_coups_legaux(pos, legaux, COUPS_MAX_POSITION);
     for (int i = 0; i < nb; i++)
         if (depart(legaux[i]) == de && arrivee(legaux[i]) == vers && promotion(legaux[i]) == promu) return legaux[i];
     return 0;
 }
 
-std::string pgn_san(Coup m) {
+std::string pgn_san(PositionRecherche& pos, Coup m) {
     std::string san;
     int de = depart(m), vers = arrivee(m), type = piece(m);
     auto case_texte = [](int c) { return std::string{char('a' + colonne(c)), char('1' + rangee(c))}; };
@@ -174,7 +174,7 @@ std::string pgn_san(Coup m) {
         // Name the from-square's file, else its rank, else both, when another piece of
         // the same kind could go there too.
         Coup legaux[COUPS_MAX_POSITION];
-        int n = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
+        int n = pgn_coups_legaux(pos, legaux, COUPS_MAX_POSITION);
         bool autre = false, meme_colonne = false, meme_rangee = false;
         for (int i = 0; i < n; i++) {
             Coup x = legaux[i];
@@ -192,25 +192,25 @@ std::string pgn_san(Coup m) {
     // Check, and mate when the other side then has no legal move.
     int camp = camp_pgn;
     EtatPly sauve = pos.etat_ply[0];
-    pgn_joue(m);
-    if (en_echec(camp ^ 1)) {
+    pgn_joue(pos, m);
+    if (en_echec(pos, camp ^ 1)) {
         Coup reponses[COUPS_MAX_POSITION];
-        san += pgn_coups_legaux(reponses, COUPS_MAX_POSITION) ? '+' : '#';
+        san += pgn_coups_legaux(pos, reponses, COUPS_MAX_POSITION) ? '+' : '#';
     }
     // Take the move back: pgn_joue moved the state down to ply 0 and reset the history index.
     camp_pgn = camp;
     pos.etat_ply[0] = sauve;
     pos.indice_historique = 1;
-    dejoue_coup(camp, 0, m);
-    recalcule_cles();  // the replies' make at ply 0 overwrote the keys unmake restores
+    dejoue_coup(pos, camp, 0, m);
+    recalcule_cles(pos);  // the replies' make at ply 0 overwrote the keys unmake restores
     return san;
 }
 
-void pgn_joue(Coup m) {
-    joue_coup(camp_pgn, 0, m);
+void pgn_joue(PositionRecherche& pos, Coup m) {
+    joue_coup(pos, camp_pgn, 0, m);
     pos.etat_ply[0] = pos.etat_ply[1];
     pos.indice_historique = 0;
     camp_pgn ^= 1;
 }
 
-std::uint64_t pgn_cle() { return cle_complete(0, camp_pgn); }
+std::uint64_t pgn_cle(PositionRecherche& pos) { return cle_complete(pos, 0, camp_pgn); }

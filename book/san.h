@@ -8,24 +8,26 @@
 
 #include "board/types.h"
 
+struct PositionRecherche;
+
 // The start position, White to move, all rights.
-void pgn_position_depart();
+void pgn_position_depart(PositionRecherche& pos);
 // A FEN position (placement, side, castling, en passant), read by the engine's one FEN
 // reader (lit_fen); false, leaving the position as it was, unless the text is a strict
 // FEN of a position the engine can search from.
-bool pgn_position_fen(const char* fen);
+bool pgn_position_fen(PositionRecherche& pos, const char* fen);
 // Side to move of the reader's position.
 int pgn_camp();
 // The legal moves of the side to move, in generation order.
-int pgn_coups_legaux(Coup* coups, int max);
+int pgn_coups_legaux(PositionRecherche& pos, Coup* coups, int max);
 // The legal move a SAN text names ("Nbd7", "exd6", "O-O", "0-0-0", "e8=Q", "e8Q",
 // with or without check and annotation marks), or 0 when it names none or several.
-Coup pgn_resout_san(const char* san);
+Coup pgn_resout_san(PositionRecherche& pos, const char* san);
 // The legal move of a coordinate text ("e2e4", "e7e8q"), or 0.
-Coup pgn_resout_coordonnees(const char* texte);
+Coup pgn_resout_coordonnees(PositionRecherche& pos, const char* texte);
 // The SAN text of a legal move ("Nbd7", "exd6", "O-O", "e8=Q", with '+' or '#').
-std::string pgn_san(Coup m);
+std::string pgn_san(PositionRecherche& pos, Coup m);
 // Plays a legal move (from pgn_resout_*) and passes the turn.
-void pgn_joue(Coup m);
+void pgn_joue(PositionRecherche& pos, Coup m);
 // The book key of the current position.
-std::uint64_t pgn_cle();
+std::uint64_t pgn_cle(PositionRecherche& pos);

@@ -12,7 +12,6 @@
 
 int phase_jeu = OUVERTURE;
 int materiel_racine = 0;
-constinit PAR_FIL EtatEvaluation eval{};
 
 // A minor piece is worth more than the pawns that make up its value, unless the
 // heavier pieces are unbalanced too.
@@ -28,90 +27,90 @@ int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir)
 }
 
 // The board walk of the middle game: every piece but the pawns, recounting them.
-int termes_pieces(int ply) {
-    for (int c = 0; c < 2; c++) eval.nb_cavaliers[c] = eval.nb_fous[c] = eval.nb_tours[c] = eval.nb_dames[c] = 0;
+int termes_pieces(FilEvaluation& fil, int ply) {
+    for (int c = 0; c < 2; c++) fil.eval.nb_cavaliers[c] = fil.eval.nb_fous[c] = fil.eval.nb_tours[c] = fil.eval.nb_dames[c] = 0;
     int p = 0;
-    for (Bitboard b = pos.cavaliers_blancs; b; b &= b - 1, eval.nb_cavaliers[BLANC]++)
-        p += evaluation_cavalier(derniere_case(b), BLANC);
-    for (Bitboard b = pos.cavaliers_noirs; b; b &= b - 1, eval.nb_cavaliers[NOIR]++)
-        p -= evaluation_cavalier(derniere_case(b), NOIR);
-    for (Bitboard b = pos.fous_blancs; b; b &= b - 1, eval.nb_fous[BLANC]++)
-        p += evaluation_fou(derniere_case(b), BLANC);
-    for (Bitboard b = pos.fous_noirs; b; b &= b - 1, eval.nb_fous[NOIR]++)
-        p -= evaluation_fou(derniere_case(b), NOIR);
-    for (Bitboard b = pos.tours_blanches; b; b &= b - 1, eval.nb_tours[BLANC]++)
-        p += evaluation_tour(derniere_case(b), BLANC);
-    for (Bitboard b = pos.tours_noires; b; b &= b - 1, eval.nb_tours[NOIR]++)
-        p -= evaluation_tour(derniere_case(b), NOIR);
-    for (Bitboard b = pos.dames_blanches; b; b &= b - 1, eval.nb_dames[BLANC]++)
-        p += evaluation_dame(derniere_case(b), BLANC);
-    for (Bitboard b = pos.dames_noires; b; b &= b - 1, eval.nb_dames[NOIR]++)
-        p -= evaluation_dame(derniere_case(b), NOIR);
-    p += evaluation_roi(pos.case_roi[BLANC], BLANC, ply);
-    p -= evaluation_roi(pos.case_roi[NOIR], NOIR, ply);
+    for (Bitboard b = fil.pos.cavaliers_blancs; b; b &= b - 1, fil.eval.nb_cavaliers[BLANC]++)
+        p += evaluation_cavalier(fil, derniere_case(b), BLANC);
+    for (Bitboard b = fil.pos.cavaliers_noirs; b; b &= b - 1, fil.eval.nb_cavaliers[NOIR]++)
+        p -= evaluation_cavalier(fil, derniere_case(b), NOIR);
+    for (Bitboard b = fil.pos.fous_blancs; b; b &= b - 1, fil.eval.nb_fous[BLANC]++)
+        p += evaluation_fou(fil, derniere_case(b), BLANC);
+    for (Bitboard b = fil.pos.fous_noirs; b; b &= b - 1, fil.eval.nb_fous[NOIR]++)
+        p -= evaluation_fou(fil, derniere_case(b), NOIR);
+    for (Bitboard b = fil.pos.tours_blanches; b; b &= b - 1, fil.eval.nb_tours[BLANC]++)
+        p += evaluation_tour(fil, derniere_case(b), BLANC);
+    for (Bitboard b = fil.pos.tours_noires; b; b &= b - 1, fil.eval.nb_tours[NOIR]++)
+        p -= evaluation_tour(fil, derniere_case(b), NOIR);
+    for (Bitboard b = fil.pos.dames_blanches; b; b &= b - 1, fil.eval.nb_dames[BLANC]++)
+        p += evaluation_dame(fil, derniere_case(b), BLANC);
+    for (Bitboard b = fil.pos.dames_noires; b; b &= b - 1, fil.eval.nb_dames[NOIR]++)
+        p -= evaluation_dame(fil, derniere_case(b), NOIR);
+    p += evaluation_roi(fil, fil.pos.case_roi[BLANC], BLANC, ply);
+    p -= evaluation_roi(fil, fil.pos.case_roi[NOIR], NOIR, ply);
     return p;
 }
 
-int evaluation(int camp, int alpha, int beta, int ply) {
-    int m = pos.materiel_blanc - pos.materiel_noir;
+int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply) {
+    int m = fil.pos.materiel_blanc - fil.pos.materiel_noir;
     DrapeauxFinale drapeaux;
-    if (materiel_insuffisant()) return 0;
+    if (materiel_insuffisant(fil.pos)) return 0;
 
-    int min_blanc = compte_bits(pos.cavaliers_blancs | pos.fous_blancs),
-        min_noir = compte_bits(pos.cavaliers_noirs | pos.fous_noirs);
-    int lourds_blanc = compte_bits(pos.tours_blanches) + 2 * compte_bits(pos.dames_blanches);
-    int lourds_noir = compte_bits(pos.tours_noires) + 2 * compte_bits(pos.dames_noires);
+    int min_blanc = compte_bits(fil.pos.cavaliers_blancs | fil.pos.fous_blancs),
+        min_noir = compte_bits(fil.pos.cavaliers_noirs | fil.pos.fous_noirs);
+    int lourds_blanc = compte_bits(fil.pos.tours_blanches) + 2 * compte_bits(fil.pos.dames_blanches);
+    int lourds_noir = compte_bits(fil.pos.tours_noires) + 2 * compte_bits(fil.pos.dames_noires);
     m += desequilibre(min_blanc, min_noir, lourds_blanc, lourds_noir);
     if (phase_jeu == FINALE && lourds_blanc == 0 && lourds_noir == 0 && min_blanc + min_noir <= 2)
-        drapeaux_finale(drapeaux);
+        drapeaux_finale(fil, drapeaux);
 
     // First lazy exit: material alone is far outside the window.
     int s = camp ? -m : m;
-    if (s - eval.marge_paresseuse >= beta) return s - eval.marge_paresseuse;
-    if (s + eval.marge_paresseuse <= alpha) return s + eval.marge_paresseuse;
-    eval.compteur_evaluations++;
+    if (s - fil.eval.marge_paresseuse >= beta) return s - fil.eval.marge_paresseuse;
+    if (s + fil.eval.marge_paresseuse <= alpha) return s + fil.eval.marge_paresseuse;
+    fil.eval.compteur_evaluations++;
 
-    int p = score_pions();
-    if (cache_pions.info_pions.passes_blancs | cache_pions.info_pions.passes_noirs) p += evaluation_pions_passes();
-    p += bonus_pions_exterieurs();
-    if (phase_jeu != FINALE) p += termes_roque(ply);
-    if (pos.unites_blanc > 12 && pos.unites_noir > 12) {
-        p += 2 * evaluation_danger_roi() + securite_roi();
+    int p = score_pions(fil);
+    if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs) p += evaluation_pions_passes(fil);
+    p += bonus_pions_exterieurs(fil);
+    if (phase_jeu != FINALE) p += termes_roque(fil, ply);
+    if (fil.pos.unites_blanc > 12 && fil.pos.unites_noir > 12) {
+        p += 2 * evaluation_danger_roi(fil) + securite_roi(fil);
     } else {
-        eval.danger_roi_blanc = eval.danger_roi_noir = 0;
+        fil.eval.danger_roi_blanc = fil.eval.danger_roi_noir = 0;
     }
 
     if (phase_jeu == FINALE) {
-        p += evaluation_finale();
+        p += evaluation_finale(fil);
         int r = m + p;
         if ((!drapeaux.blanc_peut_gagner && m > 0) || (!drapeaux.noir_peut_gagner && m < 0)) r = 0;
         if (drapeaux.fous_meme_couleur) r >>= 1;
         int absolu = p < 0 ? -p : p;
-        if (absolu >= eval.marge_paresseuse) eval.marge_paresseuse = absolu;
+        if (absolu >= fil.eval.marge_paresseuse) fil.eval.marge_paresseuse = absolu;
         return camp ? -r : r;
     }
 
     // Second lazy exit, before the board walk, which costs the most.
     s = camp ? -(m + p) : m + p;
-    if (s + 200 < alpha || s - 200 > beta) {
-        eval.sorties_rapides++;
+    if (s + MARGE_SORTIE_RAPIDE < alpha || s - MARGE_SORTIE_RAPIDE > beta) {
+        fil.eval.sorties_rapides++;
         return s;
     }
 
-    p += termes_pieces(ply);
-    p += termes_fous();
+    p += termes_pieces(fil, ply);
+    p += termes_fous(fil);
     p += camp == BLANC ? 5 : -5;  // tempo
     int r = m + p;
     int absolu = p < 0 ? -p : p;
-    if (absolu >= eval.marge_paresseuse) eval.marge_paresseuse = absolu;
+    if (absolu >= fil.eval.marge_paresseuse) fil.eval.marge_paresseuse = absolu;
     return camp ? -r : r;
 }
 
 namespace {
-int phase_racine() {
-    if (pos.unites_blanc < 15 || pos.unites_noir < 15) return FINALE;
-    int roque = pos.camp_programme == BLANC ? pos.etat_ply[0].roque_blanc : pos.etat_ply[0].roque_noir;
-    if (pos.indice_historique < 20 || (pos.indice_historique < 40 && (roque & 3))) return OUVERTURE;
+int phase_racine(FilEvaluation& fil) {
+    if (fil.pos.unites_blanc < 15 || fil.pos.unites_noir < 15) return FINALE;
+    int roque = fil.pos.camp_programme == BLANC ? fil.pos.etat_ply[0].roque_blanc : fil.pos.etat_ply[0].roque_noir;
+    if (fil.pos.indice_historique < 20 || (fil.pos.indice_historique < 40 && (roque & 3))) return OUVERTURE;
     return MILIEU;
 }
 
@@ -120,36 +119,36 @@ int tables_pions_memorisees[2][64];
 }  // namespace
 
 namespace {
-void compte_pieces() {
-    pos.nb_pions_blancs = compte_bits(pos.pions_blancs);
-    pos.nb_pions_noirs = compte_bits(pos.pions_noirs);
-    eval.nb_cavaliers[BLANC] = compte_bits(pos.cavaliers_blancs);
-    eval.nb_cavaliers[NOIR] = compte_bits(pos.cavaliers_noirs);
-    eval.nb_fous[BLANC] = compte_bits(pos.fous_blancs);
-    eval.nb_fous[NOIR] = compte_bits(pos.fous_noirs);
-    eval.nb_tours[BLANC] = compte_bits(pos.tours_blanches);
-    eval.nb_tours[NOIR] = compte_bits(pos.tours_noires);
-    eval.nb_dames[BLANC] = compte_bits(pos.dames_blanches);
-    eval.nb_dames[NOIR] = compte_bits(pos.dames_noires);
+void compte_pieces(FilEvaluation& fil) {
+    fil.pos.nb_pions_blancs = compte_bits(fil.pos.pions_blancs);
+    fil.pos.nb_pions_noirs = compte_bits(fil.pos.pions_noirs);
+    fil.eval.nb_cavaliers[BLANC] = compte_bits(fil.pos.cavaliers_blancs);
+    fil.eval.nb_cavaliers[NOIR] = compte_bits(fil.pos.cavaliers_noirs);
+    fil.eval.nb_fous[BLANC] = compte_bits(fil.pos.fous_blancs);
+    fil.eval.nb_fous[NOIR] = compte_bits(fil.pos.fous_noirs);
+    fil.eval.nb_tours[BLANC] = compte_bits(fil.pos.tours_blanches);
+    fil.eval.nb_tours[NOIR] = compte_bits(fil.pos.tours_noires);
+    fil.eval.nb_dames[BLANC] = compte_bits(fil.pos.dames_blanches);
+    fil.eval.nb_dames[NOIR] = compte_bits(fil.pos.dames_noires);
     for (int c = 0; c < 2; c++) {
-        int unites = 5 * (eval.nb_tours[c] + 2 * eval.nb_dames[c]) + 3 * (eval.nb_cavaliers[c] + eval.nb_fous[c]);
-        (c == BLANC ? pos.unites_blanc : pos.unites_noir) = unites;
+        int unites = 5 * (fil.eval.nb_tours[c] + 2 * fil.eval.nb_dames[c]) + 3 * (fil.eval.nb_cavaliers[c] + fil.eval.nb_fous[c]);
+        (c == BLANC ? fil.pos.unites_blanc : fil.pos.unites_noir) = unites;
     }
 }
 }  // namespace
 
-void prepare_evaluation() {
-    compte_pieces();
-    materiel_racine = (pos.unites_blanc - pos.unites_noir + pos.nb_pions_blancs - pos.nb_pions_noirs) * 100;
+void prepare_evaluation(FilEvaluation& fil) {
+    compte_pieces(fil);
+    materiel_racine = (fil.pos.unites_blanc - fil.pos.unites_noir + fil.pos.nb_pions_blancs - fil.pos.nb_pions_noirs) * 100;
 
-    int phase = phase_racine();
+    int phase = phase_racine(fil);
     bool efface = false;
     if (phase != phase_jeu) {
-        efface_hash_pions();
+        efface_hash_pions(fil);
         efface = true;
         phase_jeu = phase;
     }
-    construit_tables_travail();
+    construit_tables_travail(fil);
     // Pawn scores carry the pawn working tables (the storm overlay moves with the
     // castling rights and the king's wing): results made with other tables go.
     bool memes_tables = true;
@@ -157,19 +156,19 @@ void prepare_evaluation() {
         if (std::memcmp(tables_pions_memorisees[c], tables_travail[c][PION], sizeof tables_pions_memorisees[c]))
             memes_tables = false;
     if (!memes_tables) {
-        if (!efface) efface_hash_pions();
+        if (!efface) efface_hash_pions(fil);
         for (int c = 0; c < 2; c++)
             std::memcpy(tables_pions_memorisees[c], tables_travail[c][PION], sizeof tables_pions_memorisees[c]);
     }
-    position_racine = somme_position();
-    if (pos.nb_pions_blancs || pos.nb_pions_noirs) evaluation_pions();
-    else score_pions();
+    position_racine = somme_position(fil);
+    if (fil.pos.nb_pions_blancs || fil.pos.nb_pions_noirs) evaluation_pions(fil);
+    else score_pions(fil);
 }
 
-void prepare_evaluation_aide() {
-    compte_pieces();
-    eval.marge_paresseuse = 200;
-    efface_hash_pions();
-    if (pos.nb_pions_blancs || pos.nb_pions_noirs) evaluation_pions();
-    else score_pions();
+void prepare_evaluation_aide(FilEvaluation& fil) {
+    compte_pieces(fil);
+    fil.eval.marge_paresseuse = MARGE_PARESSEUSE_INITIALE;
+    efface_hash_pions(fil);
+    if (fil.pos.nb_pions_blancs || fil.pos.nb_pions_noirs) evaluation_pions(fil);
+    else score_pions(fil);
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "board/cles.h"
+#include "board/echiquier.h"
+#include "eval/pions.h"
 
 // Game phase, fixed at the root for a whole search.
 constexpr int OUVERTURE = 0;
@@ -18,9 +20,16 @@ constexpr int FINALE = 2;
 extern int phase_jeu;
 extern int materiel_racine;      // (units + pawns) x 100, White minus Black, at the root
 
+// The lazy margin at each search start: the first lazy exit returns when the material
+// and table score lies this far outside the window; it grows to the largest positional
+// part seen since.
+constexpr int MARGE_PARESSEUSE_INITIALE = 200;
+// The second lazy exit, before the board walk: a fixed margin.
+constexpr int MARGE_SORTIE_RAPIDE = 200;
+
 // What one thread's evaluation keeps from one call to the next.
 struct EtatEvaluation {
-    int marge_paresseuse = 200;              // lazy margin: 200 at each search start, only grows
+    int marge_paresseuse = MARGE_PARESSEUSE_INITIALE;  // only grows during a search
     std::int64_t compteur_evaluations;   // evaluations that got past the first lazy exit
     std::int64_t sorties_rapides;        // evaluations left at the second lazy exit (statistics)
     // Knights, bishops, rooks and queens of each side [0 White, 1 Black]: counted by
@@ -30,20 +39,27 @@ struct EtatEvaluation {
     // skipped), eval/pieces.h.
     int danger_roi_blanc, danger_roi_noir;
 };
-extern constinit PAR_FIL EtatEvaluation eval;
+
+// The part of one search thread the evaluation works on: the position and what the
+// evaluation keeps for it (search/fil.h builds the whole thread on it).
+struct FilEvaluation {
+    PositionRecherche pos;
+    EtatEvaluation eval;
+    CachePions cache_pions;
+};
 
 // Static score of the search position for `camp` (0 White, 1 Black), given the
 // caller's window; `ply` selects the castling state of the node.
-int evaluation(int camp, int alpha, int beta, int ply);
+int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply);
 
 // Root preparation: counts, phase, working tables, position_racine, root pawns.
-void prepare_evaluation();
+void prepare_evaluation(FilEvaluation& fil);
 // What a helper search thread prepares for itself once the main thread has run
 // prepare_evaluation (the root's tables are shared): its counts, lazy margin and pawn cache.
-void prepare_evaluation_aide();
+void prepare_evaluation_aide(FilEvaluation& fil);
 
 // Pieces of the driver, offered for the evaluation report of talvor-tools:
 // the minor-piece imbalance (+-100 or 0) from the counts of minor pieces and of
 // heavy units (rooks + 2 x queens), and the middle-game board walk.
 int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir);
-int termes_pieces(int ply);
+int termes_pieces(FilEvaluation& fil, int ply);

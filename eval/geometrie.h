@@ -32,8 +32,3 @@ inline constexpr Bitboard cases_claires = [] {
 // Squares of the same colour as s.
 inline Bitboard meme_couleur(int s) { return (cases_claires & bit_case(s)) ? cases_claires : ~cases_claires; }
 
-inline constexpr Bitboard colonne_bb(int f) {
-    Bitboard b = 0;
-    for (int r = 0; r < 8; r++) b |= bit_case(8 * r + f);
-    return b;
-}

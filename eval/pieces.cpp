@@ -32,44 +32,44 @@ const TableCases table_danger_roi = [] {
 // clang-format on
 
 namespace {
-inline Bitboard pions_de(int couleur) { return couleur == BLANC ? pos.pions_blancs : pos.pions_noirs; }
-inline Bitboard tours_de(int couleur) { return couleur == BLANC ? pos.tours_blanches : pos.tours_noires; }
+inline Bitboard pions_de(FilEvaluation& fil, int couleur) { return couleur == BLANC ? fil.pos.pions_blancs : fil.pos.pions_noirs; }
+inline Bitboard tours_de(FilEvaluation& fil, int couleur) { return couleur == BLANC ? fil.pos.tours_blanches : fil.pos.tours_noires; }
 inline int abs_int(int x) { return x < 0 ? -x : x; }
 }  // namespace
 
-int bonus_blocage(int s, int couleur) {
+int bonus_blocage(FilEvaluation& fil, int s, int couleur) {
     // A piece sitting right in front of an enemy passed pawn stops it.
     if (couleur == BLANC) {
-        if (s > 55 || pos.plateau[s + 8] != -PION || !(cache_pions.info_pions.passes_noirs & (0x80 >> (s & 7))))
+        if (s > 55 || fil.pos.plateau[s + 8] != -PION || !(fil.cache_pions.info_pions.passes_noirs & (0x80 >> (s & 7))))
             return 0;
     } else {
-        if (s < 8 || pos.plateau[s - 8] != PION || !(cache_pions.info_pions.passes_blancs & (0x80 >> (s & 7))))
+        if (s < 8 || fil.pos.plateau[s - 8] != PION || !(fil.cache_pions.info_pions.passes_blancs & (0x80 >> (s & 7))))
             return 0;
     }
     int f = s & 7;
     return (f == 3 || f == 4) ? 6 : 3;
 }
 
-int evaluation_cavalier(int s, int couleur) {
+int evaluation_cavalier(FilEvaluation& fil, int s, int couleur) {
     int ennemi = couleur ^ 1;
-    int v = tables_travail[couleur][CAVALIER][s] + proximite_cavalier[distance_roi(s, pos.case_roi[ennemi])];
+    int v = tables_travail[couleur][CAVALIER][s] + proximite_cavalier[distance_roi(s, fil.pos.case_roi[ennemi])];
     int o = tables_travail[couleur][AVANT_POSTES][s];
     if (o) {
         // An outpost counts only where no enemy pawn can ever chase the knight away.
         Bitboard chasseurs =
-            couleur == BLANC ? flancs_avant_blanc[s] & pos.pions_noirs : flancs_avant_noir[s] & pos.pions_blancs;
+            couleur == BLANC ? flancs_avant_blanc[s] & fil.pos.pions_noirs : flancs_avant_noir[s] & fil.pos.pions_blancs;
         if (!chasseurs) {
             v += 9 * o;
-            bool defendu = couleur == BLANC ? (pos.plateau[s - 7] == PION || pos.plateau[s - 9] == PION)
-                                            : (pos.plateau[s + 7] == -PION || pos.plateau[s + 9] == -PION);
+            bool defendu = couleur == BLANC ? (fil.pos.plateau[s - 7] == PION || fil.pos.plateau[s - 9] == PION)
+                                            : (fil.pos.plateau[s + 7] == -PION || fil.pos.plateau[s + 9] == -PION);
             if (defendu) v += 9;
         }
     }
     Bitboard attaques = attaques_cavalier[s];
-    int faibles = couleur == BLANC ? cache_pions.info_pions.faibles_noirs : cache_pions.info_pions.faibles_blancs;
-    if (attaques & pions_de(ennemi) & colonnes_de_octet[faibles]) v += 5;
-    if (attaques & (couleur == BLANC ? pos.cavaliers_blancs : pos.cavaliers_noirs)) v += 4;
-    return v + bonus_blocage(s, couleur);
+    int faibles = couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs : fil.cache_pions.info_pions.faibles_blancs;
+    if (attaques & pions_de(fil, ennemi) & colonnes_de_octet[faibles]) v += 5;
+    if (attaques & (couleur == BLANC ? fil.pos.cavaliers_blancs : fil.pos.cavaliers_noirs)) v += 4;
+    return v + bonus_blocage(fil, s, couleur);
 }
 
 // Distance counted along the diagonals: 0 when s and k share one.
@@ -79,36 +79,36 @@ int ecart_diagonal(int s, int k) {
     return a < b ? a : b;
 }
 
-int evaluation_fou(int s, int couleur) {
-    int k = pos.case_roi[couleur ^ 1];
+int evaluation_fou(FilEvaluation& fil, int s, int couleur) {
+    int k = fil.pos.case_roi[couleur ^ 1];
     int dd = ecart_diagonal(s, k);
-    int v = 3 * compte_bits(attaques_fou(s)) + tables_travail[couleur][FOU][s] + 2 * (4 - dd) +
+    int v = 3 * compte_bits(attaques_fou(fil.pos, s)) + tables_travail[couleur][FOU][s] + 2 * (4 - dd) +
             proximite_fou[distance_roi(s, k)];
-    if (dd == 0 && !(entre[s][k] & pions_de(couleur ^ 1))) v += 3;
-    return v + bonus_blocage(s, couleur);
+    if (dd == 0 && !(entre[s][k] & pions_de(fil, couleur ^ 1))) v += 3;
+    return v + bonus_blocage(fil, s, couleur);
 }
 
-int evaluation_tour(int s, int couleur) {
-    int ennemi = couleur ^ 1, k = pos.case_roi[ennemi], f = s & 7;
+int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
+    int ennemi = couleur ^ 1, k = fil.pos.case_roi[ennemi], f = s & 7;
     int v = tables_travail[couleur][TOUR][s];
-    Bitboard propres = pions_de(couleur), adverses = pions_de(ennemi);
+    Bitboard propres = pions_de(fil, couleur), adverses = pions_de(fil, ennemi);
     if (phase_jeu != OUVERTURE && ((k & 7) == f || (k >> 3) == (s >> 3)) && !(entre[s][k] & propres)) v += 5;
     Bitboard colonne = masque_colonne[f];
     if (!(propres & colonne)) {
-        int faibles = couleur == BLANC ? cache_pions.info_pions.faibles_noirs : cache_pions.info_pions.faibles_blancs;
+        int faibles = couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs : fil.cache_pions.info_pions.faibles_blancs;
         if (faibles & (0x80 >> f)) v += 4;
-        if (!(adverses & colonne)) v += compte_bits(tours_de(couleur) & colonne) == 2 ? 21 : 16;
+        if (!(adverses & colonne)) v += compte_bits(tours_de(fil, couleur) & colonne) == 2 ? 21 : 16;
         else v += 8;
     }
     int septieme = couleur == BLANC ? 6 : 1;
-    if ((s >> 3) == septieme && compte_bits(tours_de(couleur) & masque_rangee[septieme]) == 2) v += 23;
+    if ((s >> 3) == septieme && compte_bits(tours_de(fil, couleur) & masque_rangee[septieme]) == 2) v += 23;
     if (phase_jeu == FINALE) {
         // Behind a passed pawn, own or enemy.
         int bit = 0x80 >> f;
         int passes_propres =
-            couleur == BLANC ? cache_pions.info_pions.passes_blancs : cache_pions.info_pions.passes_noirs;
+            couleur == BLANC ? fil.cache_pions.info_pions.passes_blancs : fil.cache_pions.info_pions.passes_noirs;
         int passes_ennemis =
-            couleur == BLANC ? cache_pions.info_pions.passes_noirs : cache_pions.info_pions.passes_blancs;
+            couleur == BLANC ? fil.cache_pions.info_pions.passes_noirs : fil.cache_pions.info_pions.passes_blancs;
         if (passes_propres & bit) {
             if (couleur == BLANC ? s < premiere_case(propres & colonne) : s > derniere_case(propres & colonne)) v += 12;
         }
@@ -119,40 +119,40 @@ int evaluation_tour(int s, int couleur) {
     return v + proximite_tour[distance_roi(s, k)];
 }
 
-int evaluation_dame(int s, int couleur) {
-    int k = pos.case_roi[couleur ^ 1];
+int evaluation_dame(FilEvaluation& fil, int s, int couleur) {
+    int k = fil.pos.case_roi[couleur ^ 1];
     int v = tables_travail[couleur][DAME][s];
     int ecart_danger =
-        couleur == BLANC ? eval.danger_roi_noir - eval.danger_roi_blanc : eval.danger_roi_blanc - eval.danger_roi_noir;
+        couleur == BLANC ? fil.eval.danger_roi_noir - fil.eval.danger_roi_blanc : fil.eval.danger_roi_blanc - fil.eval.danger_roi_noir;
     if (ecart_danger > 5) v += 10;
     v += 2 * (7 - abs_int((s >> 3) - (k >> 3))) - 2 * abs_int((s & 7) - (k & 7));
-    if (phase_jeu != OUVERTURE && !(entre[s][k] & pions_de(couleur))) v += 5;
+    if (phase_jeu != OUVERTURE && !(entre[s][k] & pions_de(fil, couleur))) v += 5;
     // A queen on the far wing from the enemy king is out of play while pawns block the way.
     int fd = s & 7, fk = k & 7;
-    if (pos.nb_pions_blancs + pos.nb_pions_noirs > 4 && ((fd <= 1 && fk >= 5) || (fk <= 2 && fd >= 6))) v -= 10;
-    return v + bonus_blocage(s, couleur);
+    if (fil.pos.nb_pions_blancs + fil.pos.nb_pions_noirs > 4 && ((fd <= 1 && fk >= 5) || (fk <= 2 && fd >= 6))) v -= 10;
+    return v + bonus_blocage(fil, s, couleur);
 }
 
-int evaluation_roi(int s, int couleur, int ply) {
+int evaluation_roi(FilEvaluation& fil, int s, int couleur, int ply) {
     // A king that walked to the wing without castling shuts its own rook in.
     if (couleur == BLANC) {
-        if (pos.etat_ply[ply].roque_blanc != A_ROQUE && (s == F1 || s == G1) &&
-            (pos.plateau[G1] == TOUR || pos.plateau[H1] == TOUR))
+        if (fil.pos.etat_ply[ply].roque_blanc != A_ROQUE && (s == F1 || s == G1) &&
+            (fil.pos.plateau[G1] == TOUR || fil.pos.plateau[H1] == TOUR))
             return -40;
     } else {
-        if (pos.etat_ply[ply].roque_noir != A_ROQUE && (s == F8 || s == G8) &&
-            (pos.plateau[G8] == -TOUR || pos.plateau[H8] == -TOUR))
+        if (fil.pos.etat_ply[ply].roque_noir != A_ROQUE && (s == F8 || s == G8) &&
+            (fil.pos.plateau[G8] == -TOUR || fil.pos.plateau[H8] == -TOUR))
             return -40;
     }
     return 0;
 }
 
-int termes_fous() {
+int termes_fous(FilEvaluation& fil) {
     int v = 0;
-    if (eval.nb_fous[BLANC] == 1) v -= 2 * compte_bits(pos.pions_blancs & meme_couleur(premiere_case(pos.fous_blancs)));
-    else if (eval.nb_fous[BLANC] == 2) v += 20;
-    if (eval.nb_fous[NOIR] == 1) v += 2 * compte_bits(pos.pions_noirs & meme_couleur(premiere_case(pos.fous_noirs)));
-    else if (eval.nb_fous[NOIR] == 2) v -= 20;
+    if (fil.eval.nb_fous[BLANC] == 1) v -= 2 * compte_bits(fil.pos.pions_blancs & meme_couleur(premiere_case(fil.pos.fous_blancs)));
+    else if (fil.eval.nb_fous[BLANC] == 2) v += 20;
+    if (fil.eval.nb_fous[NOIR] == 1) v += 2 * compte_bits(fil.pos.pions_noirs & meme_couleur(premiere_case(fil.pos.fous_noirs)));
+    else if (fil.eval.nb_fous[NOIR] == 2) v -= 20;
     return v;
 }
 
@@ -160,18 +160,18 @@ namespace {
 bool mineure(int piece) { return piece == CAVALIER || piece == FOU; }
 
 // Castling and development of one side, as a merit for that side.
-int roque_camp(int couleur, int racine, int noeud) {
+int roque_camp(FilEvaluation& fil, int couleur, int racine, int noeud) {
     int x = 0;
     int signe = couleur == BLANC ? 1 : -1;
-    auto p = [&](int s) { return pos.plateau[s] * signe; };  // piece type seen from the side
+    auto p = [&](int s) { return fil.pos.plateau[s] * signe; };  // piece type seen from the side
     int d4 = couleur == BLANC ? D4 : D5, c2 = couleur == BLANC ? C2 : C7, e4 = couleur == BLANC ? E4 : E5;
     int c3 = couleur == BLANC ? C3 : C6, d2 = couleur == BLANC ? D2 : D7, d3 = couleur == BLANC ? D3 : D6;
     int e2 = couleur == BLANC ? E2 : E7, e3 = couleur == BLANC ? E3 : E6;
     if (p(d4) == PION && p(c2) == PION && p(e4) != PION && mineure(p(c3))) x += 5;
-    if ((p(d2) == PION && pos.plateau[d3]) || (p(e2) == PION && pos.plateau[e3])) x += 5;
-    int abri_roi = couleur == BLANC ? cache_pions.info_pions.abri_roi_blanc : cache_pions.info_pions.abri_roi_noir;
-    int abri_dame = couleur == BLANC ? cache_pions.info_pions.abri_dame_blanc : cache_pions.info_pions.abri_dame_noir;
-    int colonne_roi = pos.case_roi[couleur] & 7;
+    if ((p(d2) == PION && fil.pos.plateau[d3]) || (p(e2) == PION && fil.pos.plateau[e3])) x += 5;
+    int abri_roi = couleur == BLANC ? fil.cache_pions.info_pions.abri_roi_blanc : fil.cache_pions.info_pions.abri_roi_noir;
+    int abri_dame = couleur == BLANC ? fil.cache_pions.info_pions.abri_dame_blanc : fil.cache_pions.info_pions.abri_dame_noir;
+    int colonne_roi = fil.pos.case_roi[couleur] & 7;
     if ((racine & 3) && noeud == A_ROQUE) {
         // Castled to the wing whose pawn cover is the worse of the two.
         if (abri_roi < abri_dame) {
@@ -186,22 +186,22 @@ int roque_camp(int couleur, int racine, int noeud) {
 }
 }  // namespace
 
-int termes_roque(int ply) {
+int termes_roque(FilEvaluation& fil, int ply) {
     int x = 0;
-    if (pos.etat_ply[0].roque_blanc) x += roque_camp(BLANC, pos.etat_ply[0].roque_blanc, pos.etat_ply[ply].roque_blanc);
-    if (pos.etat_ply[0].roque_noir) x -= roque_camp(NOIR, pos.etat_ply[0].roque_noir, pos.etat_ply[ply].roque_noir);
+    if (fil.pos.etat_ply[0].roque_blanc) x += roque_camp(fil, BLANC, fil.pos.etat_ply[0].roque_blanc, fil.pos.etat_ply[ply].roque_blanc);
+    if (fil.pos.etat_ply[0].roque_noir) x -= roque_camp(fil, NOIR, fil.pos.etat_ply[0].roque_noir, fil.pos.etat_ply[ply].roque_noir);
     return x;
 }
 
 namespace {
-int danger_camp(int couleur) {
-    int k = pos.case_roi[couleur], f = k & 7;
+int danger_camp(FilEvaluation& fil, int couleur) {
+    int k = fil.pos.case_roi[couleur], f = k & 7;
     int signe = couleur == BLANC ? 1 : -1;
     bool aile_dame = f <= 3;
     int d = table_danger_roi[couleur == BLANC ? k : 63 - k];
     if (couleur == BLANC)
-        d += aile_dame ? cache_pions.info_pions.abri_dame_blanc : cache_pions.info_pions.abri_roi_blanc;
-    else d += aile_dame ? cache_pions.info_pions.abri_dame_noir : cache_pions.info_pions.abri_roi_noir;
+        d += aile_dame ? fil.cache_pions.info_pions.abri_dame_blanc : fil.cache_pions.info_pions.abri_roi_blanc;
+    else d += aile_dame ? fil.cache_pions.info_pions.abri_dame_noir : fil.cache_pions.info_pions.abri_roi_noir;
     // A fianchettoed bishop behind the pushed knight's pawn still covers the king.
     int maison, avance, f1, f2, f3;
     if (couleur == BLANC) {
@@ -211,11 +211,11 @@ int danger_camp(int couleur) {
         maison = aile_dame ? B7 : G7, avance = aile_dame ? B6 : G6;
         f1 = aile_dame ? A8 : F8, f2 = maison, f3 = aile_dame ? C8 : H8;
     }
-    if (pos.plateau[maison] * signe != PION && pos.plateau[avance] * signe == PION && distance_roi(k, maison) == 1 &&
-        (pos.plateau[f1] * signe == FOU || pos.plateau[f2] * signe == FOU || pos.plateau[f3] * signe == FOU))
+    if (fil.pos.plateau[maison] * signe != PION && fil.pos.plateau[avance] * signe == PION && distance_roi(k, maison) == 1 &&
+        (fil.pos.plateau[f1] * signe == FOU || fil.pos.plateau[f2] * signe == FOU || fil.pos.plateau[f3] * signe == FOU))
         d -= 4;
     if (f == 3 || f == 4) {
-        Bitboard pions = pos.pions_blancs | pos.pions_noirs;
+        Bitboard pions = fil.pos.pions_blancs | fil.pos.pions_noirs;
         for (int ff = f - 1; ff <= f + 1; ff++)
             if (!(pions & masque_colonne[ff])) d += 6;
     }
@@ -223,58 +223,46 @@ int danger_camp(int couleur) {
 }
 }  // namespace
 
-int evaluation_danger_roi() {
-    eval.danger_roi_blanc = danger_camp(BLANC);
-    eval.danger_roi_noir = danger_camp(NOIR);
-    return (pos.unites_noir * eval.danger_roi_noir - pos.unites_blanc * eval.danger_roi_blanc) >> 4;
+int evaluation_danger_roi(FilEvaluation& fil) {
+    fil.eval.danger_roi_blanc = danger_camp(fil, BLANC);
+    fil.eval.danger_roi_noir = danger_camp(fil, NOIR);
+    return (fil.pos.unites_noir * fil.eval.danger_roi_noir - fil.pos.unites_blanc * fil.eval.danger_roi_blanc) >> 4;
 }
 
 namespace {
-int abri_roi_blanc_pieces(int k) {
-    if (k >= 48) return 0;
+// The shelter of the king of `couleur` on k, counted on its own pieces: pawns in front
+// and beside it, bishops beside it, and a second rank of pawns when the first is there.
+// Nothing once the king has left its three home ranks.
+template <int couleur>
+int abri_roi(const PositionRecherche& pos, int k) {
+    constexpr int avant = couleur == BLANC ? 8 : -8;
+    constexpr int pion = couleur == BLANC ? PION : -PION, fou = couleur == BLANC ? FOU : -FOU;
+    if (couleur == BLANC ? k >= 48 : k <= 15) return 0;
     int f = k & 7, a = 0;
     bool devant = false;
     if (f != 0) {
-        a += (pos.plateau[k + 7] == PION) + (pos.plateau[k - 1] == FOU) + (pos.plateau[k - 1] == PION);
-        devant |= pos.plateau[k + 7] == PION;
+        a += (pos.plateau[k + avant - 1] == pion) + (pos.plateau[k - 1] == fou) + (pos.plateau[k - 1] == pion);
+        devant |= pos.plateau[k + avant - 1] == pion;
     }
     if (f != 7) {
-        a += (pos.plateau[k + 9] == PION) + (pos.plateau[k + 1] == FOU) + (pos.plateau[k + 1] == PION);
-        devant |= pos.plateau[k + 9] == PION;
+        a += (pos.plateau[k + avant + 1] == pion) + (pos.plateau[k + 1] == fou) + (pos.plateau[k + 1] == pion);
+        devant |= pos.plateau[k + avant + 1] == pion;
     }
-    a += 2 * (pos.plateau[k + 8] == PION) + (pos.plateau[k + 8] == FOU);
-    devant |= pos.plateau[k + 8] == PION || pos.plateau[k + 8] == FOU;
-    if (devant) a += 2 + (pos.plateau[k + 16] == PION);
-    return a;
-}
-
-int abri_roi_noir_pieces(int k) {
-    if (k <= 15) return 0;
-    int f = k & 7, a = 0;
-    bool devant = false;
-    if (f != 0) {
-        a += (pos.plateau[k - 9] == -PION) + (pos.plateau[k - 1] == -FOU) + (pos.plateau[k - 1] == -PION);
-        devant |= pos.plateau[k - 9] == -PION;
-    }
-    if (f != 7) {
-        a += (pos.plateau[k - 7] == -PION) + (pos.plateau[k + 1] == -FOU) + (pos.plateau[k + 1] == -PION);
-        devant |= pos.plateau[k - 7] == -PION;
-    }
-    a += 2 * (pos.plateau[k - 8] == -PION) + (pos.plateau[k - 8] == -FOU);
-    devant |= pos.plateau[k - 8] == -PION || pos.plateau[k - 8] == -FOU;
-    if (devant) a += 2 + (pos.plateau[k - 16] == -PION);
+    a += 2 * (pos.plateau[k + avant] == pion) + (pos.plateau[k + avant] == fou);
+    devant |= pos.plateau[k + avant] == pion || pos.plateau[k + avant] == fou;
+    if (devant) a += 2 + (pos.plateau[k + 2 * avant] == pion);
     return a;
 }
 
 // Enemy attacks on the squares around a king, weighted where the king's side
 // has no other defender and where the enemy queen joins in.
-int attaques_autour(int couleur) {
+int attaques_autour(const PositionRecherche& pos, int couleur) {
     int k = pos.case_roi[couleur];
     Bitboard ennemis = pos.occupation[couleur ^ 1], defenseurs = pos.occupation[couleur] & ~masque_case[k];
     Bitboard dame_ennemie = couleur == BLANC ? pos.dames_noires : pos.dames_blanches;
     int a = 0;
     for (Bitboard zone = attaques_roi[k]; zone; zone &= zone - 1) {
-        Bitboard att = attaquants(derniere_case(zone));
+        Bitboard att = attaquants(pos, derniere_case(zone));
         int n = compte_bits(att & ennemis);
         if (!n) continue;
         a += n;
@@ -283,11 +271,20 @@ int attaques_autour(int couleur) {
     }
     return a;
 }
+
+template <int couleur>
+int danger_abri_attaques(const PositionRecherche& pos) {
+    const int s = abri_roi<couleur>(pos, pos.case_roi[couleur]);
+    const int a = attaques_autour(pos, couleur);
+    const int t = a - s / 3;
+    return 2 * a + t * t;
+}
 }  // namespace
 
-int securite_roi() {
-    int s_blanc = abri_roi_blanc_pieces(pos.case_roi[BLANC]), s_noir = abri_roi_noir_pieces(pos.case_roi[NOIR]);
-    int a_blanc = attaques_autour(BLANC), a_noir = attaques_autour(NOIR);
-    int t_blanc = a_blanc - s_blanc / 3, t_noir = a_noir - s_noir / 3;
-    return 2 * (a_noir - a_blanc) + t_noir * t_noir - t_blanc * t_blanc;
+int danger_abri_attaques(const PositionRecherche& pos, int couleur) {
+    return couleur == BLANC ? danger_abri_attaques<BLANC>(pos) : danger_abri_attaques<NOIR>(pos);
+}
+
+int securite_roi(FilEvaluation& fil) {
+    return danger_abri_attaques<NOIR>(fil.pos) - danger_abri_attaques<BLANC>(fil.pos);
 }

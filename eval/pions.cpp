@@ -5,11 +5,11 @@
 #include "board/echiquier.h"
 #include "eval/geometrie.h"
 #include "eval/tables_position.h"
+#include "eval/evaluation.h"
 
 #include <cstdint>
 #include <cstring>
 
-constinit PAR_FIL CachePions cache_pions{};
 
 const int phalange[8] = {0, 1, 2, 3, 4, 6, 8, 10};
 const int bonus_passe[8] = {0, 8, 16, 32, 64, 128, 160, 160};
@@ -75,10 +75,10 @@ struct PoidsAbri {
 };
 constexpr PoidsAbri poids_bord{2, 5, 10, 8, 6}, poids_cavalier{5, 8, 14, 11, 6}, poids_fou{2, 4, 6, 6, 4};
 
-int abri(int camp, const int colonnes[3]) {
+int abri(FilEvaluation& fil, int camp, const int colonnes[3]) {
     static const PoidsAbri* poids[3] = {&poids_bord, &poids_cavalier, &poids_fou};
-    Bitboard propres = camp == BLANC ? pos.pions_blancs : pos.pions_noirs;
-    Bitboard ennemis = camp == BLANC ? pos.pions_noirs : pos.pions_blancs;
+    Bitboard propres = camp == BLANC ? fil.pos.pions_blancs : fil.pos.pions_noirs;
+    Bitboard ennemis = camp == BLANC ? fil.pos.pions_noirs : fil.pos.pions_blancs;
     int maison = camp == BLANC ? 1 : 6, pas = camp == BLANC ? 1 : -1;
     int degats = 0;
     for (int i = 0; i < 3; i++) {
@@ -96,59 +96,59 @@ int abri(int camp, const int colonnes[3]) {
     return degats;
 }
 
-void degats_abris(InfoPions& info) {
+void degats_abris(FilEvaluation& fil, InfoPions& info) {
     static const int aile_dame[3] = {0, 1, 2}, aile_roi[3] = {7, 6, 5};
-    info.abri_dame_blanc = std::uint8_t(abri(BLANC, aile_dame));
-    info.abri_roi_blanc = std::uint8_t(abri(BLANC, aile_roi));
-    info.abri_dame_noir = std::uint8_t(abri(NOIR, aile_dame));
-    info.abri_roi_noir = std::uint8_t(abri(NOIR, aile_roi));
+    info.abri_dame_blanc = std::uint8_t(abri(fil, BLANC, aile_dame));
+    info.abri_roi_blanc = std::uint8_t(abri(fil, BLANC, aile_roi));
+    info.abri_dame_noir = std::uint8_t(abri(fil, NOIR, aile_dame));
+    info.abri_roi_noir = std::uint8_t(abri(fil, NOIR, aile_roi));
 }
 
 // The terms of one White pawn on s; counts isolated pawns in `isoles`.
-int pion_blanc(int s, InfoPions& info, int& isoles) {
+int pion_blanc(FilEvaluation& fil, int s, InfoPions& info, int& isoles) {
     int f = s & 7, r = s >> 3;
     std::uint8_t bit = bit_colonne(f);
     int v = tables_travail[BLANC][PION][s];
     info.colonnes_blancs |= bit;
-    if (f < 7 && pos.plateau[s + 1] == PION) v += phalange[r];
-    if (compte_bits(pos.pions_blancs & masque_colonne[f]) > 1) v -= 3;
+    if (f < 7 && fil.pos.plateau[s + 1] == PION) v += phalange[r];
+    if (compte_bits(fil.pos.pions_blancs & masque_colonne[f]) > 1) v -= 3;
     bool faible = false;
-    if (!(pos.pions_blancs & colonnes_voisines[s])) {
+    if (!(fil.pos.pions_blancs & colonnes_voisines[s])) {
         faible = true;
         isoles++;
-    } else if (s <= 39 && !(pos.pions_blancs & masques_arriere.blanc[s])) {
-        int attaquants = (f > 0 && pos.plateau[s + 15] == -PION) + (f < 7 && pos.plateau[s + 17] == -PION);
-        int defenseurs = (f > 0 && pos.plateau[s - 1] == PION) + (f < 7 && pos.plateau[s + 1] == PION);
+    } else if (s <= 39 && !(fil.pos.pions_blancs & masques_arriere.blanc[s])) {
+        int attaquants = (f > 0 && fil.pos.plateau[s + 15] == -PION) + (f < 7 && fil.pos.plateau[s + 17] == -PION);
+        int defenseurs = (f > 0 && fil.pos.plateau[s - 1] == PION) + (f < 7 && fil.pos.plateau[s + 1] == PION);
         if (attaquants > defenseurs) {
             faible = true;
-            if (!(pos.pions_noirs & masque_colonne[f])) v -= penalite_arriere[attaquants - defenseurs];
+            if (!(fil.pos.pions_noirs & masque_colonne[f])) v -= penalite_arriere[attaquants - defenseurs];
         }
     }
-    if (!(pos.pions_noirs & zone_avant_blanc[s])) info.passes_blancs |= bit;
+    if (!(fil.pos.pions_noirs & zone_avant_blanc[s])) info.passes_blancs |= bit;
     if (faible) info.faibles_blancs |= bit;
     return v;
 }
 
-int pion_noir(int s, InfoPions& info, int& isoles) {
+int pion_noir(FilEvaluation& fil, int s, InfoPions& info, int& isoles) {
     int f = s & 7, r = s >> 3;
     std::uint8_t bit = bit_colonne(f);
     int v = tables_travail[NOIR][PION][s];
     info.colonnes_noirs |= bit;
-    if (f < 7 && pos.plateau[s + 1] == -PION) v += phalange[7 - r];
-    if (compte_bits(pos.pions_noirs & masque_colonne[f]) > 1) v -= 3;
+    if (f < 7 && fil.pos.plateau[s + 1] == -PION) v += phalange[7 - r];
+    if (compte_bits(fil.pos.pions_noirs & masque_colonne[f]) > 1) v -= 3;
     bool faible = false;
-    if (!(pos.pions_noirs & colonnes_voisines[s])) {
+    if (!(fil.pos.pions_noirs & colonnes_voisines[s])) {
         faible = true;
         isoles++;
-    } else if (s >= 24 && !(pos.pions_noirs & masques_arriere.noir[s])) {
-        int attaquants = (f > 0 && pos.plateau[s - 17] == PION) + (f < 7 && pos.plateau[s - 15] == PION);
-        int defenseurs = (f > 0 && pos.plateau[s - 1] == -PION) + (f < 7 && pos.plateau[s + 1] == -PION);
+    } else if (s >= 24 && !(fil.pos.pions_noirs & masques_arriere.noir[s])) {
+        int attaquants = (f > 0 && fil.pos.plateau[s - 17] == PION) + (f < 7 && fil.pos.plateau[s - 15] == PION);
+        int defenseurs = (f > 0 && fil.pos.plateau[s - 1] == -PION) + (f < 7 && fil.pos.plateau[s + 1] == -PION);
         if (attaquants > defenseurs) {
             faible = true;
-            if (!(pos.pions_blancs & masque_colonne[f])) v -= penalite_arriere[attaquants - defenseurs];
+            if (!(fil.pos.pions_blancs & masque_colonne[f])) v -= penalite_arriere[attaquants - defenseurs];
         }
     }
-    if (!(pos.pions_blancs & zone_avant_noir[s])) info.passes_noirs |= bit;
+    if (!(fil.pos.pions_blancs & zone_avant_noir[s])) info.passes_noirs |= bit;
     if (faible) info.faibles_noirs |= bit;
     return v;
 }
@@ -168,28 +168,28 @@ void init_pions_exterieurs() {
         }
 }
 
-void efface_hash_pions() { std::memset(cache_pions.table_hash_pions, 0, sizeof cache_pions.table_hash_pions); }
+void efface_hash_pions(FilEvaluation& fil) { std::memset(fil.cache_pions.table_hash_pions, 0, sizeof fil.cache_pions.table_hash_pions); }
 
-int evaluation_pions() {
-    cache_pions.derniere_cle_pions = pos.cle_pions;
-    InfoPions& entree = cache_pions.table_hash_pions[pos.cle_pions & (TAILLE_HASH_PIONS - 1)];
-    if (entree.cle == pos.cle_pions) {
-        cache_pions.info_pions = entree;
-        cache_pions.succes_table_pions++;
+int evaluation_pions(FilEvaluation& fil) {
+    fil.cache_pions.derniere_cle_pions = fil.pos.cle_pions;
+    InfoPions& entree = fil.cache_pions.table_hash_pions[fil.pos.cle_pions & (TAILLE_HASH_PIONS - 1)];
+    if (entree.cle == fil.pos.cle_pions) {
+        fil.cache_pions.info_pions = entree;
+        fil.cache_pions.succes_table_pions++;
         return entree.score;
     }
-    cache_pions.info_pions = InfoPions{};
-    cache_pions.info_pions.cle = pos.cle_pions;
+    fil.cache_pions.info_pions = InfoPions{};
+    fil.cache_pions.info_pions.cle = fil.pos.cle_pions;
     int t = 0, isoles_blancs = 0, isoles_noirs = 0;
-    for (Bitboard b = pos.pions_blancs; b; b &= b - 1)
-        t += pion_blanc(derniere_case(b), cache_pions.info_pions, isoles_blancs);
-    for (Bitboard b = pos.pions_noirs; b; b &= b - 1)
-        t -= pion_noir(derniere_case(b), cache_pions.info_pions, isoles_noirs);
+    for (Bitboard b = fil.pos.pions_blancs; b; b &= b - 1)
+        t += pion_blanc(fil, derniere_case(b), fil.cache_pions.info_pions, isoles_blancs);
+    for (Bitboard b = fil.pos.pions_noirs; b; b &= b - 1)
+        t -= pion_noir(fil, derniere_case(b), fil.cache_pions.info_pions, isoles_noirs);
     if (isoles_blancs > isoles_noirs) t -= penalite_isoles[isoles_blancs - isoles_noirs];
     if (isoles_noirs > isoles_blancs) t += penalite_isoles[isoles_noirs - isoles_blancs];
-    degats_abris(cache_pions.info_pions);
-    cache_pions.info_pions.score = t;
-    entree = cache_pions.info_pions;
+    degats_abris(fil, fil.cache_pions.info_pions);
+    fil.cache_pions.info_pions.score = t;
+    entree = fil.cache_pions.info_pions;
     return t;
 }
 
@@ -203,71 +203,71 @@ bool pion_lie(Bitboard pions, int s) {
     return pions & colonnes_voisines[s] & rangs;
 }
 
-int passe_blanc(int f) {
-    int s = premiere_case(pos.pions_blancs & masque_colonne[f]);  // the rearmost pawn of the file
+int passe_blanc(FilEvaluation& fil, int f) {
+    int s = premiere_case(fil.pos.pions_blancs & masque_colonne[f]);  // the rearmost pawn of the file
     if (s > 63) return 0;
     int r = s >> 3, v = bonus_passe[r];
-    if (s + 8 <= 63 && pos.plateau[s + 8]) v -= pos.plateau[s + 8] < 0 ? frein_passe[r] : frein_passe[r] / 2;
-    int roi = pos.case_roi[BLANC];
+    if (s + 8 <= 63 && fil.pos.plateau[s + 8]) v -= fil.pos.plateau[s + 8] < 0 ? frein_passe[r] : frein_passe[r] / 2;
+    int roi = fil.pos.case_roi[BLANC];
     int ecart = (roi & 7) - f;
     if ((ecart == 1 || ecart == -1) && (roi >> 3) >= r) v += soutien_roi_passe[r];
-    if (pion_lie(pos.pions_blancs, s)) v += passe_lie[r] + (s >= 40 ? 20 : 0);
+    if (pion_lie(fil.pos.pions_blancs, s)) v += passe_lie[r] + (s >= 40 ? 20 : 0);
     return v;
 }
 
-int passe_noir(int f) {
-    int s = premiere_case(pos.pions_noirs & masque_colonne[f]);  // its most advanced pawn
+int passe_noir(FilEvaluation& fil, int f) {
+    int s = premiere_case(fil.pos.pions_noirs & masque_colonne[f]);  // its most advanced pawn
     if (s > 63) return 0;
     int r = s >> 3, v = bonus_passe[7 - r];
-    if (s - 8 >= 0 && pos.plateau[s - 8]) v -= pos.plateau[s - 8] > 0 ? frein_passe[7 - r] : frein_passe[7 - r] / 2;
-    int roi = pos.case_roi[NOIR];
+    if (s - 8 >= 0 && fil.pos.plateau[s - 8]) v -= fil.pos.plateau[s - 8] > 0 ? frein_passe[7 - r] : frein_passe[7 - r] / 2;
+    int roi = fil.pos.case_roi[NOIR];
     int ecart = (roi & 7) - f;
     if ((ecart == 1 || ecart == -1) && (roi >> 3) <= r) v += soutien_roi_passe[7 - r];
-    if (pion_lie(pos.pions_noirs, s)) v += passe_lie[7 - r] + (s <= 23 ? 20 : 0);
+    if (pion_lie(fil.pos.pions_noirs, s)) v += passe_lie[7 - r] + (s <= 23 ? 20 : 0);
     return v;
 }
 }  // namespace
 
-int evaluation_pions_passes() {
+int evaluation_pions_passes(FilEvaluation& fil) {
     int v = 0;
     for (int f = 0; f < 8; f++) {
-        if (cache_pions.info_pions.passes_blancs & bit_colonne(f)) v += passe_blanc(f);
-        if (cache_pions.info_pions.passes_noirs & bit_colonne(f)) v -= passe_noir(f);
+        if (fil.cache_pions.info_pions.passes_blancs & bit_colonne(f)) v += passe_blanc(fil, f);
+        if (fil.cache_pions.info_pions.passes_noirs & bit_colonne(f)) v -= passe_noir(fil, f);
     }
-    int w = pions_exterieurs[cache_pions.info_pions.passes_blancs][cache_pions.info_pions.colonnes_noirs];
-    int b = pions_exterieurs[cache_pions.info_pions.passes_noirs][cache_pions.info_pions.colonnes_blancs];
+    int w = pions_exterieurs[fil.cache_pions.info_pions.passes_blancs][fil.cache_pions.info_pions.colonnes_noirs];
+    int b = pions_exterieurs[fil.cache_pions.info_pions.passes_noirs][fil.cache_pions.info_pions.colonnes_blancs];
     std::uint8_t drapeaux = 0;
     if (!(w && b)) {
         if (w >= 2) drapeaux |= 2;
-        else if (w == 1 && pos.nb_pions_blancs > 1) drapeaux |= 1;
+        else if (w == 1 && fil.pos.nb_pions_blancs > 1) drapeaux |= 1;
         if (b >= 2) drapeaux |= 8;
-        else if (b == 1 && pos.nb_pions_noirs > 1) drapeaux |= 4;
+        else if (b == 1 && fil.pos.nb_pions_noirs > 1) drapeaux |= 4;
     }
-    cache_pions.info_pions.exterieurs = drapeaux;
+    fil.cache_pions.info_pions.exterieurs = drapeaux;
     return v;
 }
 
-int score_pions() {
-    if (pos.nb_pions_blancs == 0 && pos.nb_pions_noirs == 0) {
+int score_pions(FilEvaluation& fil) {
+    if (fil.pos.nb_pions_blancs == 0 && fil.pos.nb_pions_noirs == 0) {
         // Nothing to cache; the key of a pawnless position is 0, and the last
         // result must not be taken for the pawns that come back on unmake.
-        cache_pions.info_pions = InfoPions{};
-        cache_pions.derniere_cle_pions = pos.cle_pions;
+        fil.cache_pions.info_pions = InfoPions{};
+        fil.cache_pions.derniere_cle_pions = fil.pos.cle_pions;
         return 0;
     }
-    cache_pions.appels_pions++;
-    if (pos.cle_pions == cache_pions.derniere_cle_pions) {
-        cache_pions.reprises_pions++;
-        return cache_pions.info_pions.score;
+    fil.cache_pions.appels_pions++;
+    if (fil.pos.cle_pions == fil.cache_pions.derniere_cle_pions) {
+        fil.cache_pions.reprises_pions++;
+        return fil.cache_pions.info_pions.score;
     }
-    return evaluation_pions();
+    return evaluation_pions(fil);
 }
 
-int bonus_pions_exterieurs() {
-    int e = cache_pions.info_pions.exterieurs;
+int bonus_pions_exterieurs(FilEvaluation& fil) {
+    int e = fil.cache_pions.info_pions.exterieurs;
     if (!e) return 0;
-    int contre_noir = bonus_exterieur[pos.unites_noir < 127 ? pos.unites_noir : 127];
-    int contre_blanc = bonus_exterieur[pos.unites_blanc < 127 ? pos.unites_blanc : 127];
+    int contre_noir = bonus_exterieur[fil.pos.unites_noir < 127 ? fil.pos.unites_noir : 127];
+    int contre_blanc = bonus_exterieur[fil.pos.unites_blanc < 127 ? fil.pos.unites_blanc : 127];
     int v = 0;
     if (e & 1) v += contre_noir;
     else if (e & 2) v += 2 * contre_noir;

@@ -6,6 +6,8 @@
 #include "board/types.h"
 #include <cstdint>
 
+struct FilEvaluation;
+
 // The pawn information of the current position; also one pawn-table entry.
 // File sets are bytes: 0x80 = a-file ... 0x01 = h-file.
 struct InfoPions {
@@ -30,8 +32,7 @@ struct CachePions {
     // Counters of a search ("Structure pion" statistics).
     std::int64_t appels_pions, reprises_pions, succes_table_pions;
 };
-extern constinit PAR_FIL CachePions cache_pions;
-void efface_hash_pions();
+void efface_hash_pions(FilEvaluation& fil);
 
 // Rank-indexed tables, from the owner's side (0 = its first rank).
 extern const int phalange[8];
@@ -48,12 +49,12 @@ extern std::uint8_t pions_exterieurs[256][256];
 void init_pions_exterieurs();
 
 // Pawn-structure score (White's view); fills info_pions and the table entry.
-int evaluation_pions();
+int evaluation_pions(FilEvaluation& fil);
 // Passed-pawn score (White's view); sets info_pions.exterieurs.
-int evaluation_pions_passes();
+int evaluation_pions_passes(FilEvaluation& fil);
 // The pawn score as the evaluation asks for it: 0 with every field cleared when
 // no pawn is left, else the last result while the pawn key is unchanged, else
 // evaluation_pions. Counts appels_pions and reprises_pions.
-int score_pions();
+int score_pions(FilEvaluation& fil);
 // Outside-passer bonus from info_pions.exterieurs, scaled by the opponent's units.
-int bonus_pions_exterieurs();
+int bonus_pions_exterieurs(FilEvaluation& fil);

@@ -106,16 +106,16 @@ int position_racine = 0;
 namespace {
 // A side that can no longer castle may storm the other wing with its pawns; the
 // storm is stronger when the enemy king has no castling right left either.
-int charge_pions(int camp) {
-    int propre = camp == BLANC ? pos.etat_ply[0].roque_blanc : pos.etat_ply[0].roque_noir;
-    int adverse = camp == BLANC ? pos.etat_ply[0].roque_noir : pos.etat_ply[0].roque_blanc;
+int charge_pions(FilEvaluation& fil, int camp) {
+    int propre = camp == BLANC ? fil.pos.etat_ply[0].roque_blanc : fil.pos.etat_ply[0].roque_noir;
+    int adverse = camp == BLANC ? fil.pos.etat_ply[0].roque_noir : fil.pos.etat_ply[0].roque_blanc;
     if (!option_charge_pions || (propre & 3)) return 0;
     return (adverse & 3) ? 2 : 5;
 }
 
 // The three storm files lie on the wing away from the own king.
-void charge_sur_aile(int camp, int charge) {
-    int premiere = colonne(pos.case_roi[camp]) <= 3 ? 5 : 0;
+void charge_sur_aile(FilEvaluation& fil, int camp, int charge) {
+    int premiere = colonne(fil.pos.case_roi[camp]) <= 3 ? 5 : 0;
     for (int f = premiere; f < premiere + 3; f++)
         for (int r = 0; r < 8; r++) {
             int rangs = camp == BLANC ? r - 1 : 6 - r;
@@ -131,8 +131,8 @@ void copie_et_miroir(int type, const TableCases& base) {
 }
 
 // A knight post next to the enemy king is worth more.
-void avant_postes_pres_du_roi(int camp) {
-    int roi = pos.case_roi[camp ^ 1];
+void avant_postes_pres_du_roi(FilEvaluation& fil, int camp) {
+    int roi = fil.pos.case_roi[camp ^ 1];
     for (int s = 0; s < 64; s++) {
         int& o = tables_travail[camp][AVANT_POSTES][s];
         if (!o) continue;
@@ -143,13 +143,13 @@ void avant_postes_pres_du_roi(int camp) {
 }
 
 // Rooks and queens that reach the seventh rank attack pawns still at home there.
-void septieme_rangee() {
-    if (pos.pions_noirs & masque_rangee[6])
+void septieme_rangee(FilEvaluation& fil) {
+    if (fil.pos.pions_noirs & masque_rangee[6])
         for (int s = A7; s <= H7; s++) {
             tables_travail[BLANC][TOUR][s] += 23;
             tables_travail[BLANC][DAME][s] += 10;
         }
-    if (pos.pions_blancs & masque_rangee[1])
+    if (fil.pos.pions_blancs & masque_rangee[1])
         for (int s = A2; s <= H2; s++) {
             tables_travail[NOIR][TOUR][s] += 23;
             tables_travail[NOIR][DAME][s] += 10;
@@ -168,15 +168,15 @@ void developpement() {
 }
 }  // namespace
 
-void construit_tables_travail() {
+void construit_tables_travail(FilEvaluation& fil) {
     for (int s = 0; s < 64; s++) {
         tables_travail[BLANC][PION][s] = table_pions[s];
         tables_travail[NOIR][PION][s] = table_pions[s ^ 56];
     }
-    int charge_blanc = charge_pions(BLANC), charge_noir = charge_pions(NOIR);
+    int charge_blanc = charge_pions(fil, BLANC), charge_noir = charge_pions(fil, NOIR);
     if (phase_jeu != FINALE) {
-        if (charge_blanc) charge_sur_aile(BLANC, charge_blanc);
-        if (charge_noir) charge_sur_aile(NOIR, charge_noir);
+        if (charge_blanc) charge_sur_aile(fil, BLANC, charge_blanc);
+        if (charge_noir) charge_sur_aile(fil, NOIR, charge_noir);
     }
     copie_et_miroir(CAVALIER, table_cavaliers);
     copie_et_miroir(AVANT_POSTES, table_avant_postes);
@@ -184,16 +184,16 @@ void construit_tables_travail() {
     copie_et_miroir(TOUR, table_tours);
     copie_et_miroir(DAME, table_dames);
     copie_et_miroir(ROI, table_roi_finale);
-    avant_postes_pres_du_roi(BLANC);
-    avant_postes_pres_du_roi(NOIR);
-    septieme_rangee();
+    avant_postes_pres_du_roi(fil, BLANC);
+    avant_postes_pres_du_roi(fil, NOIR);
+    septieme_rangee(fil);
     if (phase_jeu != FINALE) developpement();
 }
 
-int somme_position() {
+int somme_position(FilEvaluation& fil) {
     int somme = 0;
     for (int s = 0; s < 64; s++)
-        if (pos.plateau[s])
-            somme += pos.plateau[s] > 0 ? valeur_position(pos.plateau[s], s) : -valeur_position(pos.plateau[s], s);
+        if (fil.pos.plateau[s])
+            somme += fil.pos.plateau[s] > 0 ? valeur_position(fil.pos.plateau[s], s) : -valeur_position(fil.pos.plateau[s], s);
     return somme;
 }

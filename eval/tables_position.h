@@ -5,6 +5,8 @@
 
 #include <array>
 
+struct FilEvaluation;
+
 using TableCases = std::array<int, 64>;
 
 extern const TableCases table_pions;
@@ -31,6 +33,6 @@ extern int option_charge_pions;  // UCI option PawnStorming
 extern int position_racine;      // piece-square sum of the root, White minus Black
 
 // Rebuilds the working tables for the search position (phase_jeu already set).
-void construit_tables_travail();
+void construit_tables_travail(FilEvaluation& fil);
 // Piece-square sum of the search position with the working tables.
-int somme_position();
+int somme_position(FilEvaluation& fil);

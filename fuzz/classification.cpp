@@ -8,21 +8,24 @@
 #include "board/joue.h"
 #include "board/texte_coup.h"
 #include "fuzz/harnais.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 namespace {
 
 std::vector<CodePosition> codes_reels() {
+    Fil& fil = fil_moteur();
     std::vector<CodePosition> codes;
     const char* parties[] = {"", "e2e4", "e2e4 c7c5", "d2d4 g8f6 c2c4", "e2e4 e7e5 g1f3 b8c6 f1b5"};
     for (const char* coups : parties) {
         init_echiquier(&partie, position_depart, BLANC);
         char texte[64];
         std::snprintf(texte, sizeof texte, "%s", coups);
-        for (char* c = std::strtok(texte, " "); c; c = std::strtok(nullptr, " ")) joue_coup_texte(&partie, c);
+        for (char* c = std::strtok(texte, " "); c; c = std::strtok(nullptr, " ")) joue_coup_texte(fil.pos, &partie, c);
         programme_au_trait(&partie);
-        charge_position(&partie);
+        charge_position(fil.pos, &partie);
         CodePosition code{};
-        code_position(code, partie.courante.trait, 0);
+        code_position(fil.pos, code, partie.courante.trait, 0);
         codes.push_back(code);
     }
     return codes;

@@ -12,6 +12,8 @@
 #include "board/joue.h"
 #include "board/texte_coup.h"
 #include "fuzz/harnais.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 namespace {
 const char* const departs[] = {
@@ -37,7 +39,7 @@ struct Empreinte {
     }
 };
 
-Empreinte empreinte() {
+Empreinte empreinte(const PositionRecherche& pos) {
     Empreinte e;
     std::memcpy(e.plateau, pos.plateau, sizeof e.plateau);
     const Bitboard b[17] = {pos.occupation[0], pos.occupation[1],  pos.pions_blancs,   pos.cavaliers_blancs,
@@ -58,13 +60,13 @@ Empreinte empreinte() {
 // Is the move text one the generator offers in the record's position? Texts are played
 // unchecked, as the engine plays them; from a position no play reaches (a pawn gone
 // backwards, a piece moved for the other side) make keeps no promise about the keys.
-bool coup_offert(const char* texte) {
+bool coup_offert(PositionRecherche& pos, const char* texte) {
     if (std::strlen(texte) < 4) return false;
     const int de = 8 * (texte[1] - '1') + (texte[0] - 'a');
     const int vers = 8 * (texte[3] - '1') + (texte[2] - 'a');
     programme_au_trait(&partie);
-    charge_position(&partie);
-    const int fin = genere_coups(partie.courante.trait, 0);
+    charge_position(pos, &partie);
+    const int fin = genere_coups(pos, partie.courante.trait, 0);
     for (int k = pos.debut_coups[0]; k < fin; k++)
         if (depart(pos.pile_coups[k]) == de && arrivee(pos.pile_coups[k]) == vers) return true;
     return false;
@@ -72,6 +74,7 @@ bool coup_offert(const char* texte) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
+    Fil& fil = fil_moteur();
     static bool pret = (harnais::etat_initial(), true);
     (void)pret;
     if (taille < 1 || taille > 8192) return 0;
@@ -89,26 +92,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         if (fin > i) {
             if (partie.nb_coups >= PLIS_PARTIE_MAX) break;
             const std::string coup = texte.substr(i, fin - i);
-            atteignable = atteignable && coup_offert(coup.c_str());
-            joue_coup_texte(&partie, coup.c_str());
+            atteignable = atteignable && coup_offert(fil.pos, coup.c_str());
+            joue_coup_texte(fil.pos, &partie, coup.c_str());
         }
         i = fin + 1;
     }
     programme_au_trait(&partie);
-    charge_position(&partie);
+    charge_position(fil.pos, &partie);
     int camp = partie.courante.trait;
-    int fin = genere_coups(camp, 0);
-    const Empreinte avant = empreinte();
-    for (int k = pos.debut_coups[0]; k < fin; k++) {
-        joue_coup(camp, 0, pos.pile_coups[k]);
+    int fin = genere_coups(fil.pos, camp, 0);
+    const Empreinte avant = empreinte(fil.pos);
+    for (int k = fil.pos.debut_coups[0]; k < fin; k++) {
+        joue_coup(fil.pos, camp, 0, fil.pos.pile_coups[k]);
         // The keys make keeps move by move are those of the board it leaves.
-        const std::uint64_t cle = pos.cle_position;
-        const std::uint32_t cle_pions = pos.cle_pions;
-        recalcule_cles();
-        if (atteignable && (pos.cle_position != cle || pos.cle_pions != cle_pions)) __builtin_trap();
-        dejoue_coup(camp, 0, pos.pile_coups[k]);
+        const std::uint64_t cle = fil.pos.cle_position;
+        const std::uint32_t cle_pions = fil.pos.cle_pions;
+        recalcule_cles(fil.pos);
+        if (atteignable && (fil.pos.cle_position != cle || fil.pos.cle_pions != cle_pions)) __builtin_trap();
+        dejoue_coup(fil.pos, camp, 0, fil.pos.pile_coups[k]);
         // Unmake gives back the board, its sets of squares, keys and material.
-        if (atteignable && !(empreinte() == avant)) __builtin_trap();
+        if (atteignable && !(empreinte(fil.pos) == avant)) __builtin_trap();
     }
     ecrit_fen(&partie);
     return 0;

@@ -20,6 +20,7 @@
 #include "platform/plateforme.h"
 #include "search/racine.h"
 #include "search/recherche.h"
+#include "search/quiescence.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
 #include "search/temps.h"
@@ -30,6 +31,7 @@
 #include "uci/go.h"
 #include "uci/options.h"
 #include "uci/journal.h"
+#include "search/fil.h"
 
 namespace harnais {
 
@@ -61,6 +63,7 @@ inline void demarre_une_fois() {
 
 // The state of a process just started: tables, game record, options and clock.
 inline void etat_initial() {
+    Fil& fil = fil_moteur();
     demarre_une_fois();
     ferme_journal();
     ferme_bibliotheque();
@@ -73,10 +76,11 @@ inline void etat_initial() {
     option_multipv = 1;
     // The smallest tables, not start-up's megabyte: the same code, many more runs.
     alloue_hash(OCTETS_HASH_MIN);
-    efface_historique();
-    met_position_depart();
+    // A fresh search state, as a process just started has.
+    renouvelle_fil_moteur();
+    met_position_depart(fil.pos);
     init_echiquier(&partie, position_depart, BLANC);
-    etat_bibliotheque = 0;
+    recherches_depuis_livre = 0;
     ouvre_livre_par_defaut();
     initialise_alea16(0);
     option_ponder = 0;
@@ -97,7 +101,6 @@ inline void etat_initial() {
     limites_temps = LimitesTemps{};
     etat_horloge = EtatHorloge{};
     option_surcout_coup = SURCOUT_COUP_DEFAUT;
-    racine.profondeur_max = 64;
     score_precedent = 0;
     recherche_infinie = 0;
     score_apprentissage = SANS_REFERENCE;

@@ -7,24 +7,27 @@
 #include "board/generation.h"
 #include "board/joue.h"
 #include "fuzz/harnais.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 namespace {
 void explore_position() {
+    Fil& fil = fil_moteur();
     restaure_echiquier(&partie);
     programme_au_trait(&partie);
-    charge_position(&partie);
+    charge_position(fil.pos, &partie);
     int camp = partie.courante.trait;
-    int fin = genere_coups(camp, 0);
-    for (int i = pos.debut_coups[0]; i < fin; i++) {
-        Coup m = pos.pile_coups[i];
-        std::uint64_t cle = pos.cle_position;
-        joue_coup(camp, 0, m);
-        if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) {
-            int fin2 = genere_coups(camp ^ 1, 1);
+    int fin = genere_coups(fil.pos, camp, 0);
+    for (int i = fil.pos.debut_coups[0]; i < fin; i++) {
+        Coup m = fil.pos.pile_coups[i];
+        std::uint64_t cle = fil.pos.cle_position;
+        joue_coup(fil.pos, camp, 0, m);
+        if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
+            int fin2 = genere_coups(fil.pos, camp ^ 1, 1);
             (void)fin2;
         }
-        dejoue_coup(camp, 0, m);
-        if (cle != pos.cle_position) __builtin_trap();  // make/unmake must give the position back
+        dejoue_coup(fil.pos, camp, 0, m);
+        if (cle != fil.pos.cle_position) __builtin_trap();  // make/unmake must give the position back
     }
     ecrit_fen(&partie);
 }

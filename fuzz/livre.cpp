@@ -10,46 +10,51 @@
 #include "board/joue.h"
 #include "board/texte_coup.h"
 #include "fuzz/harnais.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 namespace {
 
 // Book keys of the positions one move away from the current game position.
 std::vector<std::uint64_t> cles_suivantes() {
+    Fil& fil = fil_moteur();
     std::vector<std::uint64_t> cles;
     programme_au_trait(&partie);
-    charge_position(&partie);
-    recalcule_cles();
-    prepare_racine();
+    charge_position(fil.pos, &partie);
+    recalcule_cles(fil.pos);
+    prepare_racine(fil);
     int camp = partie.courante.trait;
-    for (int i = 0; i < racine.nombre_coups_racine; i++) {
-        Coup m = pos.pile_coups[pos.debut_coups[0] + i];
-        joue_coup(camp, 0, m);
-        cles.push_back(cle_complete(1, camp ^ 1));
-        dejoue_coup(camp, 0, m);
+    for (int i = 0; i < fil.racine.nombre_coups_racine; i++) {
+        Coup m = fil.pos.pile_coups[fil.pos.debut_coups[0] + i];
+        joue_coup(fil.pos, camp, 0, m);
+        cles.push_back(cle_complete(fil.pos, 1, camp ^ 1));
+        dejoue_coup(fil.pos, camp, 0, m);
     }
     return cles;
 }
 
 void demande_coup(const char* coups) {
+    Fil& fil = fil_moteur();
     init_echiquier(&partie, position_depart, BLANC);
-    if (coups) joue_coup_texte(&partie, coups);
+    if (coups) joue_coup_texte(fil.pos, &partie, coups);
     programme_au_trait(&partie);
-    charge_position(&partie);
-    recalcule_cles();
-    prepare_racine();
-    coup_bibliotheque(partie.courante.trait);
+    charge_position(fil.pos, &partie);
+    recalcule_cles(fil.pos);
+    prepare_racine(fil);
+    coup_bibliotheque(fil.pos, partie.courante.trait);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
+    Fil& fil = fil_moteur();
     if (taille < 2 || taille > 1 << 16) return 0;
     harnais::etat_initial();
     static const std::vector<std::uint64_t> reelles = [] {
         init_echiquier(&partie, position_depart, BLANC);
         std::vector<std::uint64_t> c = cles_suivantes();
         init_echiquier(&partie, position_depart, BLANC);
-        joue_coup_texte(&partie, "e2e4");
+        joue_coup_texte(fil.pos, &partie, "e2e4");
         std::vector<std::uint64_t> apres = cles_suivantes();
         c.insert(c.end(), apres.begin(), apres.end());
         return c;

@@ -6,14 +6,17 @@
 #include "book/construction.h"
 #include "book/construction_eco.h"
 #include "fuzz/harnais.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
+    Fil& fil = fil_moteur();
     if (taille < 1 || taille > 1 << 16) return 0;
     harnais::etat_initial();
     harnais::ecrit_fichier("entree.pgn", donnees + 1, taille - 1);
     if (donnees[0] & 1) {
         BilanEco bilan;
-        construit_eco("entree.pgn", ".", donnees[0] & 2, bilan, nullptr);
+        construit_eco(fil.pos, "entree.pgn", ".", donnees[0] & 2, bilan, nullptr);
         return 0;
     }
     OptionsConstruction options;
@@ -22,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     options.memoire_octets = 1 << 16;  // spill to run files early: that path gets fuzzed too
     options.progres = false;
     BilanConstruction bilan;
-    if (construit_livre(".", {"entree.pgn"}, options, bilan, nullptr)) {
+    if (construit_livre(fil.pos, ".", {"entree.pgn"}, options, bilan, nullptr)) {
         ouvre_bibliotheque();
         init_echiquier(&partie, position_depart, BLANC);
         programme_au_trait(&partie);
-        charge_position(&partie);
-        recalcule_cles();
-        prepare_racine();
-        coup_bibliotheque(BLANC);
+        charge_position(fil.pos, &partie);
+        recalcule_cles(fil.pos);
+        prepare_racine(fil);
+        coup_bibliotheque(fil.pos, BLANC);
         ferme_bibliotheque();
     }
     return 0;

@@ -9,8 +9,10 @@
 //     chute_apprentissage(&partie, texte, score, profondeur_terminee);
 // `texte` is the best move as coordinate text ("e2e4", "e7e8q"), `score` the
 // search's score from the engine's side, both before the move is played into
-// the record. Both read the book counter etat_bibliotheque and never change it.
+// the record. Both read the book counter recherches_depuis_livre and never change it.
 #include <cstdint>
+
+struct PositionRecherche;
 
 struct Echiquier;
 
@@ -18,7 +20,8 @@ struct Echiquier;
 extern int option_apprentissage;
 
 // Score of the k-th search out of book at index k - 1. Never cleared, only overwritten.
-extern std::int32_t scores_apprentissage[10];
+constexpr int NB_SCORES_APPRENTISSAGE = 10;  // searches watched after the book
+extern std::int32_t scores_apprentissage[NB_SCORES_APPRENTISSAGE];
 
 // Score the next search is compared with; SANS_REFERENCE when there is none.
 // A new game and "go infinite" set it back to SANS_REFERENCE.
@@ -27,8 +30,8 @@ extern std::int32_t score_apprentissage;
 
 // Records the score of a search among the first ten out of book, and files
 // the ten-scores report after the tenth.
-void note_apprentissage(const Echiquier* e, const char* texte_coup, int score, int profondeur);
+void note_apprentissage(PositionRecherche& pos, const Echiquier* e, const char* texte_coup, int score, int profondeur);
 
 // Compares the score with the previous learning search and files a report
 // when it fell by more than 33; then the score becomes the reference.
-void chute_apprentissage(const Echiquier* e, const char* texte_coup, int score, int profondeur);
+void chute_apprentissage(PositionRecherche& pos, const Echiquier* e, const char* texte_coup, int score, int profondeur);

@@ -35,7 +35,7 @@ const char* const caracteres_diagramme[2][2][7] = {
     {{" ", "o", "m", "v", "t", "w", "l"}, {"+", "O", "M", "V", "T", "W", "L"}},
 };
 
-const char* caractere_case(int s) {
+const char* caractere_case(const PositionRecherche& pos, int s) {
     const int piece = pos.plateau[s];
     const int couleur = piece < 0 ? 1 : 0;
     int type = piece < 0 ? -piece : piece;
@@ -55,10 +55,10 @@ int nombre_coups(const Echiquier* e) {
     return n > TAILLE_PARTIE ? TAILLE_PARTIE : n;
 }
 
-void classe_ouverture(const Echiquier* e) {
+void classe_ouverture(PositionRecherche& pos, const Echiquier* e) {
     CodePosition code;
     char nom[TAILLE_NOM_OUVERTURE] = "";
-    code_position(code, e->courante.trait, 0);
+    code_position(pos, code, e->courante.trait, 0);
     if (classe_position(code, nom, sizeof nom)) {
         nom[sizeof nom - 1] = '\0';
         std::strncpy(nom_ouverture, nom, sizeof nom_ouverture - 1);
@@ -96,13 +96,13 @@ void coups_de_la_partie(const Echiquier* e, std::FILE* f) {
     }
 }
 
-void debut_entree(const Echiquier* e, std::FILE* f) {
+void debut_entree(PositionRecherche& pos, const Echiquier* e, std::FILE* f) {
     std::fputs(R"(************************************\par)" "\n", f);
     const std::tm t = heure_locale();
     std::fprintf(f, R"(Date : %02d:%02d %02d/%02d/%4d\par)" "\n", t.tm_hour, t.tm_min, t.tm_mday,
                  t.tm_mon + 1, t.tm_year + 1900);
-    diagramme(f);
-    classe_ouverture(e);
+    diagramme(pos, f);
+    classe_ouverture(pos, e);
     ecrit_nom_ouverture(f);
     std::fputs(e->camp_programme == 0 ? "Le programme a les blancs. " : "Le programme a les noirs. ", f);
     std::fputs(e->courante.trait == 0 ? R"(Les blancs doivent jouer\par)" "\n"
@@ -149,9 +149,9 @@ void ferme_rapport(std::FILE* f) {
     std::fclose(f);
 }
 
-void rapport_apprentissage(const Echiquier* e, std::FILE* f, const char* texte_coup) {
+void rapport_apprentissage(PositionRecherche& pos, const Echiquier* e, std::FILE* f, const char* texte_coup) {
     if (!texte_coup) texte_coup = "";
-    debut_entree(e, f);
+    debut_entree(pos, e, f);
     const int n = nombre_coups(e);
     if (n % 2 == 0) {
         if (n % 8 == 0) std::fputs(R"(\par)" "\n", f);
@@ -169,10 +169,10 @@ void rapport_apprentissage(const Echiquier* e, std::FILE* f, const char* texte_c
     std::fflush(f);
 }
 
-void rapport_position(const Echiquier* e, std::FILE* f, int reference, const char* texte_coup,
+void rapport_position(PositionRecherche& pos, const Echiquier* e, std::FILE* f, int reference, const char* texte_coup,
                       int score, int profondeur) {
     if (!texte_coup) texte_coup = "";
-    debut_entree(e, f);
+    debut_entree(pos, e, f);
     const int n = nombre_coups(e);
     if (n > 0) std::fputs(" ", f);
     if (n % 2 == 0) {
@@ -185,11 +185,11 @@ void rapport_position(const Echiquier* e, std::FILE* f, int reference, const cha
     std::fflush(f);
 }
 
-void diagramme(std::FILE* f) {
+void diagramme(const PositionRecherche& pos, std::FILE* f) {
     std::fputs(R"(\plain\f4\fs40\cf0 !""""""""#\par)" "\n", f);
     for (int rang = 7; rang >= 0; rang--) {
         std::fprintf(f, R"(\'e%d)", rang);  // left border carrying the rank's coordinate
-        for (int colonne = 0; colonne < 8; colonne++) std::fputs(caractere_case(8 * rang + colonne), f);
+        for (int colonne = 0; colonne < 8; colonne++) std::fputs(caractere_case(pos, 8 * rang + colonne), f);
         std::fputs(R"(%\par)" "\n", f);
     }
     std::fputs(R"(/\'e8\'e9\'ea\'eb\'ec\'ed\'ee\'ef)\par)" "\n", f);

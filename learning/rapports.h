@@ -4,6 +4,8 @@
 // FEN and the game's moves. The diagram uses the Chess Merida font's layout.
 #include <cstdio>
 
+struct PositionRecherche;
+
 struct Echiquier;
 
 // Opens a report to add an entry at its end, over the brace that closes the
@@ -15,11 +17,11 @@ std::FILE* ouvre_rapport(const char* nom);
 void ferme_rapport(std::FILE* f);
 
 // Entry with the ten learning scores, after the engine's move `texte_coup`.
-void rapport_apprentissage(const Echiquier* e, std::FILE* f, const char* texte_coup);
+void rapport_apprentissage(PositionRecherche& pos, const Echiquier* e, std::FILE* f, const char* texte_coup);
 
 // Entry for a fall of the score from `reference` to `score` at `profondeur`.
-void rapport_position(const Echiquier* e, std::FILE* f, int reference, const char* texte_coup,
+void rapport_position(PositionRecherche& pos, const Echiquier* e, std::FILE* f, int reference, const char* texte_coup,
                       int score, int profondeur);
 
 // Diagram of the search position (plateau), from rank 8 down, framed.
-void diagramme(std::FILE* f);
+void diagramme(const PositionRecherche& pos, std::FILE* f);

@@ -2,14 +2,15 @@
 
 #include "search/racine.h"
 #include "search/recherche.h"
+#include "search/fil.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-constinit PAR_FIL int numero_fil = 0;
 
 namespace {
 
@@ -31,10 +32,13 @@ std::atomic<CompteurFil*> succes_tb_aide[FILS_MAX];
 // What the main thread hands over: written before a search starts, read-only while it runs.
 DepartAide depart_aide;
 
+// A helper's life: its own state, on the heap (it is large), then one search per generation.
 void boucle_aide(int numero, std::uint64_t vue) {
-    numero_fil = numero;
-    noeuds_aide[numero] = &compteurs.noeuds_publies;
-    succes_tb_aide[numero] = &compteurs.succes_tb;
+    const std::unique_ptr<Fil> propre = std::make_unique<Fil>();
+    Fil& fil = *propre;
+    fil.numero = numero;
+    noeuds_aide[numero] = &fil.compteurs.noeuds_publies;
+    succes_tb_aide[numero] = &fil.compteurs.succes_tb;
     for (;;) {
         {
             std::unique_lock<std::mutex> l(verrou);
@@ -42,7 +46,7 @@ void boucle_aide(int numero, std::uint64_t vue) {
             if (fin) return;
             vue = generation;
         }
-        recherche_aide(depart_aide);
+        recherche_aide(fil, depart_aide);
         std::lock_guard<std::mutex> l(verrou);
         if (--aides_en_cours == 0) aides_finies.notify_all();
     }
@@ -66,7 +70,7 @@ void fixe_nombre_fils(int n) {
     for (int i = 1; i < n; i++) aides.emplace_back(boucle_aide, i, generation);
 }
 
-void lance_aides() {
+void lance_aides(Fil& fil) {
     if (aides.empty()) return;
     attend_aides();
     std::lock_guard<std::mutex> l(verrou);
@@ -75,7 +79,7 @@ void lance_aides() {
             c->store(0, std::memory_order_relaxed);
         if (CompteurFil* c = succes_tb_aide[i].load(std::memory_order_acquire)) *c = 0;
     }
-    prepare_depart_aide(depart_aide);
+    prepare_depart_aide(fil, depart_aide);
     aides_en_cours = static_cast<int>(aides.size());
     generation++;
     reveil.notify_all();
@@ -114,16 +118,16 @@ void termine_fils() {
     }
 }
 
-std::int64_t noeuds_total() {
-    std::int64_t n = compteurs.noeuds;
+std::int64_t noeuds_total(const Fil& fil) {
+    std::int64_t n = fil.compteurs.noeuds;
     for (std::size_t i = 1; i <= aides.size(); i++)
         if (const std::atomic<std::int64_t>* c = noeuds_aide[i].load(std::memory_order_acquire))
             n += c->load(std::memory_order_relaxed);
     return n;
 }
 
-std::int64_t succes_tb_total() {
-    std::int64_t n = compteurs.succes_tb;
+std::int64_t succes_tb_total(const Fil& fil) {
+    std::int64_t n = fil.compteurs.succes_tb;
     for (std::size_t i = 1; i <= aides.size(); i++)
         if (const CompteurFil* c = succes_tb_aide[i].load(std::memory_order_acquire)) n += *c;
     return n;

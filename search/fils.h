@@ -2,22 +2,15 @@
 // Search threads (Lazy SMP). The main thread is the one that runs the engine: the root
 // driver, the clock, the input polls, the output, the book, learning and tablebase
 // steps. Helper threads search the same root at the same time, each with its own board,
-// stacks, killers, history and pawn table (the thread-local state of board/, search/
-// and eval/), and meet the main thread only through the shared transposition and
+// stacks, killers, history and pawn table (its Fil, search/fil.h), and meet the main thread only through the shared transposition and
 // singular tables: what one finds, the others read as hash moves and cut-offs.
 #include <cstdint>
 
 #include "board/types.h"
 
-#if defined(_WIN32)
-constexpr int FILS_MAX = 1;  // one search thread: see PAR_FIL in board/types.h
-#else
 constexpr int FILS_MAX = 256;
-#endif
 
-// 0 on the main thread, 1 ... on the helpers.
-extern constinit PAR_FIL int numero_fil;
-inline bool fil_principal() { return numero_fil == 0; }
+struct Fil;
 
 // UCI option Threads (1 to FILS_MAX): keeps n - 1 helpers, created once and reused.
 // Called while no search runs.
@@ -25,7 +18,7 @@ void fixe_nombre_fils(int n);
 int nombre_fils();
 
 // Main thread, once its root is prepared: the helpers start on the same root.
-void lance_aides();
+void lance_aides(Fil& fil);
 // Main thread: raises the stop flag for the helpers, without waiting for them: under
 // load a helper may take a while to be scheduled and see it, and the answer must not
 // wait for that.
@@ -40,5 +33,5 @@ void termine_fils();
 
 // Nodes and tablebase hits of the search under way (or the last), every thread's. Main
 // thread only; a helper's nodes are counted as of its last poll, every 10000 nodes.
-std::int64_t noeuds_total();
-std::int64_t succes_tb_total();
+std::int64_t noeuds_total(const Fil& fil);
+std::int64_t succes_tb_total(const Fil& fil);

@@ -5,6 +5,7 @@
 #include "platform/plateforme.h"
 #include "search/recherche.h"
 #include "search/selectivite.h"
+#include "search/fil.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -108,7 +109,6 @@ std::int64_t alloue_hash(std::int64_t octets) {
     // Fresh banks come zero-filled; only the spare ones may hold old entries.
     // (Not touching fresh pages keeps a large Hash quick to set.)
     if (table_hash[0] == banques_secours[0]) efface_hash();
-    efface_hash_pions();
     return std::int64_t(48) * entrees_hash;
 }
 
@@ -133,7 +133,7 @@ void efface_hash() {
 
 void vieillit_hash() { age_hash = (age_hash + 1) & 7; }
 
-void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profondeur, int ply, int menace) {
+void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, int note, Coup coup, int profondeur, int ply, int menace) {
     std::uint16_t borne = note <= alpha ? BORNE_SUP : note >= beta ? BORNE_INF : BORNE_EXACTE;
     // Mate scores are kept as distances from this node, so they stay true wherever it recurs.
     if (note > SEUIL_MAT) note += ply;
@@ -146,7 +146,7 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
     nouvelle.profondeur = std::uint16_t(profondeur < 0 ? 0 : profondeur);
     nouvelle.controle = controle_entree(nouvelle);
 
-    std::uint32_t i = indice_hash(camp);
+    std::uint32_t i = indice_hash(pos, camp);
     EntreeHash& e0 = table_hash[0][i];
     // Bank 0 keeps the deepest entry of this search; everything else goes to bank 1. The
     // whole of bank 0's entry is read only when it moves there.
@@ -160,8 +160,8 @@ void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profond
     }
 }
 
-int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace) {
-    std::uint32_t i = indice_hash(camp);
+int sonde_hash(const PositionRecherche& pos, int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace) {
+    std::uint32_t i = indice_hash(pos, camp);
     const EntreeHash* place = &table_hash[0][i];
     if (lit_champ(place->cle) != pos.cle_position) {
         place = &table_hash[1][i];
@@ -187,22 +187,24 @@ int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& cou
 }
 
 namespace {
-inline std::uint64_t cle_singuliere(int camp) { return camp ? ~pos.cle_position : pos.cle_position; }
+// A singular test stored up to two plies (in eighths) shallower than asked still answers.
+constexpr int TOLERANCE_SINGULIERE = 16;
+inline std::uint64_t cle_singuliere(const PositionRecherche& pos, int camp) { return camp ? ~pos.cle_position : pos.cle_position; }
 }  // namespace
 
-Coup sonde_singulier(int camp, int profondeur) {
-    std::uint64_t cle = cle_singuliere(camp);
+Coup sonde_singulier(const PositionRecherche& pos, int camp, int profondeur) {
+    std::uint64_t cle = cle_singuliere(pos, camp);
     const EntreeSinguliere& place = table_singuliers[cle % TAILLE_SINGULIERS];
     EntreeSinguliere e;
     e.cle = lit_champ(place.cle);
     e.coup = lit_champ(place.coup);
     e.profondeur = lit_champ(place.profondeur);
-    if ((e.cle ^ donnees_singulieres(e)) == cle && e.profondeur + 16 >= profondeur && e.coup) return e.coup;
+    if ((e.cle ^ donnees_singulieres(e)) == cle && e.profondeur + TOLERANCE_SINGULIERE >= profondeur && e.coup) return e.coup;
     return 0;
 }
 
-void stocke_singulier(int camp, Coup coup, int profondeur) {
-    std::uint64_t cle = cle_singuliere(camp);
+void stocke_singulier(const PositionRecherche& pos, int camp, Coup coup, int profondeur) {
+    std::uint64_t cle = cle_singuliere(pos, camp);
     EntreeSinguliere& place = table_singuliers[cle % TAILLE_SINGULIERS];
     EntreeSinguliere e;
     e.coup = coup & MASQUE_SANS_ECHEC;

@@ -1,13 +1,11 @@
 #pragma once
 // The transposition table (two banks), the singular-move memory, and their
-// sizing and clearing. The pawn table is the pawn evaluation's cache and lives
-// with it (eval/pions.h); it is included here so that `efface_hash_pions`
-// is found beside the other clearing routines.
+// sizing and clearing. The pawn table is each search thread's own (eval/pions.h),
+// cleared at every search start.
 #include <cstdint>
 
 #include "board/cles.h"
 #include "board/types.h"
-#include "eval/pions.h"
 
 // One transposition entry: 24 bytes, so both banks cost 48 bytes per index.
 //
@@ -66,24 +64,24 @@ void efface_hash();
 void vieillit_hash();
 
 // `camp`: side to move at the node (0 White, 1 Black); key = cle_position.
-void stocke_hash(int camp, int alpha, int beta, int note, Coup coup, int profondeur, int ply,
+void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, int note, Coup coup, int profondeur, int ply,
                  int menace);
 // Index of the current position for `camp` to move: the same position with the
 // other side to move lands on another index.
-inline std::uint32_t indice_hash(int camp) {
+inline std::uint32_t indice_hash(const PositionRecherche& pos, int camp) {
     const std::uint32_t bas = std::uint32_t(pos.cle_position);
     return (camp ? ~bas : bas) & masque_hash;
 }
 // Starts loading the two entries of the current position into the cache, so that
 // the child's sonde_hash does not wait on memory.
-inline void precharge_hash(int camp) {
-    const std::uint32_t i = indice_hash(camp);
+inline void precharge_hash(const PositionRecherche& pos, int camp) {
+    const std::uint32_t i = indice_hash(pos, camp);
     __builtin_prefetch(&table_hash[0][i]);
     __builtin_prefetch(&table_hash[1][i]);
 }
 // Returns HASH_EXACT ... HASH_ABSENT. On a key match writes the move, the threat
 // bit (drapeaux & MENACE_MAT) and the score (mate-adjusted only when deep enough).
-int sonde_hash(int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace);
+int sonde_hash(const PositionRecherche& pos, int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace);
 
 // Singular-move memory: survives searches and games, never cleared. Shared by the
 // search threads like the transposition table: relaxed atomic fields, and the key is
@@ -102,6 +100,6 @@ extern EntreeSinguliere table_singuliers[TAILLE_SINGULIERS];
 
 // The stored singular move for the current position and side, or 0: usable only
 // when the entry was tested at most two plies shallower than `profondeur`.
-Coup sonde_singulier(int camp, int profondeur);
+Coup sonde_singulier(const PositionRecherche& pos, int camp, int profondeur);
 // Remembers the outcome of a fresh singular test (coup 0 when none).
-void stocke_singulier(int camp, Coup coup, int profondeur);
+void stocke_singulier(const PositionRecherche& pos, int camp, Coup coup, int profondeur);

@@ -6,31 +6,32 @@
 #include "search/fils.h"
 #include "search/recherche.h"
 #include "search/temps.h"
+#include "search/fil.h"
 
 LimitesGo limites_go;
 
 std::int64_t budget_noeuds = 0;
 
-void arme_budget_noeuds(std::int64_t budget) {
+void arme_budget_noeuds(Fil& fil, std::int64_t budget) {
     budget_noeuds = budget > 0 ? budget : 0;
-    scrute_budget_noeuds();
+    scrute_budget_noeuds(fil);
 }
 
-void scrute_budget_noeuds() {
+void scrute_budget_noeuds(Fil& fil) {
     if (budget_noeuds == 0) return;
-    const std::int64_t reste = budget_noeuds - noeuds_total();
+    const std::int64_t reste = budget_noeuds - noeuds_total(fil);
     if (reste <= 0) {
         if (!mode_ponder) arret_recherche = 1;
         return;
     }
     // The poll comes when the countdown goes below 0: after `reste` more nodes.
-    if (reste <= rech.compte_scrutation) rech.compte_scrutation = static_cast<int>(reste - 1);
+    if (reste <= fil.rech.compte_scrutation) fil.rech.compte_scrutation = static_cast<int>(reste - 1);
 }
 
-bool budget_noeuds_epuise() {
+bool budget_noeuds_epuise(Fil& fil) {
     // The budget is the main thread's: a helper must not even read it, as the main thread
     // disarms it when its search ends while the helpers may still be finishing a node.
-    if (!fil_principal() || budget_noeuds == 0 || noeuds_total() < budget_noeuds || mode_ponder) return false;
+    if (!fil_principal(fil) || budget_noeuds == 0 || noeuds_total(fil) < budget_noeuds || mode_ponder) return false;
     arret_recherche = 1;
     return true;
 }

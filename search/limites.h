@@ -7,6 +7,8 @@
 
 #include "board/types.h"
 
+struct Fil;
+
 constexpr int MAX_COUPS_CHOISIS = 256;
 
 struct LimitesGo {
@@ -35,13 +37,13 @@ extern LimitesGo limites_go;
 // The node budget of the search under way, 0 for none: armed by the root once the
 // search's counters are cleared, and put away when its iterations end.
 extern std::int64_t budget_noeuds;
-void arme_budget_noeuds(std::int64_t budget);
+void arme_budget_noeuds(Fil& fil, std::int64_t budget);
 // At each poll: past the budget the search stops (a ponder search once "ponderhit" has
 // come); before it, the next poll is put where the budget runs out.
-void scrute_budget_noeuds();
+void scrute_budget_noeuds(Fil& fil);
 // Between two polls of the full-width search (a long capture sequence): true when the
 // budget has run out, and the search is then stopped.
-bool budget_noeuds_epuise();
+bool budget_noeuds_epuise(Fil& fil);
 
 // A mate found (score) that ends a "go mate".
 bool mat_demande_trouve(int score);

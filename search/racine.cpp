@@ -15,10 +15,13 @@
 #include "search/hash.h"
 #include "search/limites.h"
 #include "search/recherche.h"
+#include "search/echange.h"
+#include "search/quiescence.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
 #include "search/temps.h"
 #include "tablebases/syzygy.h"
+#include "search/fil.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +30,6 @@
 #include <cstring>
 #include <thread>
 
-constinit PAR_FIL EtatRacine racine{};
 
 int profondeur_terminee = 0;
 int score_precedent = 0;
@@ -47,37 +49,37 @@ static int coups_legaux_racine = 0;
 // ---------------------------------------------------------------------------
 // The root list
 
-void place_en_tete_racine(int index) {
-    if (index <= racine.premiere_ligne || index >= racine.nombre_coups_racine) return;
-    const int base = pos.debut_coups[0];
-    const Coup coup = pos.pile_coups[base + index];
-    const EnregistrementRacine rec = racine.enregistrements_racine[index];
-    for (int i = index; i > racine.premiere_ligne; i--) {
-        pos.pile_coups[base + i] = pos.pile_coups[base + i - 1];
-        racine.enregistrements_racine[i] = racine.enregistrements_racine[i - 1];
+void place_en_tete_racine(Fil& fil, int index) {
+    if (index <= fil.racine.premiere_ligne || index >= fil.racine.nombre_coups_racine) return;
+    const int base = fil.pos.debut_coups[0];
+    const Coup coup = fil.pos.pile_coups[base + index];
+    const EnregistrementRacine rec = fil.racine.enregistrements_racine[index];
+    for (int i = index; i > fil.racine.premiere_ligne; i--) {
+        fil.pos.pile_coups[base + i] = fil.pos.pile_coups[base + i - 1];
+        fil.racine.enregistrements_racine[i] = fil.racine.enregistrements_racine[i - 1];
     }
-    pos.pile_coups[base + racine.premiere_ligne] = coup;
-    racine.enregistrements_racine[racine.premiere_ligne] = rec;
+    fil.pos.pile_coups[base + fil.racine.premiere_ligne] = coup;
+    fil.racine.enregistrements_racine[fil.racine.premiere_ligne] = rec;
 }
 
 // Stable sort of the root moves [premier, nombre) together with their records.
 template <class Avant>
-static void trie_racine_depuis(int premier, Avant avant) {
-    static constinit PAR_FIL int ordre[MAX_COUPS_RACINE];
-    static constinit PAR_FIL Coup coups[MAX_COUPS_RACINE];
-    static constinit PAR_FIL EnregistrementRacine recs[MAX_COUPS_RACINE]{};
-    const int n = racine.nombre_coups_racine, base = pos.debut_coups[0];
+static void trie_racine_depuis(Fil& fil, int premier, Avant avant) {
+    int* ordre = fil.tri.ordre;
+    Coup* coups = fil.tri.coups;
+    EnregistrementRacine* recs = fil.tri.recs;
+    const int n = fil.racine.nombre_coups_racine, base = fil.pos.debut_coups[0];
     for (int i = 0; i < n; i++) {
         ordre[i] = i;
-        coups[i] = pos.pile_coups[base + i];
-        recs[i] = racine.enregistrements_racine[i];
+        coups[i] = fil.pos.pile_coups[base + i];
+        recs[i] = fil.racine.enregistrements_racine[i];
     }
     if (premier >= n) return;
     std::stable_sort(ordre + premier, ordre + n,
                      [&](int a, int b) { return avant(recs[a], recs[b]); });
     for (int i = premier; i < n; i++) {
-        pos.pile_coups[base + i] = coups[ordre[i]];
-        racine.enregistrements_racine[i] = recs[ordre[i]];
+        fil.pos.pile_coups[base + i] = coups[ordre[i]];
+        fil.racine.enregistrements_racine[i] = recs[ordre[i]];
     }
 }
 
@@ -88,62 +90,60 @@ static int garde_coups_choisis(Coup* liste, int n) {
     return static_cast<int>(std::stable_partition(liste, liste + n, coup_choisi) - liste);
 }
 
-void prepare_racine() {
+void prepare_racine(Fil& fil) {
     const int camp = partie.courante.trait;
-    pos.debut_coups[0] = 0;
-    const int fin = genere_coups(camp, 0);
+    fil.pos.debut_coups[0] = 0;
+    const int fin = genere_coups(fil.pos, camp, 0);
     int n = 0;
-    for (int i = pos.debut_coups[0]; i < fin; i++) {
-        const Coup m = pos.pile_coups[i];
-        joue_coup(camp, 0, m);
-        const bool legal = !case_attaquee(pos.case_roi[camp], camp ^ 1);
-        dejoue_coup(camp, 0, m);
-        if (legal && n < MAX_COUPS_RACINE) pos.pile_coups[pos.debut_coups[0] + n++] = m;
+    for (int i = fil.pos.debut_coups[0]; i < fin; i++) {
+        const Coup m = fil.pos.pile_coups[i];
+        joue_coup(fil.pos, camp, 0, m);
+        const bool legal = !case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
+        dejoue_coup(fil.pos, camp, 0, m);
+        if (legal && n < MAX_COUPS_RACINE) fil.pos.pile_coups[fil.pos.debut_coups[0] + n++] = m;
     }
     coups_legaux_racine = n;
-    n = garde_coups_choisis(pos.pile_coups + pos.debut_coups[0], n);
-    racine.nombre_coups_racine = n;
-    pos.debut_coups[1] = pos.debut_coups[0] + n;
+    n = garde_coups_choisis(fil.pos.pile_coups + fil.pos.debut_coups[0], n);
+    fil.racine.nombre_coups_racine = n;
+    fil.pos.debut_coups[1] = fil.pos.debut_coups[0] + n;
 
     // Order: what quiescence thinks of the move, less the best capture it leaves
     // the opponent, plus what the move wins by exchange.
     for (int i = 0; i < n; i++) {
-        const Coup m = pos.pile_coups[pos.debut_coups[0] + i];
-        EnregistrementRacine& r = racine.enregistrements_racine[i];
+        const Coup m = fil.pos.pile_coups[fil.pos.debut_coups[0] + i];
+        EnregistrementRacine& r = fil.racine.enregistrements_racine[i];
         r.coup = m;
-        r.fait = 0;
+        r.fait = false;
         r.noeuds_coup = 0;
         r.changements = 0;
-        rech.valeur_capture[0] = 0;
-        rech.promotion_jouee[0] = promotion(m);
-        rech.coup_courant[0] = m;
-        joue_coup(camp, 0, m);
-        rech.ply_horizon = 1;
-        const int q = quiescence(camp ^ 1, 1, -INFINI, INFINI);
-        const int fin_captures = genere_captures(1, camp ^ 1, pos.debut_coups[1]);
+        fil.rech.valeur_capture[0] = 0;
+        fil.rech.promotion_jouee[0] = promotion(m);
+        fil.rech.coup_courant[0] = m;
+        joue_coup(fil.pos, camp, 0, m);
+        fil.rech.ply_horizon = 1;
+        const int q = quiescence(fil, camp ^ 1, 1, -INFINI, INFINI);
+        const int fin_captures = genere_captures(fil.pos, 1, camp ^ 1, fil.pos.debut_coups[1]);
         int t = 0;
-        for (int j = pos.debut_coups[1]; j < fin_captures; j++) {
-            const Coup c = pos.pile_coups[j];
-            t = std::max(t, echange_statique(depart(c), arrivee(c), camp ^ 1));
+        for (int j = fil.pos.debut_coups[1]; j < fin_captures; j++) {
+            const Coup c = fil.pos.pile_coups[j];
+            t = std::max(t, echange_statique(fil.pos, depart(c), arrivee(c), camp ^ 1));
         }
-        dejoue_coup(camp, 0, m);
-        r.note_tri = -q - t + echange_statique(depart(m), arrivee(m), camp);
+        dejoue_coup(fil.pos, camp, 0, m);
+        r.note_tri = -q - t + echange_statique(fil.pos, depart(m), arrivee(m), camp);
     }
-    trie_racine_depuis(0, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
+    trie_racine_depuis(fil, 0, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
         return a.note_tri > b.note_tri;
     });
 }
 
-void trie_racine() {
-    trie_racine_depuis(racine.premiere_ligne + 1, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
+void trie_racine(Fil& fil) {
+    trie_racine_depuis(fil, fil.racine.premiere_ligne + 1, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
         return a.noeuds_coup > b.noeuds_coup;
     });
 }
 
 // ---------------------------------------------------------------------------
 // Syzygy at the root (tablebases/syzygy.h)
-
-RacineTables racine_tables;
 
 // Has a position repeated since the last irreversible move of the game?
 static bool position_repetee() {
@@ -156,22 +156,22 @@ static bool position_repetee() {
 // With no more men than the largest table and no castling right, the tables rank the
 // root moves and only those of the best rank stay: a win is kept (within the fifty
 // moves when Syzygy50MoveRule is on), a draw is never given away.
-static void classe_racine_tables() {
-    racine_tables.classee = false;
+static void classe_racine_tables(Fil& fil) {
+    fil.racine.tables.classee = false;
     if (syzygy_pieces_max == 0) return;
     // Half-moves since the last irreversible move: one too many right after one, so
     // the rule is applied a move early rather than a move late.
     const int regle_50 = std::max(0, partie.nb_coups - partie.courante.dernier_irreversible);
     const PositionSyzygy p = position_syzygy_partie(partie.courante, unsigned(std::min(regle_50, 255)));
     if (p.roques || p.hommes() > syzygy_pieces_max) return;
-    static CoupClasse classes[MAX_COUPS_CLASSES];
+    CoupClasse classes[MAX_COUPS_CLASSES];
     const int n = classe_coups_racine(p, position_repetee(), classes);
     if (n == 0) return;
-    const int base = pos.debut_coups[0], total = racine.nombre_coups_racine;
+    const int base = fil.pos.debut_coups[0], total = fil.racine.nombre_coups_racine;
     int rang[MAX_COUPS_RACINE], score[MAX_COUPS_RACINE];
     int meilleur = -1000000, score_meilleur = 0;
     for (int i = 0; i < total; i++) {
-        const Coup m = pos.pile_coups[base + i];
+        const Coup m = fil.pos.pile_coups[base + i];
         int j = 0;
         while (j < n && !(classes[j].depart == depart(m) && classes[j].arrivee == arrivee(m) &&
                           classes[j].promotion == promotion(m)))
@@ -187,50 +187,50 @@ static void classe_racine_tables() {
     int gardes = 0;
     for (int i = 0; i < total; i++)
         if (rang[i] == meilleur) {
-            const Coup m = pos.pile_coups[base + i];
-            const EnregistrementRacine r = racine.enregistrements_racine[i];
-            pos.pile_coups[base + gardes] = m;
-            racine.enregistrements_racine[gardes++] = r;
+            const Coup m = fil.pos.pile_coups[base + i];
+            const EnregistrementRacine r = fil.racine.enregistrements_racine[i];
+            fil.pos.pile_coups[base + gardes] = m;
+            fil.racine.enregistrements_racine[gardes++] = r;
         }
-    racine.nombre_coups_racine = gardes;
-    pos.debut_coups[1] = base + gardes;
-    racine_tables.classee = true;
-    racine_tables.score = score_meilleur;
-    compteurs.succes_tb = compteurs.succes_tb + n;
+    fil.racine.nombre_coups_racine = gardes;
+    fil.pos.debut_coups[1] = base + gardes;
+    fil.racine.tables.classee = true;
+    fil.racine.tables.score = score_meilleur;
+    fil.compteurs.succes_tb = fil.compteurs.succes_tb + n;
 }
 
-int score_affiche(int score) {
-    if (!racine_tables.classee || std::abs(score) > SEUIL_MAT) return score;
-    return racine_tables.score;
+int score_affiche(const Fil& fil, int score) {
+    if (!fil.racine.tables.classee || std::abs(score) > SEUIL_MAT) return score;
+    return fil.racine.tables.score;
 }
 
 // ---------------------------------------------------------------------------
 // The principal variation
 
-void complete_pv(int i, int camp) {
-    if (i >= 32 || rech.type_noeud[i] == NOEUD_REPETITION) return;
-    if (i >= rech.longueur_pv[0]) {
+void complete_pv(Fil& fil, int i, int camp) {
+    if (i >= 32 || fil.rech.type_noeud[i] == NOEUD_REPETITION) return;
+    if (i >= fil.rech.longueur_pv[0]) {
         int note = 0, menace = 0;
         std::uint32_t coup = 0;
-        if (sonde_hash(camp, 0, 0, 0, note, coup, menace) != HASH_EXACT || coup == 0) return;
+        if (sonde_hash(fil.pos, camp, 0, 0, 0, note, coup, menace) != HASH_EXACT || coup == 0) return;
         const Coup m = coup & MASQUE_SANS_ECHEC;
-        if (!coup_possible(i, camp, m)) return;
+        if (!coup_possible(fil.pos, i, camp, m)) return;
         // The table may hold a move that leaves the king attacked; never show it,
         // it could become the ponder move.
-        joue_coup(camp, i, m);
-        const bool legal = !case_attaquee(pos.case_roi[camp], camp ^ 1);
-        dejoue_coup(camp, i, m);
+        joue_coup(fil.pos, camp, i, m);
+        const bool legal = !case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
+        dejoue_coup(fil.pos, camp, i, m);
         if (!legal) return;
-        rech.pv[0][i] = m;
-        rech.longueur_pv[0] = i + 1;
-        rech.type_noeud[i + 1] = NOEUD_TABLE;
-        rech.pv[0][i + 1] = 0;
+        fil.rech.pv[0][i] = m;
+        fil.rech.longueur_pv[0] = i + 1;
+        fil.rech.type_noeud[i + 1] = NOEUD_TABLE;
+        fil.rech.pv[0][i + 1] = 0;
     }
-    const Coup m = rech.pv[0][i] & MASQUE_SANS_ECHEC;
-    if (rech.pv[0][i] == 0 || rech.pv[0][i] == COUP_VIDE) return;
-    joue_coup(camp, i, m);
-    complete_pv(i + 1, camp ^ 1);
-    dejoue_coup(camp, i, m);
+    const Coup m = fil.rech.pv[0][i] & MASQUE_SANS_ECHEC;
+    if (fil.rech.pv[0][i] == 0 || fil.rech.pv[0][i] == COUP_VIDE) return;
+    joue_coup(fil.pos, camp, i, m);
+    complete_pv(fil, i + 1, camp ^ 1);
+    dejoue_coup(fil.pos, camp, i, m);
 }
 
 // ---------------------------------------------------------------------------
@@ -247,45 +247,45 @@ void attend_fin_ponder() {
     }
 }
 
-void prepare_profondeur_fixe(int profondeur) {
-    efface_hash_pions();
+void prepare_profondeur_fixe(Fil& fil, int profondeur) {
+    efface_hash_pions(fil);
     efface_hash();
-    efface_historique();
+    efface_historique(fil);
     score_precedent = 0;
-    etat_bibliotheque = 0;
+    recherches_depuis_livre = 0;
     recherche_infinie = 0;
     mode_ponder = 0;
     sans_limite_de_temps();
-    racine.profondeur_max = profondeur;
     limites_go = LimitesGo{};
+    limites_go.profondeur = profondeur;
 }
 
-static void prepare_tables() {
-    eval.marge_paresseuse = 200;
-    prepare_evaluation();
+static void prepare_tables(Fil& fil) {
+    fil.eval.marge_paresseuse = MARGE_PARESSEUSE_INITIALE;
+    prepare_evaluation(fil);
     if (phase_jeu != phase_precedente) efface_hash();
     phase_precedente = phase_jeu;
     vieillit_hash();
-    efface_hash_pions();
-    efface_tueurs();
-    for (Coup& c : racine.pv_precedente) c = 0;
-    vieillit_historique();
+    efface_hash_pions(fil);
+    efface_tueurs(fil);
+    for (Coup& c : fil.racine.pv_precedente) c = 0;
+    vieillit_historique(fil);
 }
 
-static void efface_compteurs() {
+static void efface_compteurs(Fil& fil) {
     arret_recherche = 0;
-    efface_compteurs_recherche();
-    eval.compteur_evaluations = 0;
-    cache_pions.appels_pions = 0;
-    cache_pions.reprises_pions = 0;
-    cache_pions.succes_table_pions = 0;
+    efface_compteurs_recherche(fil);
+    fil.eval.compteur_evaluations = 0;
+    fil.cache_pions.appels_pions = 0;
+    fil.cache_pions.reprises_pions = 0;
+    fil.cache_pions.succes_table_pions = 0;
 }
 
 // Book move or forced move: the line is that move alone.
-static int reponse_immediate(Coup m, bool unique) {
-    rech.pv[0][0] = m;
-    rech.pv[0][1] = 0;
-    rech.longueur_pv[0] = 1;
+static int reponse_immediate(Fil& fil, Coup m, bool unique) {
+    fil.rech.pv[0][0] = m;
+    fil.rech.pv[0][1] = 0;
+    fil.rech.longueur_pv[0] = 1;
     attend_fin_ponder();
     if (unique) ecrit_interface("info depth 1 nodes 1\n");
     return 0;
@@ -299,13 +299,13 @@ static int periode_pour_limites() {
     return plus_long < 1000 ? 1000 : plus_long < 5000 ? 5000 : 10000;
 }
 
-static void nouvelle_passe() {
-    for (int i = 0; i < racine.nombre_coups_racine; i++) racine.enregistrements_racine[i].fait = 0;
-    selectif.coup_nul_joue[0] = 0;
-    rech.suivi_pv = 1;
-    racine.premier_coup_racine = 1;
-    racine.fenetre_ouverte = 0;
-    racine.echec_bas_racine = 0;
+static void nouvelle_passe(Fil& fil) {
+    for (int i = 0; i < fil.racine.nombre_coups_racine; i++) fil.racine.enregistrements_racine[i].fait = false;
+    fil.selectif.coup_nul_joue[0] = false;
+    fil.rech.suivi_pv = true;
+    fil.racine.premier_coup_racine = true;
+    fil.racine.fenetre_ouverte = false;
+    fil.racine.echec_bas_racine = false;
 }
 
 // The aspiration window of the iteration and its re-search pass (0, 1 or 2): each
@@ -320,16 +320,16 @@ struct Fenetre {
 
 // Fail high: the same depth again, higher. Only the fail-high move (the search has
 // put it first) and the moves not yet searched in this pass are searched again.
-static void annonce_profondeur(int d) {
-    if (fil_principal()) ecrit_interface("info depth %d nodes %" PRId64 "\n", d, noeuds_total());
+static void annonce_profondeur(Fil& fil, int d) {
+    if (fil_principal(fil)) ecrit_interface("info depth %d nodes %" PRId64 "\n", d, noeuds_total(fil));
 }
 
-static void reprend_au_dessus(Fenetre& f, int resultat, int d) {
-    annonce_profondeur(d);
-    rech.suivi_pv = 1;
-    selectif.coup_nul_joue[0] = 0;
-    racine.fenetre_ouverte = 1;
-    racine.enregistrements_racine[racine.premiere_ligne].fait = 0;
+static void reprend_au_dessus(Fil& fil, Fenetre& f, int resultat, int d) {
+    annonce_profondeur(fil, d);
+    fil.rech.suivi_pv = true;
+    fil.selectif.coup_nul_joue[0] = false;
+    fil.racine.fenetre_ouverte = true;
+    fil.racine.enregistrements_racine[fil.racine.premiere_ligne].fait = false;
     if (f.passe == 0) {
         f.alpha = f.beta - 1;
         f.beta = std::min(resultat + FENETRE_REPRISE, INFINI);
@@ -341,13 +341,13 @@ static void reprend_au_dessus(Fenetre& f, int resultat, int d) {
 }
 
 // Fail low: every move again, lower, and more time for it (the clock knows).
-static void reprend_en_dessous(Fenetre& f, int resultat, int d) {
-    racine.premier_coup_racine = 1;
-    rech.suivi_pv = 1;
-    racine.echec_bas_racine = 1;
-    selectif.coup_nul_joue[0] = 0;
-    for (int i = 0; i < racine.nombre_coups_racine; i++) racine.enregistrements_racine[i].fait = 0;
-    annonce_profondeur(d);
+static void reprend_en_dessous(Fil& fil, Fenetre& f, int resultat, int d) {
+    fil.racine.premier_coup_racine = true;
+    fil.rech.suivi_pv = true;
+    fil.racine.echec_bas_racine = true;
+    fil.selectif.coup_nul_joue[0] = false;
+    for (int i = 0; i < fil.racine.nombre_coups_racine; i++) fil.racine.enregistrements_racine[i].fait = false;
+    annonce_profondeur(fil, d);
     if (f.passe == 0) {
         f.beta = f.alpha + 1;
         f.alpha = std::max(resultat - FENETRE_REPRISE, -INFINI);
@@ -365,13 +365,20 @@ static void centre_fenetre(Fenetre& f, int resultat) {
     f.passe = 0;
 }
 
-static void iteration_acceptee(Fenetre& f, int resultat, int d, int camp) {
-    complete_pv(0, camp);
+// Depth d is complete with the root line in pv[0] and its score: the line is what the
+// next iteration follows first, and the next iteration is one ply deeper.
+static void iteration_terminee(Fil& fil, int d, int score) {
+    for (int i = 0; i < 64; i++) fil.racine.pv_precedente[i] = (i < d && i < fil.rech.longueur_pv[0]) ? fil.rech.pv[0][i] : 0;
+    if (fil_principal(fil)) profondeur_terminee = d;
+    fil.racine.iteration = d + 1;
+    fil.racine.score_reference = score;
+}
+
+static void iteration_acceptee(Fil& fil, Fenetre& f, int resultat, int d, int camp) {
+    if (fil_principal(fil)) complete_pv(fil, 0, camp);
     centre_fenetre(f, resultat);
-    for (int i = 0; i < 64; i++) racine.pv_precedente[i] = (i < d && i < rech.longueur_pv[0]) ? rech.pv[0][i] : 0;
-    profondeur_terminee = d;
-    racine.profondeur_max = d + 1;
-    rech.score_racine = racine.score_reference = resultat;
+    fil.rech.score_racine = resultat;
+    iteration_terminee(fil, d, resultat);
 }
 
 // ---------------------------------------------------------------------------
@@ -383,50 +390,47 @@ static LigneMultiple lignes_en_cours[MULTIPV_MAX];
 int intervalle_lignes_ms = 1000;
 static std::int64_t lignes_affichees_ms;  // when the lines were last printed
 
-static void affiche_lignes(const LigneMultiple* lignes) {
+static void affiche_lignes(const Fil& fil, const LigneMultiple* lignes) {
     lignes_affichees_ms = temps_ecoule_ms();
-    crochets.affiche_lignes(lignes, nombre_lignes);
+    crochets.affiche_lignes(fil, lignes, nombre_lignes);
 }
 
-static void note_ligne(int ligne, int score, int d) {
+static void note_ligne(Fil& fil, int ligne, int score, int d) {
     LigneMultiple& l = lignes_en_cours[ligne];
     l.score = score;
     l.profondeur = d;
     l.longueur = 0;
-    for (int i = 0; i < rech.longueur_pv[0] && i < 64; i++) {
-        if (rech.pv[0][i] == 0 || rech.pv[0][i] == COUP_VIDE) break;
-        l.coups[l.longueur++] = rech.pv[0][i];
+    for (int i = 0; i < fil.rech.longueur_pv[0] && i < 64; i++) {
+        if (fil.rech.pv[0][i] == 0 || fil.rech.pv[0][i] == COUP_VIDE) break;
+        l.coups[l.longueur++] = fil.rech.pv[0][i];
     }
 }
 
 // The first line becomes the search's line (its move is the answer).
-static void reprend_premiere_ligne() {
+static void reprend_premiere_ligne(Fil& fil) {
     const LigneMultiple& l = lignes_multiples[0];
-    for (int i = 0; i < l.longueur; i++) rech.pv[0][i] = l.coups[i];
-    rech.pv[0][l.longueur] = 0;
-    rech.longueur_pv[0] = l.longueur;
-    rech.type_noeud[l.longueur] = NOEUD_NORMAL;
-    rech.score_racine = l.score;
+    for (int i = 0; i < l.longueur; i++) fil.rech.pv[0][i] = l.coups[i];
+    fil.rech.pv[0][l.longueur] = 0;
+    fil.rech.longueur_pv[0] = l.longueur;
+    fil.rech.type_noeud[l.longueur] = NOEUD_NORMAL;
+    fil.rech.score_racine = l.score;
 }
 
 // Every line of the iteration is searched: best first, and the root list in that order.
-static void lignes_terminees(int d) {
+static void lignes_terminees(Fil& fil, int d) {
     std::copy(lignes_en_cours, lignes_en_cours + nombre_lignes, lignes_multiples);
     std::stable_sort(lignes_multiples, lignes_multiples + nombre_lignes,
                      [](const LigneMultiple& a, const LigneMultiple& b) { return a.score > b.score; });
-    racine.premiere_ligne = 0;
+    fil.racine.premiere_ligne = 0;
     for (int j = nombre_lignes - 1; j >= 0; j--)
-        for (int i = 0; i < racine.nombre_coups_racine; i++)
-            if (pos.pile_coups[pos.debut_coups[0] + i] == (lignes_multiples[j].coups[0] & MASQUE_SANS_ECHEC)) {
-                place_en_tete_racine(i);
+        for (int i = 0; i < fil.racine.nombre_coups_racine; i++)
+            if (fil.pos.pile_coups[fil.pos.debut_coups[0] + i] == (lignes_multiples[j].coups[0] & MASQUE_SANS_ECHEC)) {
+                place_en_tete_racine(fil, i);
                 break;
             }
-    reprend_premiere_ligne();
-    for (int i = 0; i < 64; i++) racine.pv_precedente[i] = (i < d && i < rech.longueur_pv[0]) ? rech.pv[0][i] : 0;
-    profondeur_terminee = d;
-    racine.profondeur_max = d + 1;
-    racine.score_reference = rech.score_racine;
-    affiche_lignes(lignes_multiples);
+    reprend_premiere_ligne(fil);
+    iteration_terminee(fil, d, fil.rech.score_racine);
+    affiche_lignes(fil, lignes_multiples);
 }
 
 // After `faites` lines of an iteration: those lines, then the last complete iteration's
@@ -448,11 +452,11 @@ static void fusionne_lignes(int faites, LigneMultiple* sortie) {
 
 // A deep iteration of several lines can take minutes: a GUI is shown each line as it is
 // found, with the other moves' lines of the iteration before, at most once a second.
-static void affiche_lignes_partielles(int faites) {
+static void affiche_lignes_partielles(const Fil& fil, int faites) {
     if (temps_ecoule_ms() - lignes_affichees_ms < intervalle_lignes_ms) return;
     LigneMultiple lignes[MULTIPV_MAX];
     fusionne_lignes(faites, lignes);
-    affiche_lignes(lignes);
+    affiche_lignes(fil, lignes);
 }
 
 // Every line's outcome is known: each is a mate, given or received.
@@ -465,209 +469,200 @@ static bool lignes_resolues() {
 // ---------------------------------------------------------------------------
 // The iterations
 
-static int iterations(int camp) {
-    const int limite = racine.profondeur_max;
-    nombre_lignes = std::clamp(option_multipv, 1, std::min(racine.nombre_coups_racine, MULTIPV_MAX));
+// A better mate than known ends the search; but at depth 1 only the checking root moves
+// reach a node that probes the tablebases (the quiet ones go to the quiescence search),
+// so a tablebase mate found there may not be the shortest: wait for depth 2. "go mate"
+// asks for a mate as short as it says; a longer one does not end it. With several lines
+// the others go on deepening until each is a mate too.
+static bool mat_suffisant(const Fil& fil, int d) {
+    const int meilleur = fil.rech.score_racine;
+    const bool assez = limites_go.mat > 0
+                           ? mat_demande_trouve(meilleur)
+                           : meilleur > SEUIL_MAT && meilleur > score_precedent && lignes_resolues();
+    return assez && (d >= 2 || fil.compteurs.succes_tb == 0);
+}
+
+// Iterative deepening of one thread from depth `premiere` to `limite`, each iteration
+// in an aspiration window re-searched when it fails. The main thread also completes and
+// shows its lines, searches the MultiPV lines one after the other and stops on a mate;
+// a helper's iterations are silent. Returns how many lines of an unfinished iteration
+// were searched (MultiPV).
+static int approfondit(Fil& fil, int camp, int premiere, int limite) {
+    const bool principal = fil_principal(fil);
+    const int lignes = principal ? nombre_lignes : 1;
     Fenetre fenetres[MULTIPV_MAX];
     for (Fenetre& f : fenetres) f = {-INFINI, INFINI, 0};
+    int ligne = 0;
+    fil.racine.iteration = premiere;
+    while (!arret_recherche && fil.racine.iteration <= limite) {
+        const int d = fil.racine.iteration;
+        Fenetre& f = fenetres[ligne];
+        fil.racine.premiere_ligne = ligne;
+        if (f.passe == 0) nouvelle_passe(fil);
+        // One line announces each pass; several lines a new depth only, as their re-searches
+        // are announced when they fail.
+        if (lignes == 1 || (ligne == 0 && f.passe == 0)) annonce_profondeur(fil, d);
+        recherche(fil, camp, d * UN_PLY - 2, 0, f.alpha, f.beta, 0);
+        const int resultat = fil.rech.score_racine;  // the best root move's, not the returned bound
+        trie_racine(fil);
+        if (principal) complete_pv(fil, 0, camp);
+        if (arret_recherche) break;  // an unfinished iteration is not accepted
+        if (resultat >= f.beta && f.passe < 2) {
+            reprend_au_dessus(fil, f, resultat, d);
+        } else if (resultat <= f.alpha && f.passe < 2) {
+            reprend_en_dessous(fil, f, resultat, d);
+        } else {
+            if (lignes == 1) {
+                iteration_acceptee(fil, f, resultat, d, camp);
+            } else {
+                // One more line of this depth, or the iteration is complete.
+                note_ligne(fil, ligne, resultat, d);
+                centre_fenetre(f, resultat);
+                if (++ligne < lignes) {
+                    affiche_lignes_partielles(fil, ligne);
+                    continue;
+                }
+                ligne = 0;
+                lignes_terminees(fil, d);
+            }
+            if (principal && mat_suffisant(fil, d)) break;
+        }
+    }
+    return ligne;
+}
+
+static int iterations(Fil& fil, int camp) {
+    nombre_lignes = std::clamp(option_multipv, 1, std::min(fil.racine.nombre_coups_racine, MULTIPV_MAX));
     for (LigneMultiple& l : lignes_multiples) l.longueur = 0;
     lignes_affichees_ms = 0;
-    int ligne = 0;
-    racine.premiere_ligne = 0;
-    rech.score_racine = racine.score_reference = materiel_racine + position_racine;
-    rech.periode_scrutation = rech.compte_scrutation = periode_pour_limites();
-    arme_budget_noeuds(limites_go.noeuds);
-    racine.profondeur_max = 1;
-    selectif.drapeaux_extension[0] = 0;
+    fil.racine.premiere_ligne = 0;
+    fil.rech.score_racine = fil.racine.score_reference = materiel_racine + position_racine;
+    fil.rech.periode_scrutation = fil.rech.compte_scrutation = periode_pour_limites();
+    arme_budget_noeuds(fil, limites_go.noeuds);
+    fil.selectif.drapeaux_extension[0] = 0;
     // Whatever happens, the answer is a legal move.
-    rech.pv[0][0] = pos.pile_coups[pos.debut_coups[0]];
-    rech.longueur_pv[0] = 1;
-    rech.type_noeud[0] = NOEUD_NORMAL;
+    fil.rech.pv[0][0] = fil.pos.pile_coups[fil.pos.debut_coups[0]];
+    fil.rech.longueur_pv[0] = 1;
+    fil.rech.type_noeud[0] = NOEUD_NORMAL;
 
     if (score_precedent > SEUIL_MAT)
         ecrit_interface("info string Recherche de MAT : %d MAT%02d\n", score_precedent,
                         std::abs(coups_avant_mat(score_precedent)));
 
-    lance_aides();
-    while (!arret_recherche && racine.profondeur_max <= std::min(limite, 63)) {
-        const int d = racine.profondeur_max;
-        Fenetre& f = fenetres[ligne];
-        racine.premiere_ligne = ligne;
-        if (f.passe == 0) nouvelle_passe();
-        // One line announces each pass; several lines a new depth only, as their re-searches
-        // are announced when they fail.
-        if (nombre_lignes == 1 || (ligne == 0 && f.passe == 0)) annonce_profondeur(d);
-        recherche(camp, d * UN_PLY - 2, 0, f.alpha, f.beta, 0);
-        const int resultat = rech.score_racine;  // the best root move's, not the returned bound
-        trie_racine();
-        complete_pv(0, camp);
-        if (arret_recherche) break;  // an unfinished iteration is not accepted
-        if (resultat >= f.beta && f.passe < 2) {
-            reprend_au_dessus(f, resultat, d);
-        } else if (resultat <= f.alpha && f.passe < 2) {
-            reprend_en_dessous(f, resultat, d);
-        } else {
-            if (nombre_lignes == 1) {
-                iteration_acceptee(f, resultat, d, camp);
-            } else {
-                // One more line of this depth, or the iteration is complete.
-                note_ligne(ligne, resultat, d);
-                centre_fenetre(f, resultat);
-                if (++ligne < nombre_lignes) {
-                    affiche_lignes_partielles(ligne);
-                    continue;
-                }
-                ligne = 0;
-                lignes_terminees(d);
-            }
-            // A better mate than known ends the search; but at depth 1 only the checking root
-            // moves reach a node that probes the tablebases (the quiet ones go to the quiescence
-            // search), so a tablebase mate found there may not be the shortest: wait for depth 2.
-            // "go mate" asks for a mate as short as it says; a longer one does not end it.
-            const int meilleur = rech.score_racine;
-            // With several lines the others go on deepening until each is a mate too.
-            const bool assez = limites_go.mat > 0
-                                   ? mat_demande_trouve(meilleur)
-                                   : meilleur > SEUIL_MAT && meilleur > score_precedent && lignes_resolues();
-            if (assez && (d >= 2 || compteurs.succes_tb == 0)) break;
-        }
-    }
+    lance_aides(fil);
+    const int ligne = approfondit(fil, camp, 1, std::min(limites_go.profondeur, PLY_MAX - 1));
     arrete_aides();
     // A search that waits for "stop" or "ponderhit" may wait for its helpers too.
     if (mode_ponder || recherche_infinie) attend_aides();
     // Several lines: the answer is the first line shown, whole lines of the deepest search.
     if (nombre_lignes > 1) {
-        racine.premiere_ligne = 0;
+        fil.racine.premiere_ligne = 0;
         if (ligne > 0) fusionne_lignes(ligne, lignes_multiples);
-        if (lignes_multiples[0].longueur > 0) reprend_premiere_ligne();
+        if (lignes_multiples[0].longueur > 0) reprend_premiere_ligne(fil);
     }
 
-    arme_budget_noeuds(0);
-    if (!mode_ponder) racine.profondeur_max = limite;
-    if (rech.score_racine > SEUIL_MAT) {
-        score_precedent = rech.score_racine;
+    arme_budget_noeuds(fil, 0);
+    if (fil.rech.score_racine > SEUIL_MAT) {
+        score_precedent = fil.rech.score_racine;
         // The distance of the mate shown, not that of the last completed iteration,
         // which may be no mate at all when the search was cut short.
-        ecrit_interface("info string Detection de MAT : %d MAT%02d\n", rech.score_racine,
-                        std::abs(coups_avant_mat(rech.score_racine)));
+        ecrit_interface("info string Detection de MAT : %d MAT%02d\n", fil.rech.score_racine,
+                        std::abs(coups_avant_mat(fil.rech.score_racine)));
     }
     // Several lines: those of a completed iteration have been shown as it ended.
     if (nombre_lignes == 1)
-        crochets.affiche_ligne_pv(profondeur_terminee, rech.score_racine, '>');
+        crochets.affiche_ligne_pv(fil, profondeur_terminee, fil.rech.score_racine, '>');
     else if (ligne > 0)
-        affiche_lignes(lignes_multiples);
+        affiche_lignes(fil, lignes_multiples);
     attend_fin_ponder();
-    crochets.affiche_statistiques(rech.score_racine);
-    return rech.score_racine;
+    crochets.affiche_statistiques(fil, fil.rech.score_racine);
+    return fil.rech.score_racine;
 }
 
 // ---------------------------------------------------------------------------
 // Helper threads
 
-void prepare_depart_aide(DepartAide& d) {
+void prepare_depart_aide(Fil& fil, DepartAide& d) {
     d.partie = partie;
     d.camp = partie.courante.trait;
-    d.nombre = racine.nombre_coups_racine;
-    for (int i = 0; i < racine.nombre_coups_racine; i++) {
-        d.coups[i] = pos.pile_coups[pos.debut_coups[0] + i];
-        d.enregistrements[i] = racine.enregistrements_racine[i];
+    d.nombre = fil.racine.nombre_coups_racine;
+    for (int i = 0; i < fil.racine.nombre_coups_racine; i++) {
+        d.coups[i] = fil.pos.pile_coups[fil.pos.debut_coups[0] + i];
+        d.enregistrements[i] = fil.racine.enregistrements_racine[i];
     }
-    std::memcpy(d.historique, rech.historique, sizeof rech.historique);
+    std::memcpy(d.historique, fil.rech.historique, sizeof fil.rech.historique);
 }
 
-// Lazy SMP: the same iterations as the main thread's, silent and off the clock, half of
-// the helpers one ply ahead so that the threads do not all search the same tree.
-static void iterations_aide(int camp) {
-    Fenetre f = {-INFINI, INFINI, 0};
-    racine.profondeur_max = 1 + (numero_fil & 1);
-    rech.score_racine = racine.score_reference = materiel_racine + position_racine;
-    while (!arret_recherche && racine.profondeur_max <= 63) {
-        const int d = racine.profondeur_max;
-        if (f.passe == 0) nouvelle_passe();
-        recherche(camp, d * UN_PLY - 2, 0, f.alpha, f.beta, 0);
-        const int resultat = rech.score_racine;
-        trie_racine();
-        if (arret_recherche) break;
-        if (resultat >= f.beta && f.passe < 2) {
-            reprend_au_dessus(f, resultat, d);
-        } else if (resultat <= f.alpha && f.passe < 2) {
-            reprend_en_dessous(f, resultat, d);
-        } else {
-            centre_fenetre(f, resultat);
-            for (int i = 0; i < 64; i++)
-                racine.pv_precedente[i] = (i < d && i < rech.longueur_pv[0]) ? rech.pv[0][i] : 0;
-            racine.profondeur_max = d + 1;
-            racine.score_reference = resultat;
-        }
-    }
-}
-
-void recherche_aide(const DepartAide& d) {
-    copie_position(&d.partie);
-    for (int i = 0; i <= d.partie.nb_coups && i < TAILLE_PARTIE; i++) racine.cles_aide[i] = d.partie.cles[i];
-    pos.cles_historique = racine.cles_aide;
-    prepare_evaluation_aide();
-    efface_tueurs();
-    for (Coup& c : racine.pv_precedente) c = 0;
-    std::memcpy(rech.historique, d.historique, sizeof rech.historique);
-    efface_compteurs_recherche();
-    racine.premiere_ligne = 0;
-    pos.debut_coups[0] = 0;
+void recherche_aide(Fil& fil, const DepartAide& d) {
+    copie_position(fil.pos, &d.partie);
+    for (int i = 0; i <= d.partie.nb_coups && i < TAILLE_PARTIE; i++) fil.racine.cles_aide[i] = d.partie.cles[i];
+    fil.pos.cles_historique = fil.racine.cles_aide;
+    prepare_evaluation_aide(fil);
+    efface_tueurs(fil);
+    for (Coup& c : fil.racine.pv_precedente) c = 0;
+    std::memcpy(fil.rech.historique, d.historique, sizeof fil.rech.historique);
+    efface_compteurs_recherche(fil);
+    fil.racine.premiere_ligne = 0;
+    fil.pos.debut_coups[0] = 0;
     for (int i = 0; i < d.nombre; i++) {
-        pos.pile_coups[i] = d.coups[i];
-        racine.enregistrements_racine[i] = d.enregistrements[i];
+        fil.pos.pile_coups[i] = d.coups[i];
+        fil.racine.enregistrements_racine[i] = d.enregistrements[i];
     }
-    racine.nombre_coups_racine = d.nombre;
-    pos.debut_coups[1] = d.nombre;
-    rech.periode_scrutation = rech.compte_scrutation = 10000;
-    selectif.drapeaux_extension[0] = 0;
-    rech.pv[0][0] = d.coups[0];
-    rech.longueur_pv[0] = 1;
-    rech.type_noeud[0] = NOEUD_NORMAL;
-    iterations_aide(d.camp);
-    publie_noeuds();
+    fil.racine.nombre_coups_racine = d.nombre;
+    fil.pos.debut_coups[1] = d.nombre;
+    fil.rech.periode_scrutation = fil.rech.compte_scrutation = 10000;
+    fil.selectif.drapeaux_extension[0] = 0;
+    fil.rech.pv[0][0] = d.coups[0];
+    fil.rech.longueur_pv[0] = 1;
+    fil.rech.type_noeud[0] = NOEUD_NORMAL;
+    fil.rech.score_racine = fil.racine.score_reference = materiel_racine + position_racine;
+    // Lazy SMP: the main thread's iterations, half of the helpers one ply ahead so that
+    // the threads do not all search the same tree.
+    approfondit(fil, d.camp, 1 + (fil.numero & 1), PLY_MAX - 1);
+    publie_noeuds(fil);
 }
 
 // One legal move: timed play answers at once. An analysis or a ponder search shows the
 // move's score and line as any search does until "stop", or until "ponderhit", after
 // which there is nothing left to think about.
-static int coup_force(int camp) {
-    if (!mode_ponder && !recherche_infinie) return reponse_immediate(pos.pile_coups[pos.debut_coups[0]], true);
+static int coup_force(Fil& fil, int camp) {
+    if (!mode_ponder && !recherche_infinie)
+        return reponse_immediate(fil, fil.pos.pile_coups[fil.pos.debut_coups[0]], true);
     if (mode_ponder) limites_temps.limite_ms = limites_temps.limite_absolue_ms = 0;
-    const int score = iterations(camp);
+    const int score = iterations(fil, camp);
     ecrit_interface("info depth 1 nodes 1\n");
     return score;
 }
 
-int cherche_meilleur_coup() {
+int cherche_meilleur_coup(Fil& fil) {
     attend_aides();
     const int camp = partie.courante.trait;
     profondeur_terminee = 0;
     demarre_horloge();
     annonce_limites_temps();
-    prepare_tables();
-    recalcule_cles();
+    prepare_tables(fil);
+    recalcule_cles(fil.pos);
     // The previous search may have ended on the clock or on "stop": the root quiescence
     // that orders the moves must not see that flag.
     arret_recherche = 0;
-    prepare_racine();
-    efface_compteurs();
-    if (!option_ponder) crochets.annonce_fin_partie(0, 0, camp);
-    if (racine.nombre_coups_racine == 0) return -MAT;
-    classe_racine_tables();
+    prepare_racine(fil);
+    efface_compteurs(fil);
+    if (!option_ponder) crochets.annonce_fin_partie(fil, 0, 0, camp);
+    if (fil.racine.nombre_coups_racine == 0) return -MAT;
+    classe_racine_tables(fil);
 
     Coup livre = 0;
     // An analysis, a mate to find or a choice of root moves is the search's work.
     const bool livre_permis = !recherche_infinie && limites_go.mat == 0 && limites_go.nb_coups_choisis == 0;
-    if (etat_bibliotheque >= 1 && etat_bibliotheque <= 4 && livre_permis) livre = coup_bibliotheque(camp);
+    if (livre_consultable() && livre_permis) livre = coup_bibliotheque(fil.pos, camp);
     // The counter also runs without a book: learning counts the searches out of book
     // with it. (OwnBook therefore looks at the mapping, not at the counter.)
     if (livre)
-        etat_bibliotheque = 1;
+        recherches_depuis_livre = 1;
     else
-        etat_bibliotheque++;
-    if (livre) return reponse_immediate(livre, false);
+        recherches_depuis_livre++;
+    if (livre) return reponse_immediate(fil, livre, false);
     // Forced only when the position allows one move, not when "searchmoves" names one.
-    if (coups_legaux_racine == 1) return coup_force(camp);
-    return iterations(camp);
+    if (coups_legaux_racine == 1) return coup_force(fil, camp);
+    return iterations(fil, camp);
 }

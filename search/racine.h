@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+struct Fil;
+
 // One record per legal root move, in step with the root list (ply 0 of pile_coups).
 struct EnregistrementRacine {
     Coup coup;
     int note_tri;              // initial ordering score
-    int fait;                  // searched in the current pass of the iteration
+    bool fait;                 // searched in the current pass of the iteration
     std::uint32_t noeuds_coup; // nodes of the move's last search
     int changements;           // times it became the iteration's best move
 };
@@ -22,26 +24,35 @@ constexpr int MAX_COUPS_RACINE = 512;
 // from index premiere_ligne on (EtatRacine). 1 and 0 on helper threads and by default.
 constexpr int MULTIPV_MAX = 64;
 
+// Syzygy at the root: whether the tables ranked the root moves of this search (only
+// the best-ranked are searched), and the result they give, shown instead of the
+// search's score unless the search finds a mate.
+struct RacineTables {
+    bool classee = false;
+    int score = 0;
+};
+
 // One thread's root: its list of moves and records, its deepening and its flags.
 struct EtatRacine {
     EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
     int nombre_coups_racine;
 
-    int profondeur_max = 64;     // depth limit on entry ("go"); current iteration inside
+    int iteration;            // depth of the iteration under way (the limit is limites_go.profondeur)
     int score_reference;      // score of the last completed iteration
 
     // Per-iteration flags.
-    int fenetre_ouverte;      // a fail-high re-search is under way
-    int echec_bas_racine;     // the iteration failed low
-    int premier_coup_racine;  // the root is still on its first move
+    bool fenetre_ouverte;      // a fail-high re-search is under way
+    bool echec_bas_racine;     // the iteration failed low
+    bool premier_coup_racine;  // the root is still on its first move
 
     Coup pv_precedente[64];   // root line of the last completed iteration
     int premiere_ligne;       // MultiPV: the line being searched, as an index in the root list
 
+    RacineTables tables;  // the main thread's; a helper's stays unranked
+
     // A helper's copy of the game's keys, to which its search appends its own.
     std::uint64_t cles_aide[TAILLE_PARTIE];
 };
-extern constinit PAR_FIL EtatRacine racine;
 
 // Limits and results of the search.
 extern int profondeur_terminee;  // last completed iteration
@@ -76,34 +87,27 @@ struct DepartAide {
     std::int32_t historique[2][4096];
 };
 // Main thread: its root, as the helpers take it.
-void prepare_depart_aide(DepartAide& d);
+void prepare_depart_aide(Fil& fil, DepartAide& d);
 // Helper thread: sets up its own position and tables from the game record and d, then
 // deepens over the same root until the stop flag is raised.
-void recherche_aide(const DepartAide& d);
+void recherche_aide(Fil& fil, const DepartAide& d);
 
 // Searches the current position; best move in pv[0][0], expected reply in pv[0][1].
 // -30000 when there is no legal move (the line is then untouched).
-int cherche_meilleur_coup();
+int cherche_meilleur_coup(Fil& fil);
 
-void prepare_racine();
+void prepare_racine(Fil& fil);
 // Re-orders the root moves after the first by the nodes spent on them.
-void trie_racine();
+void trie_racine(Fil& fil);
 // Extends the root line from the transposition table from ply i on.
-void complete_pv(int i, int camp);
+void complete_pv(Fil& fil, int i, int camp);
 // Moves root move `index` and its record to the front, shifting the others back.
-void place_en_tete_racine(int index);
+void place_en_tete_racine(Fil& fil, int index);
 // While a ponder search runs, serves input until "ponderhit" or "stop".
 void attend_fin_ponder();
 // Limits and state for a search to a fixed depth from cleared tables, out of book and off
 // the clock: the same position then always takes the same nodes (bench, tests).
-void prepare_profondeur_fixe(int profondeur);
+void prepare_profondeur_fixe(Fil& fil, int profondeur);
 
-// Syzygy at the root: whether the tables ranked the root moves of this search (only
-// the best-ranked are searched), and the result they give, shown instead of the
-// search's score unless the search finds a mate.
-struct RacineTables {
-    bool classee = false;
-    int score = 0;
-};
-extern RacineTables racine_tables;
-int score_affiche(int score);
+// The score shown for a root score: the tables' result when they ranked the root.
+int score_affiche(const Fil& fil, int score);

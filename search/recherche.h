@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct Fil;
+
 // Scores: centipawns for the side to move. Being mated at ply p scores p - MAT.
 constexpr int INFINI = 30001;
 constexpr int MAT = 30000;
@@ -60,12 +62,11 @@ struct EtatRecherche {
 
     // Search-wide state.
     int score_racine;       // best root score of the current iteration
-    int suivi_pv;           // following the previous iteration's principal variation
+    bool suivi_pv;          // following the previous iteration's principal variation
     int compte_scrutation = 50000;  // countdown to the next clock and input poll
     int periode_scrutation = 50000;
     int ply_horizon;        // ply at which the current quiescence search started
 };
-extern constinit PAR_FIL EtatRecherche rech;
 
 // A counter of one search thread that the others read while it runs (the tablebase hits
 // that the output prints). Only its own thread writes it, so a relaxed load and store
@@ -100,26 +101,28 @@ struct CompteursRecherche {
     std::int64_t extensions_singulieres;
     std::int64_t extensions_securite_roi;
 };
-extern constinit PAR_FIL CompteursRecherche compteurs;
-inline void publie_noeuds() { compteurs.noeuds_publies.store(compteurs.noeuds, std::memory_order_relaxed); }
 
 extern std::atomic<int> arret_recherche; // set by the clock, by "stop" or by the root: unwind
 
 // Searches one node. depth in eighths of a ply; en_echec: the move that led here checks.
-int recherche(int camp, int profondeur, int ply, int alpha, int beta, int en_echec);
+int recherche(Fil& fil, int camp, int profondeur, int ply, int alpha, int beta, bool en_echec);
 
-// 0 none, 1 the position occurred before since the last irreversible move,
-// 2 more than a hundred half-moves without one.
-int test_repetition();
+// What the game's history says of the search position.
+enum class Repetition {
+    AUCUNE,           // neither below
+    DEJA_VUE,         // the position occurred before since the last irreversible move
+    CINQUANTE_COUPS,  // more than a hundred half-moves without one
+};
+Repetition test_repetition(Fil& fil);
 
 // Killers and history after a node has searched its moves.
-void met_a_jour_historique(int camp, int ply, int profondeur, Coup coup);
+void met_a_jour_historique(Fil& fil, int camp, int ply, int profondeur, Coup coup);
 
 // Clears killers and their counts for every ply (each search start).
-void efface_tueurs();
+void efface_tueurs(Fil& fil);
 // Divides every history counter by 8 (each search start).
-void vieillit_historique();
+void vieillit_historique(Fil& fil);
 // Clears the history (a new game).
-void efface_historique();
+void efface_historique(Fil& fil);
 // Zeroes the counters above and those of the pickers and of the selective search.
-void efface_compteurs_recherche();
+void efface_compteurs_recherche(Fil& fil);

@@ -1,11 +1,13 @@
 #pragma once
-// Move pickers (lazy, phase by phase, state per ply), the capture-only
-// quiescence search and the static exchange evaluator.
+// Move pickers: lazy, phase by phase, state per ply (the main search's, the
+// evasions', quiescence's).
 #include <cstdint>
 
 #include "board/types.h"
 
 #include "search/recherche.h"
+
+struct Fil;
 
 // Phases of the pickers. The caller sets the starting phase before the first call.
 enum PhaseSelection {
@@ -35,26 +37,10 @@ struct Selecteurs {
     EtatSelection etat_selection[PLY_MAX];
     int scores_coups[512];  // scratch scores, shared by all plies
 };
-extern constinit PAR_FIL Selecteurs sel;
 
-// UCI option LimitedQuiescence: stop quiescence six plies below the horizon.
-extern int option_quiescence_limitee;
-
-// Piece values for ordering and exchange, by absolute type (the king is "infinite").
-extern const int valeur_echange[7];
-
-// Sets the starting phase of the ply's picker.
-inline void demarre_selection(int ply, int phase) { sel.etat_selection[ply].phase = phase; }
-
-Coup selection_coup(int camp, int ply, int index);
-Coup selection_coup_echec(int camp, int ply, int index);
-Coup selection_coup_quiescence(int camp, int ply, int seuil, int index);
+Coup selection_coup(Fil& fil, int camp, int ply, int index);
+Coup selection_coup_echec(Fil& fil, int camp, int ply, int index);
+Coup selection_coup_quiescence(Fil& fil, int camp, int ply, int seuil, int index);
 
 // Number of legal evasions listed by selection_coup_echec at the ply.
-int nombre_evasions(int ply);
-
-int quiescence(int camp, int ply, int alpha, int beta);
-
-// Material outcome for camp of the capture sequence on `arrivee` that begins with
-// the piece on `depart`, sliders behind each capturer joining in.
-int echange_statique(int depart, int arrivee, int camp);
+int nombre_evasions(Fil& fil, int ply);

@@ -7,6 +7,8 @@
 
 #include "search/recherche.h"
 
+struct Fil;
+
 // The null move: R = 2 plies below the pass; one ply more deep in the tree with
 // pieces on the board. It is tried with more than PIECES_NUL of pieces, or anywhere
 // shallower than PROFONDEUR_NUL_SANS_PIECES, and only when the material is at least
@@ -48,11 +50,10 @@ constexpr int EXT_COUP_UNIQUE = 8;
 
 // One thread's per-ply record of the selective steps (its counters are in CompteursRecherche).
 struct EtatSelectif {
-    int coup_nul_joue[PLY_MAX];
+    bool coup_nul_joue[PLY_MAX];
     int drapeaux_extension[PLY_MAX];
     int danger_roi_ply[2][PLY_MAX]; // INFINI: nothing recorded
 };
-extern constinit PAR_FIL EtatSelectif selectif;
 
 // UCI options read here.
 extern int option_iid;                  // InternalIterativeDeepening, on by default
@@ -67,27 +68,27 @@ struct NoeudSelectif {
     int alpha_initial;   // alpha as passed in
     int alpha;           // alpha as raised by the table
     int beta;
-    int en_echec;
+    bool en_echec;
     int resultat_hash;   // result of sonde_hash
-    int menace_mat;      // may be set by the null move
+    bool menace_mat;     // may be set by the null move
     Coup coup_singulier; // set by the singular test
 };
 
-// Null move. Returns 1 when the node is finished, its score in *score
+// Null move. True when the node is finished, its score in *score
 // (a cut-off, or 0 when the search was stopped).
-int essaie_coup_nul(NoeudSelectif& n, int* score);
+bool essaie_coup_nul(Fil& fil, NoeudSelectif& n, int* score);
 
-// Internal iterative deepening; fills coup_hash[ply]. Returns 1 when the search was stopped.
-int approfondissement_interne(NoeudSelectif& n);
+// Internal iterative deepening; fills coup_hash[ply]. True when the search was stopped.
+bool approfondissement_interne(Fil& fil, NoeudSelectif& n);
 
 // Singular test (table lookup or fresh test); sets n.coup_singulier.
-void teste_singulier(NoeudSelectif& n);
+void teste_singulier(Fil& fil, NoeudSelectif& n);
 
-// The node's hash move when exactly one of its first moves reaches alpha - 50, else 0.
-Coup coup_singulier(int alpha, int camp, int profondeur, int ply);
+// The node's hash move when exactly one of its first moves reaches alpha - MARGE_SINGULIERE, else 0.
+Coup coup_singulier(Fil& fil, int alpha, int camp, int profondeur, int ply);
 
 // King danger of both kings for the current position, recorded at the ply.
-void danger_roi(int ply);
+void danger_roi(Fil& fil, int ply);
 
 // Extension in eighths of a ply for move m (already made, check bit set) at the ply.
-int extension(const NoeudSelectif& n, Coup m);
+int extension(Fil& fil, const NoeudSelectif& n, Coup m);

@@ -4,6 +4,7 @@
 #include "platform/plateforme.h"
 #include "search/racine.h"
 #include "search/recherche.h"
+#include "search/fil.h"
 
 #include <algorithm>
 
@@ -166,20 +167,20 @@ void annonce_limites_temps() {
                     t.restant_s, t.limite_s, t.limite_absolue_s);
 }
 
-int temps_depasse(int mode) {
+int temps_depasse(Fil& fil, int mode) {
     if (mode_ponder) return 0;
-    if (racine.premier_coup_racine) mode = 1;
-    if (racine.profondeur_max == 1) return 0;  // the first iteration always completes
+    if (fil.racine.premier_coup_racine) mode = 1;
+    if (fil.racine.iteration == 1) return 0;  // the first iteration always completes
     const std::int64_t t = temps_ecoule_ms();
     const std::int64_t L = limites_temps.limite_ms;
     if (t < L) return 0;
     if (limites_temps.temps_fixe) return 1;
     if (t > limites_temps.limite_absolue_ms) return 1;
-    if (rech.score_racine >= racine.score_reference - 25 && !racine.echec_bas_racine) return t > 2 * L ? 1 : mode;
+    if (fil.rech.score_racine >= fil.racine.score_reference - 25 && !fil.racine.echec_bas_racine) return t > 2 * L ? 1 : mode;
     // The score has fallen, or the iteration failed low: take more time.
-    if (racine.premier_coup_racine && !racine.echec_bas_racine) return 1;
+    if (fil.racine.premier_coup_racine && !fil.racine.echec_bas_racine) return 1;
     if (t < 2 * L) return 0;
-    if (rech.score_racine >= racine.score_reference - 66 && !racine.echec_bas_racine) return mode;
+    if (fil.rech.score_racine >= fil.racine.score_reference - 66 && !fil.racine.echec_bas_racine) return mode;
     return t >= 5 * L ? 1 : 0;
 }
 
@@ -187,7 +188,6 @@ void prend_limites_go(const LimitesGo& l, int trait, std::int64_t deja_pris_ms) 
     limites_go = l;
     mode_ponder = l.ponder ? 1 : 0;
     recherche_infinie = l.infinie ? 1 : 0;
-    racine.profondeur_max = l.profondeur;
     const std::int64_t horloge = l.temps_ms[trait ? 1 : 0];
     mesure_surcout(etat_horloge, horloge < 0 ? -1 : std::max<std::int64_t>(0, horloge - deja_pris_ms));
     limites_temps = limites_de_temps(l, trait, deja_pris_ms, surcout_par_coup());

@@ -10,6 +10,8 @@
 
 #include "search/limites.h"
 
+struct Fil;
+
 // The limits of one search.
 struct LimitesTemps {
     std::int64_t limite_ms = 0;          // L, in force
@@ -79,4 +81,4 @@ void sans_limite_de_temps();
 void annonce_limites_temps();
 
 // 0 continue, 1 stop. Mode 0: node poll; mode 1: before a root move or re-search.
-int temps_depasse(int mode);
+int temps_depasse(Fil& fil, int mode);

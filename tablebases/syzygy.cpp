@@ -205,7 +205,7 @@ int init_syzygy(const char* chemins) {
     return syzygy_pieces_max;
 }
 
-PositionSyzygy position_syzygy_recherche(int camp, int ply) {
+PositionSyzygy position_syzygy_recherche(const PositionRecherche& pos, int camp, int ply) {
     PositionSyzygy p;
     p.blancs = retourne(pos.occupation[BLANC]);
     p.noirs = retourne(pos.occupation[NOIR]);

@@ -12,6 +12,8 @@
 // answers the material that no Syzygy table covers. So no position gets two results.
 #include <cstdint>
 
+struct PositionRecherche;
+
 struct PositionPartie;
 
 // Options.
@@ -56,7 +58,7 @@ struct PositionSyzygy {
 int init_syzygy(const char* chemins);
 
 // The position of the search at `ply`, with camp to move.
-PositionSyzygy position_syzygy_recherche(int camp, int ply);
+PositionSyzygy position_syzygy_recherche(const PositionRecherche& pos, int camp, int ply);
 // A position of the game record.
 PositionSyzygy position_syzygy_partie(const PositionPartie& p, unsigned regle_50);
 

@@ -52,7 +52,7 @@ int init_tables_finales(const char* chemin) {
     return tb_pieces_max;
 }
 
-int sonde_tables_finales(int camp, int* score) {
+int sonde_tables_finales(PositionRecherche& pos, int camp, int* score) {
     const Bitboard blancs[5] = {pos.pions_blancs, pos.cavaliers_blancs, pos.fous_blancs, pos.tours_blanches,
                                 pos.dames_blanches};
     const Bitboard noirs[5] = {pos.pions_noirs, pos.cavaliers_noirs, pos.fous_noirs, pos.tours_noires,

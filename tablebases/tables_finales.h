@@ -8,6 +8,8 @@
 // five men or fewer: `sonde_finale` in search/recherche.cpp, which also keeps the
 // counters sondes_tb and succes_tb.
 
+struct PositionRecherche;
+
 // Largest table size taken up by the last NalimovPath (3, 4 or 5); 0 when there
 // are no tablebases, and then the search never probes.
 extern int tb_pieces_max;
@@ -41,7 +43,7 @@ int init_tables_finales(const char* chemin);
 // Probes the search position with camp to move. 1 and the score for the side to
 // move in *score (0 draw, else in the mate band: +29999 mates with the next
 // move, -30000 is mated now), or 0 when the tables do not know the position.
-int sonde_tables_finales(int camp, int* score);
+int sonde_tables_finales(PositionRecherche& pos, int camp, int* score);
 
 // One probe from counts and square lists; en_passant 0 means none.
 int sonde_table(const int comptes[NB_COMPTES_TB], const int liste_blanche[TAILLE_LISTE_TB],

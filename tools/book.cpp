@@ -16,6 +16,8 @@
 #include "book/pgn.h"
 #include "tools/parties_au_hasard.h"
 #include "tools/commandes.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ bool entier(const char* texte, long long min, long long& valeur) {
 }
 
 int construit(int argc, char** argv) {
+    Fil& fil = fil_moteur();
     OptionsConstruction o;
     bool muet = false;
     std::vector<std::string> fichiers;
@@ -97,7 +100,7 @@ int construit(int argc, char** argv) {
     std::filesystem::create_directories(sortie, erreur);
     o.progres = !muet;
     BilanConstruction b;
-    bool ok = construit_livre(sortie, fichiers, o, b, muet ? nullptr : stderr);
+    bool ok = construit_livre(fil.pos, sortie, fichiers, o, b, muet ? nullptr : stderr);
     std::printf("games read       %llu\n", (unsigned long long)b.parties_lues);
     std::printf("games kept       %llu\n", (unsigned long long)b.parties_gardees);
     std::printf("unreadable       %llu\n", (unsigned long long)b.illisibles);
@@ -117,6 +120,7 @@ int construit(int argc, char** argv) {
 
 // Sets the reader's position from the words after DIR; false with a message on failure.
 bool position_demandee(int argc, char** argv) {
+    Fil& fil = fil_moteur();
     std::string tout;
     for (int i = 0; i < argc; i++) tout += std::string(i ? " " : "") + argv[i];
     std::string coups = tout;
@@ -124,12 +128,12 @@ bool position_demandee(int argc, char** argv) {
         std::size_t m = tout.find(" moves");
         std::string fen = tout.substr(0, m);
         coups = m == std::string::npos ? "" : tout.substr(m + 6);
-        if (!pgn_position_fen(fen.c_str())) {
+        if (!pgn_position_fen(fil.pos, fen.c_str())) {
             std::fprintf(stderr, "talvor-tools book show: not a legal position: %s\n", fen.c_str());
             return false;
         }
     } else {
-        pgn_position_depart();
+        pgn_position_depart(fil.pos);
         if (coups.rfind("startpos", 0) == 0) coups.erase(0, 8);
         if (coups.rfind(" moves", 0) == 0 || coups.rfind("moves", 0) == 0)
             coups.erase(0, coups.find("moves") + 5);
@@ -144,22 +148,23 @@ bool position_demandee(int argc, char** argv) {
         while (k < mot.size() && mot[k] >= '0' && mot[k] <= '9') k++;
         if (k < mot.size() && mot[k] == '.') mot.erase(0, mot.find_first_not_of('.', k));
         if (mot.empty() || mot.find_first_not_of("0123456789.") == std::string::npos) continue;
-        Coup m = pgn_resout_coordonnees(mot.c_str());
-        if (!m) m = pgn_resout_san(mot.c_str());
+        Coup m = pgn_resout_coordonnees(fil.pos, mot.c_str());
+        if (!m) m = pgn_resout_san(fil.pos, mot.c_str());
         if (!m) {
             std::fprintf(stderr, "talvor-tools book show: move %s cannot be played\n", mot.c_str());
             return false;
         }
-        pgn_joue(m);
+        pgn_joue(fil.pos, m);
     }
     return true;
 }
 
 int montre(int argc, char** argv) {
+    Fil& fil = fil_moteur();
     if (argc < 1) return erreur_usage("a book directory is needed");
     if (!fixe_repertoire_bibliotheque(argv[0])) return 1;
     ouvre_bibliotheque();
-    if (etat_bibliotheque == 0) {
+    if (recherches_depuis_livre == 0) {
         std::fprintf(stderr, "talvor-tools book show: no book in %s (Talvor.bib missing or empty)\n", argv[0]);
         return 1;
     }
@@ -167,17 +172,17 @@ int montre(int argc, char** argv) {
     int camp = pgn_camp();
     // The root move list, where the engine's lookup expects it.
     static Coup legaux[COUPS_MAX_POSITION];
-    int n = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
-    for (int i = 0; i < n; i++) pos.pile_coups[i] = legaux[i];
-    pos.debut_coups[0] = 0;
-    pos.debut_coups[1] = n;
-    std::uint64_t cle = pgn_cle();
+    int n = pgn_coups_legaux(fil.pos, legaux, COUPS_MAX_POSITION);
+    for (int i = 0; i < n; i++) fil.pos.pile_coups[i] = legaux[i];
+    fil.pos.debut_coups[0] = 0;
+    fil.pos.debut_coups[1] = n;
+    std::uint64_t cle = pgn_cle(fil.pos);
     std::printf("book      %s (%zu keys)\n", argv[0], nb_cles_bibliotheque);
     std::printf("key       %016llX, %s\n", (unsigned long long)cle,
                 cherche_cle_bibliotheque(cle) >= 0 ? "in the book" : "not in the book");
     static CandidatLivre candidats[MAX_CANDIDATS];
     std::uint64_t total;
-    int nb = cherche_candidats(camp, candidats, MAX_CANDIDATS, total);
+    int nb = cherche_candidats(fil.pos, camp, candidats, MAX_CANDIDATS, total);
     float somme = 0;
     for (int i = 0; i < nb; i++) somme += candidats[i].poids;
     std::printf("%d book move%s, %llu games\n", nb, nb == 1 ? "" : "s", (unsigned long long)total);

@@ -10,6 +10,8 @@
 #include "book/construction_eco.h"
 #include "book/san.h"
 #include "tools/commandes.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 #if defined(_WIN32)
 #include <direct.h>
@@ -53,6 +55,7 @@ int erreur_usage(const char* texte) {
 }
 
 int construit(int argc, char** argv) {
+    Fil& fil = fil_moteur();
     bool utf8 = false;
     const char* noms[2] = {nullptr, nullptr};
     int n = 0;
@@ -66,7 +69,7 @@ int construit(int argc, char** argv) {
     std::error_code erreur;  // a missing output directory is made; a failure shows when writing
     std::filesystem::create_directories(noms[1], erreur);
     BilanEco b;
-    bool ok = construit_eco(noms[0], noms[1], utf8, b, stderr);
+    bool ok = construit_eco(fil.pos, noms[0], noms[1], utf8, b, stderr);
     std::printf("entries     %zu\n", b.entrees);
     std::printf("unreadable  %zu\n", b.illisibles);
     std::printf("duplicates  %zu\n", b.doublons);
@@ -76,10 +79,11 @@ int construit(int argc, char** argv) {
 }
 
 bool place_position(int argc, char** argv) {
+    Fil& fil = fil_moteur();
     std::string tout;
     for (int i = 0; i < argc; i++) tout += std::string(i ? " " : "") + argv[i];
-    if (tout.find('/') != std::string::npos) return pgn_position_fen(tout.c_str());
-    pgn_position_depart();
+    if (tout.find('/') != std::string::npos) return pgn_position_fen(fil.pos, tout.c_str());
+    pgn_position_depart(fil.pos);
     std::size_t i = 0;
     while (i < tout.size()) {
         while (i < tout.size() && tout[i] == ' ') i++;
@@ -89,18 +93,19 @@ bool place_position(int argc, char** argv) {
         std::size_t k = mot.find_last_of('.');
         if (k != std::string::npos) mot.erase(0, k + 1);
         if (mot.empty()) continue;
-        Coup m = pgn_resout_coordonnees(mot.c_str());
-        if (!m) m = pgn_resout_san(mot.c_str());
+        Coup m = pgn_resout_coordonnees(fil.pos, mot.c_str());
+        if (!m) m = pgn_resout_san(fil.pos, mot.c_str());
         if (!m) {
             std::fprintf(stderr, "talvor-tools eco classify: move %s cannot be played\n", mot.c_str());
             return false;
         }
-        pgn_joue(m);
+        pgn_joue(fil.pos, m);
     }
     return true;
 }
 
 int classe(int argc, char** argv) {
+    Fil& fil = fil_moteur();
     if (argc >= 2 && !std::strcmp(argv[0], "--dir")) {
         if (chdir(argv[1]) != 0) {
             std::fprintf(stderr, "talvor-tools eco classify: cannot enter %s\n", argv[1]);
@@ -119,7 +124,7 @@ int classe(int argc, char** argv) {
         return 1;
     }
     CodePosition code;
-    code_position(code, pgn_camp(), 0);
+    code_position(fil.pos, code, pgn_camp(), 0);
     char nom[TAILLE_NOM_OUVERTURE] = "";
     bool trouve = classe_position(code, nom);
     libere_classification();

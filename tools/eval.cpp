@@ -14,6 +14,8 @@
 #include "eval/tables_position.h"
 #include "platform/plateforme.h"
 #include "search/hash.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -69,18 +71,19 @@ void initialise_moteur() {
 
 // The root of a search: the position loaded for the side to move, prepared.
 void prepare_racine(const char* fen, int plies) {
+    Fil& fil = fil_moteur();
     init_echiquier(&partie, position_depart, BLANC);
     if (fen && *fen) {
         lit_epd(fen);
         restaure_echiquier(&partie);
     }
     programme_au_trait(&partie);
-    charge_position(&partie);
-    pos.indice_historique = plies;
-    eval.marge_paresseuse = 200;
-    prepare_evaluation();
-    efface_hash_pions();
-    pos.debut_coups[0] = 0;
+    charge_position(fil.pos, &partie);
+    fil.pos.indice_historique = plies;
+    fil.eval.marge_paresseuse = MARGE_PARESSEUSE_INITIALE;
+    prepare_evaluation(fil);
+    efface_hash_pions(fil);
+    fil.pos.debut_coups[0] = 0;
 }
 
 const char* nom_phase(int phase) { return phase == OUVERTURE ? "opening" : phase == MILIEU ? "middle game" : "endgame"; }
@@ -88,17 +91,18 @@ const char* nom_phase(int phase) { return phase == OUVERTURE ? "opening" : phase
 void ligne(const char* nom, int valeur) { std::printf("  %-28s %+6d\n", nom, valeur); }
 
 void detail_pieces(int ply) {
+    Fil& fil = fil_moteur();
     static const char lettres[] = " PNBRQK";
     for (int s = 0; s < 64; s++) {
-        int p = pos.plateau[s];
+        int p = fil.pos.plateau[s];
         if (p == 0 || p == PION || p == -PION) continue;
         int c = p > 0 ? BLANC : NOIR, t = p > 0 ? p : -p, v = 0;
         switch (t) {
-            case CAVALIER: v = evaluation_cavalier(s, c); break;
-            case FOU: v = evaluation_fou(s, c); break;
-            case TOUR: v = evaluation_tour(s, c); break;
-            case DAME: v = evaluation_dame(s, c); break;
-            default: v = evaluation_roi(s, c, ply); break;
+            case CAVALIER: v = evaluation_cavalier(fil, s, c); break;
+            case FOU: v = evaluation_fou(fil, s, c); break;
+            case TOUR: v = evaluation_tour(fil, s, c); break;
+            case DAME: v = evaluation_dame(fil, s, c); break;
+            default: v = evaluation_roi(fil, s, c, ply); break;
         }
         char nom[32];
         std::snprintf(nom, sizeof nom, "    %s %c%c%c", c == BLANC ? "White" : "Black", lettres[t], 'a' + (s & 7),
@@ -109,49 +113,50 @@ void detail_pieces(int ply) {
 
 // The driver's terms one by one, in its order, without the lazy exits.
 int rapport(int camp) {
+    Fil& fil = fil_moteur();
     const int ply = 0;
-    int mat = pos.materiel_blanc - pos.materiel_noir;
+    int mat = fil.pos.materiel_blanc - fil.pos.materiel_noir;
     std::printf("position %s %s\n", ecrit_fen(&partie), camp == BLANC ? "(White to move)" : "(Black to move)");
-    std::printf("phase    %s (%d plies played)\n", nom_phase(phase_jeu), pos.indice_historique);
+    std::printf("phase    %s (%d plies played)\n", nom_phase(phase_jeu), fil.pos.indice_historique);
     std::printf("terms, from White's point of view:\n");
-    if (materiel_insuffisant()) {
+    if (materiel_insuffisant(fil.pos)) {
         std::printf("  insufficient material: a dead draw\n");
         return 0;
     }
-    int min_b = compte_bits(pos.cavaliers_blancs | pos.fous_blancs),
-        min_n = compte_bits(pos.cavaliers_noirs | pos.fous_noirs);
-    int lourds_b = compte_bits(pos.tours_blanches) + 2 * compte_bits(pos.dames_blanches);
-    int lourds_n = compte_bits(pos.tours_noires) + 2 * compte_bits(pos.dames_noires);
+    int min_b = compte_bits(fil.pos.cavaliers_blancs | fil.pos.fous_blancs),
+        min_n = compte_bits(fil.pos.cavaliers_noirs | fil.pos.fous_noirs);
+    int lourds_b = compte_bits(fil.pos.tours_blanches) + 2 * compte_bits(fil.pos.dames_blanches);
+    int lourds_n = compte_bits(fil.pos.tours_noires) + 2 * compte_bits(fil.pos.dames_noires);
     int deseq = desequilibre(min_b, min_n, lourds_b, lourds_n);
     DrapeauxFinale d;
-    if (phase_jeu == FINALE && lourds_b == 0 && lourds_n == 0 && min_b + min_n <= 2) drapeaux_finale(d);
+    if (phase_jeu == FINALE && lourds_b == 0 && lourds_n == 0 && min_b + min_n <= 2) drapeaux_finale(fil, d);
     ligne("material", mat);
     ligne("minor-piece imbalance", deseq);
     int m = mat + deseq;
 
-    int structure = score_pions();
+    int structure = score_pions(fil);
     int passes =
-        (cache_pions.info_pions.passes_blancs | cache_pions.info_pions.passes_noirs) ? evaluation_pions_passes() : 0;
-    int exterieurs = bonus_pions_exterieurs();
+        (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs) ? evaluation_pions_passes(fil) : 0;
+    int exterieurs = bonus_pions_exterieurs(fil);
     ligne("pawn structure", structure);
     ligne("passed pawns", passes);
     ligne("outside passers", exterieurs);
-    int roque = phase_jeu != FINALE ? termes_roque(ply) : 0;
+    int roque = phase_jeu != FINALE ? termes_roque(fil, ply) : 0;
     ligne("castling and development", roque);
     int danger = 0, abri = 0;
-    if (pos.unites_blanc > 12 && pos.unites_noir > 12) {
-        danger = 2 * evaluation_danger_roi();
-        abri = securite_roi();
+    if (fil.pos.unites_blanc > 12 && fil.pos.unites_noir > 12) {
+        danger = 2 * evaluation_danger_roi(fil);
+        abri = securite_roi(fil);
     } else {
-        eval.danger_roi_blanc = eval.danger_roi_noir = 0;
+        fil.eval.danger_roi_blanc = fil.eval.danger_roi_noir = 0;
     }
     ligne("king danger", danger);
     ligne("king shelter and attacks", abri);
-    std::printf("    (king danger White %d, Black %d)\n", eval.danger_roi_blanc, eval.danger_roi_noir);
+    std::printf("    (king danger White %d, Black %d)\n", fil.eval.danger_roi_blanc, fil.eval.danger_roi_noir);
     int p = structure + passes + exterieurs + roque + danger + abri;
     int r;
     if (phase_jeu == FINALE) {
-        int finale = evaluation_finale();
+        int finale = evaluation_finale(fil);
         ligne("pieces (endgame)", finale);
         p += finale;
         r = m + p;
@@ -161,10 +166,10 @@ int rapport(int camp) {
         if ((!d.blanc_peut_gagner && m > 0) || (!d.noir_peut_gagner && m < 0)) r = 0;
         if (d.fous_meme_couleur) r >>= 1;
     } else {
-        int pieces = termes_pieces(ply);
+        int pieces = termes_pieces(fil, ply);
         ligne("pieces", pieces);
         detail_pieces(ply);
-        int fous = termes_fous();
+        int fous = termes_fous(fil);
         ligne("bishops (pair, bad bishop)", fous);
         int tempo = camp == BLANC ? 5 : -5;
         ligne("tempo", tempo);
@@ -177,6 +182,7 @@ int rapport(int camp) {
 }
 
 int evalue_position(int argc, char** argv) {
+    Fil& fil = fil_moteur();
     std::string fen;
     int plies = 0;
     for (int i = 0; i < argc; i++) {
@@ -202,7 +208,7 @@ int evalue_position(int argc, char** argv) {
     }
     int camp = partie.courante.trait;
     int detail = rapport(camp);
-    int score = evaluation(camp, -30001, 30001, 0);
+    int score = evaluation(fil, camp, -30001, 30001, 0);
     std::printf("score for the side to move: %+d\n", score);
     if (detail != score) {
         std::printf("breakdown gives %+d: it does not match the evaluation\n", detail);
@@ -225,48 +231,50 @@ enum Mode { PARCOURS_SEUL, FENETRE_LARGE, FENETRE_ETROITE };
 std::int64_t somme_controle = 0;  // keeps the evaluations from being optimised away
 
 void feuilles(int camp, int ply, int profondeur, Mode mode, int score_racine, std::int64_t& n) {
-    int debut = pos.debut_coups[ply], fin = genere_coups(camp, ply);
+    Fil& fil = fil_moteur();
+    int debut = fil.pos.debut_coups[ply], fin = genere_coups(fil.pos, camp, ply);
     for (int i = debut; i < fin; i++) {
-        Coup m = pos.pile_coups[i];
-        joue_coup(camp, ply, m);
-        if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) {
+        Coup m = fil.pos.pile_coups[i];
+        joue_coup(fil.pos, camp, ply, m);
+        if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
             if (profondeur > 1) {
                 feuilles(camp ^ 1, ply + 1, profondeur - 1, mode, score_racine, n);
             } else {
                 n++;
                 int autre = camp ^ 1;  // side to move at the leaf
-                if (mode == FENETRE_LARGE) somme_controle += evaluation(autre, -30001, 30001, ply + 1);
+                if (mode == FENETRE_LARGE) somme_controle += evaluation(fil, autre, -30001, 30001, ply + 1);
                 else if (mode == FENETRE_ETROITE) {
-                    int centre = autre == pos.camp_programme ? score_racine : -score_racine;
-                    somme_controle += evaluation(autre, centre - 50, centre + 50, ply + 1);
+                    int centre = autre == fil.pos.camp_programme ? score_racine : -score_racine;
+                    somme_controle += evaluation(fil, autre, centre - 50, centre + 50, ply + 1);
                 }
             }
         }
-        dejoue_coup(camp, ply, m);
+        dejoue_coup(fil.pos, camp, ply, m);
     }
 }
 
 Mesure mesure(Mode mode, int tours) {
+    Fil& fil = fil_moteur();
     Mesure r;
     std::int64_t debut = millisecondes_horloge();
     for (int t = 0; t < tours; t++)
         for (const char* fen : POSITIONS_FIXES) {
             prepare_racine(fen, 0);
-            eval.compteur_evaluations = eval.sorties_rapides = 0;
-            cache_pions.appels_pions = cache_pions.reprises_pions = cache_pions.succes_table_pions = 0;
+            fil.eval.compteur_evaluations = fil.eval.sorties_rapides = 0;
+            fil.cache_pions.appels_pions = fil.cache_pions.reprises_pions = fil.cache_pions.succes_table_pions = 0;
             int camp = partie.courante.trait;
-            int racine = evaluation(camp, -30001, 30001, 0);
-            eval.compteur_evaluations = eval.sorties_rapides = 0;
-            cache_pions.appels_pions = cache_pions.reprises_pions = cache_pions.succes_table_pions = 0;
+            int racine = evaluation(fil, camp, -30001, 30001, 0);
+            fil.eval.compteur_evaluations = fil.eval.sorties_rapides = 0;
+            fil.cache_pions.appels_pions = fil.cache_pions.reprises_pions = fil.cache_pions.succes_table_pions = 0;
             std::int64_t n = 0;
             feuilles(camp, 0, 2, mode, racine, n);
             r.feuilles += n;
             if (mode != PARCOURS_SEUL) r.evaluations += n;
-            r.completes += eval.compteur_evaluations;
-            r.rapides += eval.sorties_rapides;
-            r.appels += cache_pions.appels_pions;
-            r.reprises += cache_pions.reprises_pions;
-            r.succes += cache_pions.succes_table_pions;
+            r.completes += fil.eval.compteur_evaluations;
+            r.rapides += fil.eval.sorties_rapides;
+            r.appels += fil.cache_pions.appels_pions;
+            r.reprises += fil.cache_pions.reprises_pions;
+            r.succes += fil.cache_pions.succes_table_pions;
         }
     r.ms = millisecondes_horloge() - debut;
     if (r.ms < 1) r.ms = 1;

@@ -4,6 +4,8 @@
 
 #include "board/generation.h"
 #include "book/san.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 namespace {
 
@@ -18,25 +20,26 @@ std::uint64_t hasard() {
 
 // One game of random legal moves, as SAN movetext; empty when it ended before min_ply.
 std::string partie_au_hasard(int min_ply, std::string& resultat) {
-    pgn_position_depart();
+    Fil& fil = fil_moteur();
+    pgn_position_depart(fil.pos);
     std::string texte;
     static Coup legaux[COUPS_MAX_POSITION];
     int longueur = min_ply + int(hasard() % 80);
     resultat = "";
     for (int ply = 0; ply < longueur; ply++) {
-        int n = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
+        int n = pgn_coups_legaux(fil.pos, legaux, COUPS_MAX_POSITION);
         if (n == 0) {
             if (ply < min_ply) return "";
             break;  // mate (already marked) or stalemate
         }
         Coup m = legaux[hasard() % n];
         if (ply % 2 == 0) texte += std::to_string(ply / 2 + 1) + ". ";
-        std::string san = pgn_san(m);
+        std::string san = pgn_san(fil.pos, m);
         texte += san + ((ply + 1) % 16 ? " " : "\n");
         if (san.back() == '#') resultat = ply % 2 == 0 ? "1-0" : "0-1";
-        pgn_joue(m);
+        pgn_joue(fil.pos, m);
     }
-    if (resultat.empty() && pgn_coups_legaux(legaux, COUPS_MAX_POSITION) == 0) resultat = "1/2-1/2";
+    if (resultat.empty() && pgn_coups_legaux(fil.pos, legaux, COUPS_MAX_POSITION) == 0) resultat = "1/2-1/2";
     if (resultat.empty()) {
         const char* issues[] = {"1-0", "0-1", "1/2-1/2"};
         resultat = issues[hasard() % 3];

@@ -9,6 +9,8 @@
 #include "board/joue.h"
 #include "board/texte_coup.h"
 #include "platform/plateforme.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -23,20 +25,22 @@ constexpr int PROFONDEUR_MAX = 20;
 // Legal moves are found by making each generated move and asking whether the mover's
 // king is attacked. At the last ply a legal move is counted without going deeper.
 std::uint64_t perft(int camp, int ply, int profondeur) {
-    const int debut = pos.debut_coups[ply], fin = genere_coups(camp, ply);
+    Fil& fil = fil_moteur();
+    const int debut = fil.pos.debut_coups[ply], fin = genere_coups(fil.pos, camp, ply);
     std::uint64_t feuilles = 0;
     for (int i = debut; i < fin; i++) {
-        const Coup m = pos.pile_coups[i];
-        joue_coup(camp, ply, m);
-        if (!case_attaquee(pos.case_roi[camp], camp ^ 1))
+        const Coup m = fil.pos.pile_coups[i];
+        joue_coup(fil.pos, camp, ply, m);
+        if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1))
             feuilles += profondeur == 1 ? 1 : perft(camp ^ 1, ply + 1, profondeur - 1);
-        dejoue_coup(camp, ply, m);
+        dejoue_coup(fil.pos, camp, ply, m);
     }
     return feuilles;
 }
 
 // Sets up the start position, or the FEN made of the remaining arguments.
 bool prepare_position(int argc, char** argv) {
+    Fil& fil = fil_moteur();
     init_cles();
     init_tables();
     init_numeros_diagonales();
@@ -53,8 +57,8 @@ bool prepare_position(int argc, char** argv) {
         }
         restaure_echiquier(&partie);
     }
-    charge_position(&partie);
-    pos.debut_coups[0] = 0;
+    charge_position(fil.pos, &partie);
+    fil.pos.debut_coups[0] = 0;
     std::printf("position %s\n", ecrit_fen(&partie));
     return true;
 }
@@ -73,6 +77,7 @@ void resultat(std::uint64_t noeuds, std::int64_t debut) {
 }
 
 int commande(int argc, char** argv, bool detail) {
+    Fil& fil = fil_moteur();
     int profondeur = lit_profondeur(argc, argv);
     if (!profondeur) {
         std::fprintf(stderr, "%s: DEPTH must be a number from 1 to %d (see --help)\n", detail ? "divide" : "perft",
@@ -86,17 +91,17 @@ int commande(int argc, char** argv, bool detail) {
     if (!detail) {
         total = perft(camp, 0, profondeur);
     } else {
-        const int fin = genere_coups(camp, 0);
+        const int fin = genere_coups(fil.pos, camp, 0);
         for (int i = 0; i < fin; i++) {
-            const Coup m = pos.pile_coups[i];
-            joue_coup(camp, 0, m);
-            if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) {
+            const Coup m = fil.pos.pile_coups[i];
+            joue_coup(fil.pos, camp, 0, m);
+            if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
                 std::uint64_t n = profondeur == 1 ? 1 : perft(camp ^ 1, 1, profondeur - 1);
                 char texte[8];
                 std::printf("%s: %" PRIu64 "\n", texte_coup(m, texte), n);
                 total += n;
             }
-            dejoue_coup(camp, 0, m);
+            dejoue_coup(fil.pos, camp, 0, m);
         }
     }
     resultat(total, debut);

@@ -10,7 +10,9 @@
 #include "board/joue.h"
 #include "board/texte_coup.h"
 #include "book/san.h"
+#include "search/fil.h"
 #include "tablebases/syzygy.h"
+#include "uci/demarrage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,12 +71,13 @@ int execute(int argc, char** argv) {
 }
 
 int decrit(const char* fen) {
-    if (!pgn_position_fen(fen)) {
+    Fil& fil = fil_moteur();
+    if (!pgn_position_fen(fil.pos, fen)) {
         std::printf("error not a position the engine can search from\n");
         return 1;
     }
     const int camp = pgn_camp();
-    const PositionSyzygy racine = position_syzygy_recherche(camp, 0);
+    const PositionSyzygy racine = position_syzygy_recherche(fil.pos, camp, 0);
     int wdl = sonde_wdl(racine), wdl_dtz = TB_ECHEC, dtz = 0;
     const bool avec_dtz = sonde_dtz(racine, wdl_dtz, dtz);
     std::printf("wdl %s\n", nom_wdl(wdl));
@@ -86,16 +89,16 @@ int decrit(const char* fen) {
     // Each legal move: the result for the side that plays it, and the DTZ after it
     // (for the other side).
     Coup coups[256];
-    const int n = pgn_coups_legaux(coups, 256);
+    const int n = pgn_coups_legaux(fil.pos, coups, 256);
     for (int i = 0; i < n; i++) {
         const Coup m = coups[i];
-        const std::string san = pgn_san(m);
-        joue_coup(camp, 0, m);
-        const PositionSyzygy apres = position_syzygy_recherche(camp ^ 1, 1);
+        const std::string san = pgn_san(fil.pos, m);
+        joue_coup(fil.pos, camp, 0, m);
+        const PositionSyzygy apres = position_syzygy_recherche(fil.pos, camp ^ 1, 1);
         const int w = sonde_wdl(apres);
         int w2 = 0, d = 0;
         const bool ok = sonde_dtz(apres, w2, d);
-        dejoue_coup(camp, 0, m);
+        dejoue_coup(fil.pos, camp, 0, m);
         char texte[8];
         std::printf("move %s %s %s", texte_coup(m, texte), san.c_str(), nom_wdl(w == TB_ECHEC ? w : -w));
         if (ok)

@@ -17,6 +17,7 @@
 #include "search/temps.h"
 #include "book/bibliotheque.h"
 #include "uci/demarrage.h"
+#include "search/fil.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -88,16 +89,17 @@ struct SortieMuette {
 
 // From a cleared state: empty tables and history, no earlier mate, no book.
 std::int64_t cherche_position(const char* fen, int profondeur) {
+    Fil& fil = fil_moteur();
     init_echiquier(&partie, position_depart, 0);
     lit_epd(fen);
     restaure_echiquier(&partie);
     programme_au_trait(&partie);
-    charge_position(&partie);
-    prepare_profondeur_fixe(profondeur);
+    charge_position(fil.pos, &partie);
+    prepare_profondeur_fixe(fil, profondeur);
     SortieMuette muette;
-    cherche_meilleur_coup();
+    cherche_meilleur_coup(fil);
     attend_aides();
-    return noeuds_total();
+    return noeuds_total(fil);
 }
 
 }  // namespace

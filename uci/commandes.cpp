@@ -21,6 +21,7 @@
 #include "uci/lecteur.h"
 #include "uci/options.h"
 #include "uci/journal.h"
+#include "search/fil.h"
 
 char derniere_position[TAILLE_TAMPON];
 int suite_de_partie = 0;
@@ -93,6 +94,7 @@ void commande_debug(const char* reste) {
 
 // `reste`: what follows the word "position" on its line.
 void commande_position(const char* reste) {
+    Fil& fil = fil_moteur();
     char genre[TAILLE_TAMPON];
     char ligne[TAILLE_TAMPON];
     lit_mot(reste, genre);
@@ -123,10 +125,10 @@ void commande_position(const char* reste) {
         char* curseur = coups;
         while (char* texte = morceau_suivant(curseur)) {
             borne_partie();
-            joue_coup_texte(&partie, texte);
+            joue_coup_texte(fil.pos, &partie, texte);
         }
     }
-    if (etat_bibliotheque != 0 && partie.nb_coups < etat_bibliotheque) etat_bibliotheque = 1;
+    if (recherches_depuis_livre != 0 && partie.nb_coups < recherches_depuis_livre) recherches_depuis_livre = 1;
 }
 
 // Values of "go" are held in ranges where the clock arithmetic of the search cannot
@@ -230,18 +232,19 @@ void lit_limites_go(const char* ligne, LimitesGo& l) {
 }
 
 void prepare_recherche(const char* ligne) {
+    Fil& fil = fil_moteur();
     const std::int64_t arrivee_go = millisecondes_horloge();
     LimitesGo l;
     lit_limites_go(ligne, l);
     if (l.infinie) score_apprentissage = SANS_REFERENCE;
 
     borne_partie();
-    charge_position(&partie);
+    charge_position(fil.pos, &partie);
     programme_au_trait(&partie);
     if (suite_de_partie == 0) {
-        efface_hash_pions();
+        efface_hash_pions(fil);
         efface_hash();
-        efface_historique();
+        efface_historique(fil);
         score_apprentissage = SANS_REFERENCE;
     }
     if (l.infinie || suite_de_partie == 0) score_precedent = 0;

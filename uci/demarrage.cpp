@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "board/bitboards.h"
 #include "board/cles.h"
@@ -18,11 +19,25 @@
 #include "uci/commandes.h"
 #include "uci/go.h"
 #include "uci/options.h"
+#include "search/fil.h"
 
 int fin_programme = 0;
+
+Fil& fil_moteur() {
+    // Never freed: the process ends with it.
+    static Fil* const fil = new Fil;
+    return *fil;
+}
+
+void renouvelle_fil_moteur() {
+    Fil& fil = fil_moteur();
+    fil.~Fil();
+    new (&fil) Fil;
+}
 void (*sortie_programme)(int statut) = std::exit;
 
 void initialise_programme() {
+    Fil& fil = fil_moteur();
     prepare_processus();
 
     // The book is looked for where the engine was started. A directory that cannot be
@@ -43,9 +58,9 @@ void initialise_programme() {
     init_tables();
     init_pions_exterieurs();
     init_numeros_diagonales();
-    met_position_depart();
+    met_position_depart(fil.pos);
     init_echiquier(&partie, position_depart, BLANC);
-    etat_bibliotheque = 0;
+    recherches_depuis_livre = 0;
     ouvre_livre_par_defaut();
     // Only the book's move choice draws from this generator.
     initialise_alea16(static_cast<std::uint32_t>(secondes_horloge()));

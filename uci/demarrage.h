@@ -1,6 +1,14 @@
 #pragma once
 // Process start and the main loop.
 
+struct Fil;
+
+// The main search thread's state: the thread that runs the engine owns it. Made on the
+// heap at the first call.
+Fil& fil_moteur();
+// A fresh one in its place, as a process just started has (tests, fuzzing).
+void renouvelle_fil_moteur();
+
 // Set by "quit"; the main loop runs while it is 0.
 extern int fin_programme;
 

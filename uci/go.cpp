@@ -16,6 +16,8 @@
 #include "uci/fin_partie.h"
 #include "uci/journal.h"
 #include "uci/sortie.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 #include <cstring>
 
@@ -42,32 +44,34 @@ void installe_crochets() {
 
 // The opening name of the position after the engine's move, when it is known.
 static void classe_ouverture() {
+    Fil& fil = fil_moteur();
     CodePosition code;
-    code_position(code, partie.courante.trait, 0);
+    code_position(fil.pos, code, partie.courante.trait, 0);
     char nom[TAILLE_NOM_OUVERTURE] = "";
     if (classe_position(code, nom, sizeof nom)) std::memcpy(nom_ouverture, nom, sizeof nom);
 }
 
 void cherche_et_joue() {
+    Fil& fil = fil_moteur();
     recherche_en_cours = 1;
     const int ponder = mode_ponder;
     const int camp = partie.courante.trait;
-    charge_position(&partie);
+    charge_position(fil.pos, &partie);
     oublie_ligne_principale();
-    const int score = cherche_meilleur_coup();
+    const int score = cherche_meilleur_coup(fil);
 
     char meilleur[8], reponse[8];
     if (option_apprentissage && score != -MAT) {
-        texte_coup(rech.pv[0][0], meilleur);
-        note_apprentissage(&partie, meilleur, score, profondeur_terminee);
-        chute_apprentissage(&partie, meilleur, score, profondeur_terminee);
+        texte_coup(fil.rech.pv[0][0], meilleur);
+        note_apprentissage(fil.pos, &partie, meilleur, score, profondeur_terminee);
+        chute_apprentissage(fil.pos, &partie, meilleur, score, profondeur_terminee);
     }
     if (score != -MAT) {
-        const Coup m = rech.pv[0][0];
-        const Coup suite = rech.longueur_pv[0] >= 2 ? rech.pv[0][1] : 0;
+        const Coup m = fil.rech.pv[0][0];
+        const Coup suite = fil.rech.longueur_pv[0] >= 2 ? fil.rech.pv[0][1] : 0;
         texte_coup(m, meilleur);
-        joue_coup_partie(&partie, depart(m), arrivee(m), lettres_blancs[promotion(m)]);
-        charge_position(&partie);
+        joue_coup_partie(fil.pos, &partie, depart(m), arrivee(m), lettres_blancs[promotion(m)]);
+        charge_position(fil.pos, &partie);
         rappelle_ligne_principale();
         if (option_ponder && suite != 0 && suite != COUP_VIDE)
             ecrit_interface("bestmove %s ponder %s\n", meilleur, texte_coup(suite, reponse));
@@ -82,8 +86,8 @@ void cherche_et_joue() {
         // Mate or stalemate on the board: an analysis still waits for its "stop".
         attend_fin_ponder();
     }
-    prepare_evaluation();
-    annonce_fin_partie(1, score, camp);
+    prepare_evaluation(fil);
+    annonce_fin_partie(fil, 1, score, camp);
     // An interface waits for "bestmove" whatever the position: the null move says
     // there is none to play.
     if (score == -MAT) ecrit_interface("bestmove 0000\n");

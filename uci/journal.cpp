@@ -9,6 +9,7 @@
 #include "eval/evaluation.h"
 #include "eval/pions.h"
 #include "uci/sortie.h"
+#include "search/fil.h"
 
 #include <cinttypes>
 #include <cstdlib>
@@ -29,12 +30,12 @@ void ferme_journal() {
 
 static bool journal_ouvert() { return journal_actif == 1 && fichier_journal; }
 
-void journal_ligne_pv(int profondeur, int score, char marque, int secondes, const char* coups) {
+void journal_ligne_pv(const Fil& fil, int profondeur, int score, char marque, int secondes, const char* coups) {
     if (!journal_ouvert()) return;
     if (marque == '>')
-        std::fprintf(fichier_journal, "%2d->  %8" PRId64 " %4ds ", profondeur, noeuds_total(), secondes);
+        std::fprintf(fichier_journal, "%2d->  %8" PRId64 " %4ds ", profondeur, noeuds_total(fil), secondes);
     else
-        std::fprintf(fichier_journal, "%2d%c  %8" PRId64 " %4ds ", profondeur, marque, noeuds_total(), secondes);
+        std::fprintf(fichier_journal, "%2d%c  %8" PRId64 " %4ds ", profondeur, marque, noeuds_total(fil), secondes);
     if (std::abs(score) >= SEUIL_AFFICHAGE_MAT) {
         if (score > 0)
             std::fprintf(fichier_journal, "MAT%02d", coups_avant_mat(score));
@@ -52,7 +53,7 @@ static std::int64_t pourcentage(std::int64_t part, std::int64_t total) {
     return total != 0 ? 100 * part / total : 0;
 }
 
-void affiche_statistiques(int score) {
+void affiche_statistiques(const Fil& fil, int score) {
     const int t = temps_ecoule();
     if (!journal_ouvert()) return;
     std::FILE* f = fichier_journal;
@@ -60,25 +61,25 @@ void affiche_statistiques(int score) {
     // The main thread's figures; the node count is every thread's.
     std::fprintf(
         f, "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64,
-        noeuds_total(), compteurs.noeuds_recherche, compteurs.noeuds_quiescence,
-        static_cast<int>(pourcentage(compteurs.noeuds_recherche, compteurs.noeuds)),
-        static_cast<int>(pourcentage(compteurs.noeuds_quiescence, compteurs.noeuds)), eval.compteur_evaluations);
-    if (t != 0) std::fprintf(f, "\n%" PRId64 " Noeuds/Seconde", noeuds_total() / t);
-    std::fprintf(f, "\nStatistique coup nul : %" PRId64 "/%" PRId64 " %d%%\n", compteurs.coupures_coup_nul,
-                 compteurs.essais_coup_nul,
-                 static_cast<int>(pourcentage(compteurs.coupures_coup_nul, compteurs.essais_coup_nul)));
+        noeuds_total(fil), fil.compteurs.noeuds_recherche, fil.compteurs.noeuds_quiescence,
+        static_cast<int>(pourcentage(fil.compteurs.noeuds_recherche, fil.compteurs.noeuds)),
+        static_cast<int>(pourcentage(fil.compteurs.noeuds_quiescence, fil.compteurs.noeuds)), fil.eval.compteur_evaluations);
+    if (t != 0) std::fprintf(f, "\n%" PRId64 " Noeuds/Seconde", noeuds_total(fil) / t);
+    std::fprintf(f, "\nStatistique coup nul : %" PRId64 "/%" PRId64 " %d%%\n", fil.compteurs.coupures_coup_nul,
+                 fil.compteurs.essais_coup_nul,
+                 static_cast<int>(pourcentage(fil.compteurs.coupures_coup_nul, fil.compteurs.essais_coup_nul)));
     std::fprintf(f,
                  "Extensions :\nEchecs : %" PRId64 ", Recaptures: %" PRId64 ", Coup unique : %" PRId64
                  ", Menace Mat : %" PRId64 "\n",
-                 compteurs.extensions_echecs, compteurs.extensions_recaptures, compteurs.extensions_coup_unique,
-                 compteurs.extensions_menace_mat);
-    if (compteurs.sondes_tb != 0)
+                 fil.compteurs.extensions_echecs, fil.compteurs.extensions_recaptures, fil.compteurs.extensions_coup_unique,
+                 fil.compteurs.extensions_menace_mat);
+    if (fil.compteurs.sondes_tb != 0)
         std::fprintf(f, "Nombre evaluation finale : %" PRId64 "/%" PRId64 " (%" PRId64 "%%)\n",
-                     static_cast<std::int64_t>(compteurs.succes_tb), compteurs.sondes_tb,
-                     pourcentage(compteurs.succes_tb, compteurs.sondes_tb));
+                     static_cast<std::int64_t>(fil.compteurs.succes_tb), fil.compteurs.sondes_tb,
+                     pourcentage(fil.compteurs.succes_tb, fil.compteurs.sondes_tb));
     std::fprintf(f, "Structure pion : %d%% %d%% %d%%\n",
-                 static_cast<int>(pourcentage(cache_pions.reprises_pions, cache_pions.appels_pions)),
-                 static_cast<int>(pourcentage(cache_pions.succes_table_pions, cache_pions.appels_pions)),
-                 static_cast<int>(pourcentage(cache_pions.reprises_pions + cache_pions.succes_table_pions,
-                                              cache_pions.appels_pions)));
+                 static_cast<int>(pourcentage(fil.cache_pions.reprises_pions, fil.cache_pions.appels_pions)),
+                 static_cast<int>(pourcentage(fil.cache_pions.succes_table_pions, fil.cache_pions.appels_pions)),
+                 static_cast<int>(pourcentage(fil.cache_pions.reprises_pions + fil.cache_pions.succes_table_pions,
+                                              fil.cache_pions.appels_pions)));
 }

@@ -3,6 +3,8 @@
 // line per principal line shown and a statistics block when the search ends.
 #include <cstdio>
 
+struct Fil;
+
 // Appended to while journal_actif is 1. "debug on|off" and the LogFile option open
 // and close it through these two routines only.
 extern int journal_actif;
@@ -12,6 +14,6 @@ void ferme_journal();  // journal_actif = 0; closes the file if open
 
 // The trace of a principal line: depth, marker ('>' the search's last line), nodes,
 // whole seconds, score in pawns or as a mate, then `coups`, the moves each after a blank.
-void journal_ligne_pv(int profondeur, int score, char marque, int secondes, const char* coups);
+void journal_ligne_pv(const Fil& fil, int profondeur, int score, char marque, int secondes, const char* coups);
 // The statistics block of a finished search (log only).
-void affiche_statistiques(int score);
+void affiche_statistiques(const Fil& fil, int score);

@@ -13,6 +13,7 @@
 #include "search/fils.h"
 #include "search/hash.h"
 #include "search/racine.h"
+#include "search/quiescence.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
 #include "search/temps.h"
@@ -20,6 +21,8 @@
 #include "tablebases/tables_finales.h"
 #include "uci/commandes.h"
 #include "uci/journal.h"
+#include "uci/demarrage.h"
+#include "search/fil.h"
 
 int option_bibliotheque = 0;
 
@@ -136,6 +139,7 @@ bool meme_nom(const char* a, const char* b) {
 void ouvre_livre_par_defaut() { fixe_livre("true"); }
 
 void traite_setoption(const char* reste) {
+    Fil& fil = fil_moteur();
     char mot[TAILLE_TAMPON];
     lit_mot(reste, mot);  // "name", not checked
     // The name: its words up to "value", joined by one blank.
@@ -161,7 +165,7 @@ void traite_setoption(const char* reste) {
     if (!std::strcmp(texte, "<empty>")) texte[0] = 0;
 
     if (meme_nom(nom, "ClearHash")) {
-        efface_hash_pions();
+        efface_hash_pions(fil);
         efface_hash();
         return;
     }

@@ -8,6 +8,7 @@
 #include "search/selection.h"
 #include "search/temps.h"
 #include "uci/journal.h"
+#include "search/fil.h"
 
 #include <cinttypes>
 #include <cstdlib>
@@ -33,10 +34,10 @@ void rappelle_ligne_principale() {
 }
 
 // Appends the root line's moves, each after a blank, to `ligne` (at most `taille` bytes).
-static void ajoute_pv(char* ligne, std::size_t taille) {
+static void ajoute_pv(const Fil& fil, char* ligne, std::size_t taille) {
     std::size_t n = std::strlen(ligne);
-    for (int i = 0; i < rech.longueur_pv[0] && i < PLY_MAX; i++) {
-        const Coup m = rech.pv[0][i];
+    for (int i = 0; i < fil.rech.longueur_pv[0] && i < PLY_MAX; i++) {
+        const Coup m = fil.rech.pv[0][i];
         if (m == 0 || m == COUP_VIDE) break;
         char texte[8];
         texte_coup(m, texte);
@@ -46,14 +47,14 @@ static void ajoute_pv(char* ligne, std::size_t taille) {
     }
 }
 
-void affiche_ligne_pv(int profondeur, int score, char marque) {
+void affiche_ligne_pv(const Fil& fil, int profondeur, int score, char marque) {
     const std::int64_t ms = temps_ecoule_ms();
     const int t = static_cast<int>(ms / 1000);
     if (t < 1 && marque != '>') return;
 
     char ligne[PLY_MAX * 7 + 160];
     int n;
-    score = score_affiche(score);
+    score = score_affiche(fil, score);
     if (std::abs(score) >= SEUIL_AFFICHAGE_MAT)
         n = std::snprintf(ligne, sizeof ligne, "info score mate %d ",
                           coups_avant_mat(score));
@@ -61,26 +62,26 @@ void affiche_ligne_pv(int profondeur, int score, char marque) {
         n = std::snprintf(ligne, sizeof ligne, "info score cp %d ", score);
     if (marque == '+') n += std::snprintf(ligne + n, sizeof ligne - n, "lowerbound ");
     if (marque == '-') n += std::snprintf(ligne + n, sizeof ligne - n, "upperbound ");
-    const std::int64_t total = noeuds_total();
+    const std::int64_t total = noeuds_total(fil);
     std::snprintf(ligne + n, sizeof ligne - n, "depth %d nodes %" PRId64 " time %" PRId64 " pv", profondeur, total, ms);
-    ajoute_pv(ligne, sizeof ligne);
+    ajoute_pv(fil, ligne, sizeof ligne);
     ecrit_interface("%s\n", ligne);
     note_ligne_principale(ligne);
 
     if (t != 0) {
         n = std::snprintf(ligne, sizeof ligne, "info nps %" PRId64, total * 1000 / ms);
-        const std::int64_t tb = succes_tb_total();
+        const std::int64_t tb = succes_tb_total(fil);
         if (tb != 0) n += std::snprintf(ligne + n, sizeof ligne - n, " tbhits %" PRId64, tb);
-        if (compteurs.coupures_beta != 0)
+        if (fil.compteurs.coupures_beta != 0)
             std::snprintf(ligne + n, sizeof ligne - n, " cpuload %" PRId64,
-                          1000 * compteurs.coupures_premier_coup / compteurs.coupures_beta);
+                          1000 * fil.compteurs.coupures_premier_coup / fil.compteurs.coupures_beta);
         ecrit_interface("%s\n", ligne);
     }
     // The speed belongs to the line above it: it does not hide that line from a GUI.
     ligne_principale_vue = lignes_ecrites();
     char coups[PLY_MAX * 7 + 1] = "";
-    ajoute_pv(coups, sizeof coups);
-    journal_ligne_pv(profondeur, score, marque, t, coups);
+    ajoute_pv(fil, coups, sizeof coups);
+    journal_ligne_pv(fil, profondeur, score, marque, t, coups);
 }
 
 // "score cp N" or "score mate N" (moves, negative when mated).
@@ -90,15 +91,15 @@ static int ecrit_score(char* ligne, std::size_t taille, int score) {
     return std::snprintf(ligne, taille, "score cp %d", score);
 }
 
-void affiche_lignes_multiples(const LigneMultiple* lignes, int nombre) {
-    const std::int64_t total = noeuds_total();
+void affiche_lignes_multiples(const Fil& fil, const LigneMultiple* lignes, int nombre) {
+    const std::int64_t total = noeuds_total(fil);
     const std::int64_t ms = temps_ecoule_ms();
     for (int i = 0; i < nombre; i++) {
         const LigneMultiple& l = lignes[i];
         if (l.longueur == 0) continue;
         char ligne[PLY_MAX * 7 + 160];
         int n = std::snprintf(ligne, sizeof ligne, "info multipv %d ", i + 1);
-        n += ecrit_score(ligne + n, sizeof ligne - n, score_affiche(l.score));
+        n += ecrit_score(ligne + n, sizeof ligne - n, score_affiche(fil, l.score));
         n += std::snprintf(ligne + n, sizeof ligne - n, " depth %d nodes %" PRId64 " time %" PRId64 " pv", l.profondeur,
                            total, ms);
         for (int j = 0; j < l.longueur; j++) {

@@ -3,15 +3,17 @@
 // principal line with its score, the MultiPV lines and the current move.
 #include "board/types.h"
 
+struct Fil;
+
 struct LigneMultiple;
 
 // Beyond this a score is shown as a mate in moves.
 constexpr int SEUIL_AFFICHAGE_MAT = 29901;
 
-void affiche_ligne_pv(int profondeur, int score, char marque);
+void affiche_ligne_pv(const Fil& fil, int profondeur, int score, char marque);
 void affiche_coup_courant(Coup coup, int numero);
 // MultiPV: one "info multipv i ..." line for each best line of the search, best first.
-void affiche_lignes_multiples(const LigneMultiple* lignes, int nombre);
+void affiche_lignes_multiples(const Fil& fil, const LigneMultiple* lignes, int nombre);
 
 // The principal line shown last (line 1 with MultiPV) is the line a GUI keeps when it
 // takes the last line received as the engine's: before "bestmove" it is sent again if

@@ -1,5 +1,7 @@
 // Keys: the generator's fixed sequence and the key values the book files depend on.
 #include "commun.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -27,32 +29,32 @@ TEST(Alea, Alea16SuitLaCongruence) {
 
 TEST(Cles, PositionDeDepart) {
     int camp = installe_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(pos.cle_position, 0xA2D19E4CEE45CA9Eull);
-    EXPECT_EQ(pos.cle_pions, 0x8CA1C1D1u);
-    EXPECT_EQ(cle_complete(0, camp), 0x521D63F0B9DBC7F0ull);
+    EXPECT_EQ(fil.pos.cle_position, 0xA2D19E4CEE45CA9Eull);
+    EXPECT_EQ(fil.pos.cle_pions, 0x8CA1C1D1u);
+    EXPECT_EQ(cle_complete(fil.pos, 0, camp), 0x521D63F0B9DBC7F0ull);
     EXPECT_EQ(partie.cles[0], 0xA2D19E4CEE45CA9Eull);
 }
 
 TEST(Cles, ApresE4LaCaseEnPassantNeCompteQueSiUnPionPeutPrendre) {
     int camp = installe_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    EXPECT_EQ(pos.etat_ply[0].en_passant, E3);
-    EXPECT_EQ(pos.cle_position, 0x256678B0CD4C98E4ull);
-    EXPECT_EQ(cle_complete(0, camp), 0xAAE84A1FB5F77856ull);
+    EXPECT_EQ(fil.pos.etat_ply[0].en_passant, E3);
+    EXPECT_EQ(fil.pos.cle_position, 0x256678B0CD4C98E4ull);
+    EXPECT_EQ(cle_complete(fil.pos, 0, camp), 0xAAE84A1FB5F77856ull);
 
     // The same position reached by make from the start position.
     installe_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    joue_coup(BLANC, 0, fait_coup(E2, E4, PION));
-    EXPECT_EQ(pos.cle_position, 0x256678B0CD4C98E4ull);
-    EXPECT_EQ(cle_complete(1, NOIR), 0xAAE84A1FB5F77856ull);
+    joue_coup(fil.pos, BLANC, 0, fait_coup(E2, E4, PION));
+    EXPECT_EQ(fil.pos.cle_position, 0x256678B0CD4C98E4ull);
+    EXPECT_EQ(cle_complete(fil.pos, 1, NOIR), 0xAAE84A1FB5F77856ull);
 
     for (const char* pion : {"3p4", "5p2"}) {  // a black pawn on d4, then on f4
         std::string fen = std::string("rnbqkbnr/ppp1pppp/8/8/") + (pion[0] == '3' ? "3pP3" : "4Pp2") +
                           "/8/PPPP1PPP/RNBQKBNR b KQkq e3";
         camp = installe_fen(fen);
-        ASSERT_EQ(pos.etat_ply[0].en_passant, E3) << fen;
-        std::uint64_t avec = cle_complete(0, camp);
-        pos.etat_ply[0].en_passant = AUCUNE_CASE;
-        EXPECT_EQ(avec, cle_complete(0, camp) ^ cle_en_passant[E3]) << fen;
+        ASSERT_EQ(fil.pos.etat_ply[0].en_passant, E3) << fen;
+        std::uint64_t avec = cle_complete(fil.pos, 0, camp);
+        fil.pos.etat_ply[0].en_passant = AUCUNE_CASE;
+        EXPECT_EQ(avec, cle_complete(fil.pos, 0, camp) ^ cle_en_passant[E3]) << fen;
     }
 }
 
@@ -67,10 +69,10 @@ TEST(Cles, EnPassantDesBordsNeRegardeQueLeBonCote) {
     };
     for (const Cas& c : cas) {
         int camp = installe_fen(c.fen);
-        pos.etat_ply[0].en_passant = std::uint8_t(c.ep);  // set by hand: the reader may drop unusable squares
-        std::uint64_t avec = cle_complete(0, camp);
-        pos.etat_ply[0].en_passant = AUCUNE_CASE;
-        std::uint64_t sans = cle_complete(0, camp);
+        fil.pos.etat_ply[0].en_passant = std::uint8_t(c.ep);  // set by hand: the reader may drop unusable squares
+        std::uint64_t avec = cle_complete(fil.pos, 0, camp);
+        fil.pos.etat_ply[0].en_passant = AUCUNE_CASE;
+        std::uint64_t sans = cle_complete(fil.pos, 0, camp);
         EXPECT_EQ(avec != sans, c.compte) << c.fen;
         if (c.compte) {
             EXPECT_EQ(avec ^ sans, cle_en_passant[c.ep]) << c.fen;
@@ -80,7 +82,7 @@ TEST(Cles, EnPassantDesBordsNeRegardeQueLeBonCote) {
 
 TEST(Cles, OctetsDeRoque) {
     int camp = installe_fen("r3k2r/8/8/8/8/8/8/R3K2R w - -");
-    std::uint64_t aucun = cle_complete(0, camp);
+    std::uint64_t aucun = cle_complete(fil.pos, 0, camp);
     struct Cas { int blanc, noir; std::uint64_t attendu; };
     const Cas cas[] = {
         {4, 0, 0},  // has castled: no key
@@ -90,24 +92,24 @@ TEST(Cles, OctetsDeRoque) {
         {0, 2, cle_roque_noir[1]},
     };
     for (const Cas& c : cas) {
-        pos.etat_ply[0].roque_blanc = std::uint8_t(c.blanc);
-        pos.etat_ply[0].roque_noir = std::uint8_t(c.noir);
-        EXPECT_EQ(cle_complete(0, camp) ^ aucun, c.attendu) << c.blanc << " " << c.noir;
+        fil.pos.etat_ply[0].roque_blanc = std::uint8_t(c.blanc);
+        fil.pos.etat_ply[0].roque_noir = std::uint8_t(c.noir);
+        EXPECT_EQ(cle_complete(fil.pos, 0, camp) ^ aucun, c.attendu) << c.blanc << " " << c.noir;
     }
-    pos.etat_ply[0].roque_blanc = pos.etat_ply[0].roque_noir = 0;
-    EXPECT_EQ(cle_complete(0, NOIR) ^ aucun, cle_trait[0] ^ cle_trait[1]);
+    fil.pos.etat_ply[0].roque_blanc = fil.pos.etat_ply[0].roque_noir = 0;
+    EXPECT_EQ(cle_complete(fil.pos, 0, NOIR) ^ aucun, cle_trait[0] ^ cle_trait[1]);
 }
 
 TEST(Cles, CleCompleteNeDependPasDesMisesAJourIncrementales) {
     int camp = installe_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    pos.cle_position ^= 0x1234;  // a drifted key is rebuilt from the board first
-    EXPECT_EQ(cle_complete(0, camp), 0x521D63F0B9DBC7F0ull);
+    fil.pos.cle_position ^= 0x1234;  // a drifted key is rebuilt from the board first
+    EXPECT_EQ(cle_complete(fil.pos, 0, camp), 0x521D63F0B9DBC7F0ull);
 }
 
 TEST(Cles, ClePlateauDuRecord) {
     initialise_plateau();
-    cle_plateau(position_depart);
-    EXPECT_EQ(pos.cle_position, 0xA2D19E4CEE45CA9Eull);
+    fil.pos.cle_position = cle_plateau(position_depart);
+    EXPECT_EQ(fil.pos.cle_position, 0xA2D19E4CEE45CA9Eull);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "board/echiquier.h"
 #include "board/generation.h"
 #include "board/joue.h"
+#include "tests/commun/fil.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@
 inline int installe_fen(const std::string& fen) {
     initialise_plateau();
     const int trait = pose_fen(fen.c_str());
-    pos.debut_coups[0] = 0;
+    fil.pos.debut_coups[0] = 0;
     return trait;
 }
 
@@ -24,13 +25,13 @@ inline int case_de(const char* nom) { return (nom[0] - 'a') + 8 * (nom[1] - '1')
 
 // Legal leaves below the search position, with the engine's own legality test.
 inline std::uint64_t compte_feuilles(int camp, int ply, int profondeur) {
-    const int debut = pos.debut_coups[ply], fin = genere_coups(camp, ply);
+    const int debut = fil.pos.debut_coups[ply], fin = genere_coups(fil.pos, camp, ply);
     std::uint64_t n = 0;
     for (int i = debut; i < fin; i++) {
-        joue_coup(camp, ply, pos.pile_coups[i]);
-        if (!case_attaquee(pos.case_roi[camp], camp ^ 1))
+        joue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
+        if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1))
             n += profondeur == 1 ? 1 : compte_feuilles(camp ^ 1, ply + 1, profondeur - 1);
-        dejoue_coup(camp, ply, pos.pile_coups[i]);
+        dejoue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
     }
     return n;
 }

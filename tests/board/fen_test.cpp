@@ -2,6 +2,8 @@
 // lines, ecrit_fen, and the record operations.
 #include "commun.h"
 #include "tests/commun/noms.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +30,17 @@ TEST(Echiquier, InitialisationEtTrait) {
     init_echiquier(&partie, position_depart, BLANC);
     EXPECT_EQ(partie.courante.cases[A1], TOUR);
     EXPECT_EQ(partie.courante.cases[E8], -ROI);
-    cle_plateau(position_depart);
-    EXPECT_EQ(partie.cles[0], pos.cle_position);
+    fil.pos.cle_position = cle_plateau(position_depart);
+    EXPECT_EQ(partie.cles[0], fil.pos.cle_position);
     EXPECT_EQ(partie.camp_programme, 1);
     programme_au_trait(&partie);
     EXPECT_EQ(partie.camp_programme, 0);
     fixe_trait(&partie, NOIR);
     EXPECT_EQ(partie.courante.trait, NOIR);
     EXPECT_EQ(partie.camp_programme, 0);
-    charge_position(&partie);
-    EXPECT_EQ(pos.camp_programme, 0);
-    EXPECT_EQ(pos.camp_adverse, 1);
+    charge_position(fil.pos, &partie);
+    EXPECT_EQ(fil.pos.camp_programme, 0);
+    EXPECT_EQ(fil.pos.camp_adverse, 1);
 }
 
 TEST(Echiquier, ChargePositionApresDesCoups) {
@@ -51,14 +53,14 @@ TEST(Echiquier, ChargePositionApresDesCoups) {
         partie.courante.cases[c[0]] = 0;
         partie.courante.trait ^= 1;
         partie.nb_coups++;
-        cle_plateau(partie.courante.cases);
-        partie.cles[partie.nb_coups] = pos.cle_position;
+        fil.pos.cle_position = cle_plateau(partie.courante.cases);
+        partie.cles[partie.nb_coups] = fil.pos.cle_position;
     }
     const std::uint64_t cle = partie.cles[3];
-    charge_position(&partie);
-    EXPECT_EQ(pos.indice_historique, 3);
+    charge_position(fil.pos, &partie);
+    EXPECT_EQ(fil.pos.indice_historique, 3);
     EXPECT_EQ(partie.cles[3], cle);
-    EXPECT_EQ(pos.cle_position, cle);
+    EXPECT_EQ(fil.pos.cle_position, cle);
 }
 
 TEST(LitEpd, ChampsDUneLigneCorrecte) {

@@ -4,6 +4,8 @@
 #include "tests/commun/noms.h"
 
 #include "board/texte_coup.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +18,18 @@ namespace {
 std::string textes(int debut, int fin) {
     std::string s;
     char t[8];
-    for (int i = debut; i < fin; i++) s += std::string(i > debut ? " " : "") + texte_coup(pos.pile_coups[i], t);
+    for (int i = debut; i < fin; i++) s += std::string(i > debut ? " " : "") + texte_coup(fil.pos.pile_coups[i], t);
     return s;
 }
 
 std::string captures_de(const char* fen) {
     int camp = installe_fen(fen);
-    return textes(0, genere_captures(0, camp, 0));
+    return textes(0, genere_captures(fil.pos, 0, camp, 0));
 }
 
 std::string calmes_de(const char* fen) {
     int camp = installe_fen(fen);
-    return textes(0, genere_coups_calmes(0, camp, 0));
+    return textes(0, genere_coups_calmes(fil.pos, 0, camp, 0));
 }
 
 TEST(Generation, OrdreDeLaPositionDeDepart) {
@@ -43,11 +45,11 @@ TEST(Generation, OrdreDeLaPositionDeDepart) {
 
 TEST(Generation, ChampsDuCodeGenere) {
     int camp = installe_fen("r1n1k3/1P6/8/8/8/8/8/4K3 w - -");
-    int fin = genere_captures(0, camp, 0);
+    int fin = genere_captures(fil.pos, 0, camp, 0);
     ASSERT_EQ(fin, 3);
-    EXPECT_EQ(pos.pile_coups[0], fait_coup(B7, B8, PION, 0, DAME));
-    EXPECT_EQ(pos.pile_coups[1], fait_coup(B7, A8, PION, TOUR, DAME));
-    EXPECT_EQ(pos.pile_coups[2], fait_coup(B7, C8, PION, CAVALIER, DAME));
+    EXPECT_EQ(fil.pos.pile_coups[0], fait_coup(B7, B8, PION, 0, DAME));
+    EXPECT_EQ(fil.pos.pile_coups[1], fait_coup(B7, A8, PION, TOUR, DAME));
+    EXPECT_EQ(fil.pos.pile_coups[2], fait_coup(B7, C8, PION, CAVALIER, DAME));
 }
 
 TEST(Generation, OrdreDesPromotions) {
@@ -65,8 +67,8 @@ TEST(Generation, OrdreDesPromotions) {
 TEST(Generation, EnPassantDesDeuxCotes) {
     EXPECT_EQ(captures_de("4k3/8/8/3PpP2/8/8/8/4K3 w - e6"), "f5e6 d5e6");
     int camp = installe_fen("4k3/8/8/3PpP2/8/8/8/4K3 w - e6");
-    genere_captures(0, camp, 0);
-    EXPECT_EQ(pos.pile_coups[0], fait_coup(F5, E6, PION, PION));
+    genere_captures(fil.pos, 0, camp, 0);
+    EXPECT_EQ(fil.pos.pile_coups[0], fait_coup(F5, E6, PION, PION));
     EXPECT_EQ(captures_de("4k3/8/8/3PpP2/8/8/8/4K3 w - -"), "");
     // Black's a-file side is to = from - 9: the f4 pawn comes first.
     EXPECT_EQ(captures_de("4k3/8/8/8/3pPp2/8/8/4K3 b - e3"), "f4e3 d4e3");
@@ -81,10 +83,10 @@ class ConditionsDuRoque : public ::testing::TestWithParam<CasRoque> {};
 
 TEST_P(ConditionsDuRoque, SeulementQuandToutEstPermis) {
     int camp = installe_fen(GetParam().fen);
-    const int fin = genere_coups_calmes(0, camp, 0);
+    const int fin = genere_coups_calmes(fil.pos, 0, camp, 0);
     std::string roques;
     for (int i = 0; i < fin; i++) {
-        Coup m = pos.pile_coups[i];
+        Coup m = fil.pos.pile_coups[i];
         if (piece(m) == ROI && (arrivee(m) - depart(m) == 2 || depart(m) - arrivee(m) == 2)) {
             char t[8];
             roques += std::string(roques.empty() ? "" : " ") + texte_coup(m, t);
@@ -115,11 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Generation, OctetsDeRoqueSansDroit) {
     for (int octet : {0, 4, 0x83, 0xFF}) {  // has castled, or negative as a signed byte
         int camp = installe_fen("4k3/8/8/8/8/8/8/R3K2R w KQ -");
-        pos.etat_ply[0].roque_blanc = std::uint8_t(octet);
-        int fin = genere_coups_calmes(0, camp, 0);
+        fil.pos.etat_ply[0].roque_blanc = std::uint8_t(octet);
+        int fin = genere_coups_calmes(fil.pos, 0, camp, 0);
         for (int i = 0; i < fin; i++)
-            EXPECT_NE(piece(pos.pile_coups[i]) == ROI && arrivee(pos.pile_coups[i]) == G1, true) << octet;
-        EXPECT_FALSE(coup_possible(0, camp, PETIT_ROQUE_BLANC)) << octet;
+            EXPECT_NE(piece(fil.pos.pile_coups[i]) == ROI && arrivee(fil.pos.pile_coups[i]) == G1, true) << octet;
+        EXPECT_FALSE(coup_possible(fil.pos, 0, camp, PETIT_ROQUE_BLANC)) << octet;
     }
 }
 
@@ -135,7 +137,7 @@ class CoupPossible : public ::testing::TestWithParam<CasPossible> {};
 TEST_P(CoupPossible, AccepteOuRejette) {
     const CasPossible& c = GetParam();
     int camp = installe_fen(c.fen);
-    EXPECT_EQ(coup_possible(0, camp, c.coup), c.accepte) << c.pourquoi;
+    EXPECT_EQ(coup_possible(fil.pos, 0, camp, c.coup), c.accepte) << c.pourquoi;
 }
 
 const char* const DEPART = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
@@ -171,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
 // stored move that names a king as its capture is refused even where one stands.
 TEST(Generation, CoupPossibleNePrendJamaisUnRoi) {
     const int camp = installe_fen("4k3/8/8/8/8/8/3q4/4K3 w - -");
-    EXPECT_TRUE(coup_possible(0, camp, fait_coup(E1, D2, ROI, DAME)));
-    pos.plateau[D2] = -ROI;
-    EXPECT_FALSE(coup_possible(0, camp, fait_coup(E1, D2, ROI, ROI)));
+    EXPECT_TRUE(coup_possible(fil.pos, 0, camp, fait_coup(E1, D2, ROI, DAME)));
+    fil.pos.plateau[D2] = -ROI;
+    EXPECT_FALSE(coup_possible(fil.pos, 0, camp, fait_coup(E1, D2, ROI, ROI)));
 }
 
 // Stored codes from the previous plies are accepted exactly when the current list has them.
@@ -187,25 +189,25 @@ TEST(Generation, CoupPossibleSuitLaListe) {
         int camp = installe_fen(departs[n % 3]);
         std::vector<Coup> anciens;
         for (int ply = 0; ply < 40; ply++) {
-            const int fin = genere_coups(camp, ply);
-            std::vector<Coup> liste(pos.pile_coups + pos.debut_coups[ply], pos.pile_coups + fin);
+            const int fin = genere_coups(fil.pos, camp, ply);
+            std::vector<Coup> liste(fil.pos.pile_coups + fil.pos.debut_coups[ply], fil.pos.pile_coups + fin);
             for (Coup m : anciens) {
                 bool dans_liste = std::find(liste.begin(), liste.end(), m) != liste.end();
-                ASSERT_EQ(coup_possible(ply, camp, m), dans_liste) << "ply " << ply << " move " << m;
+                ASSERT_EQ(coup_possible(fil.pos, ply, camp, m), dans_liste) << "ply " << ply << " move " << m;
                 verifies++;
             }
-            for (Coup m : liste) ASSERT_TRUE(coup_possible(ply, camp, m)) << m;
+            for (Coup m : liste) ASSERT_TRUE(coup_possible(fil.pos, ply, camp, m)) << m;
             std::vector<Coup> legaux;
             for (Coup m : liste) {
-                joue_coup(camp, ply, m);
-                if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) legaux.push_back(m);
-                dejoue_coup(camp, ply, m);
+                joue_coup(fil.pos, camp, ply, m);
+                if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux.push_back(m);
+                dejoue_coup(fil.pos, camp, ply, m);
             }
             if (legaux.empty()) break;
             // This side's codes, checked against the opponent's position next (all refused)
             // and against this side's position after that.
             if (ply % 2 == 0) anciens = liste;
-            joue_coup(camp, ply, legaux[alea() % legaux.size()]);
+            joue_coup(fil.pos, camp, ply, legaux[alea() % legaux.size()]);
             camp ^= 1;
         }
     }
@@ -217,16 +219,16 @@ TEST(PileDeCoups, LaPositionLaPlusRicheTientDansUneListe) {
     EXPECT_EQ(compte_feuilles(camp, 0, 1), 218u);
     // Fifteen queens and a king, set on the board directly: far beyond any game.
     initialise_plateau();
-    for (int s = 0; s < 64; s++) pos.plateau[s] = 0;
+    for (int s = 0; s < 64; s++) fil.pos.plateau[s] = 0;
     const int dames[15] = {A1, C1, E1, G1, B3, D3, F3, H3, A5, C5, E5, G5, B7, D7, F7};
-    for (int s : dames) pos.plateau[s] = DAME;
-    pos.plateau[H8] = ROI;
-    pos.plateau[A8] = -ROI;
-    recalcule_position();
-    pos.etat_ply[0] = EtatPly{AUCUNE_CASE, 0, 0, 0};
-    const int fin = genere_coups(BLANC, 0);
-    EXPECT_LT(fin - pos.debut_coups[0], COUPS_MAX_POSITION);
-    EXPECT_GT(fin - pos.debut_coups[0], 150);
+    for (int s : dames) fil.pos.plateau[s] = DAME;
+    fil.pos.plateau[H8] = ROI;
+    fil.pos.plateau[A8] = -ROI;
+    recalcule_position(fil.pos);
+    fil.pos.etat_ply[0] = EtatPly{AUCUNE_CASE, 0, 0, 0};
+    const int fin = genere_coups(fil.pos, BLANC, 0);
+    EXPECT_LT(fin - fil.pos.debut_coups[0], COUPS_MAX_POSITION);
+    EXPECT_GT(fin - fil.pos.debut_coups[0], 150);
 }
 
 TEST(PileDeCoups, NeDebordeJamais) {
@@ -234,17 +236,17 @@ TEST(PileDeCoups, NeDebordeJamais) {
     // Every ply's list stacked on the previous one, without playing: the deepest search
     // the stack has room for.
     for (int ply = 0; ply < NB_ETATS_PLY; ply++) {
-        pos.etat_ply[ply] = pos.etat_ply[0];
-        genere_coups(camp, ply);
+        fil.pos.etat_ply[ply] = fil.pos.etat_ply[0];
+        genere_coups(fil.pos, camp, ply);
     }
-    EXPECT_LE(pos.debut_coups[NB_ETATS_PLY], TAILLE_PILE_COUPS);
-    EXPECT_EQ(pos.debut_coups[NB_ETATS_PLY], NB_ETATS_PLY * 218);
+    EXPECT_LE(fil.pos.debut_coups[NB_ETATS_PLY], TAILLE_PILE_COUPS);
+    EXPECT_EQ(fil.pos.debut_coups[NB_ETATS_PLY], NB_ETATS_PLY * 218);
     // A list asked for past the room left writes nothing.
-    const Coup garde = pos.pile_coups[TAILLE_PILE_COUPS - 1] = 0x12345;
-    EXPECT_EQ(genere_captures(0, camp, TAILLE_PILE_COUPS - 10), TAILLE_PILE_COUPS - 10);
-    EXPECT_EQ(genere_coups_calmes(0, camp, TAILLE_PILE_COUPS - 1), TAILLE_PILE_COUPS - 1);
-    EXPECT_EQ(genere_coups_calmes(0, camp, -5), -5);
-    EXPECT_EQ(pos.pile_coups[TAILLE_PILE_COUPS - 1], garde);
+    const Coup garde = fil.pos.pile_coups[TAILLE_PILE_COUPS - 1] = 0x12345;
+    EXPECT_EQ(genere_captures(fil.pos, 0, camp, TAILLE_PILE_COUPS - 10), TAILLE_PILE_COUPS - 10);
+    EXPECT_EQ(genere_coups_calmes(fil.pos, 0, camp, TAILLE_PILE_COUPS - 1), TAILLE_PILE_COUPS - 1);
+    EXPECT_EQ(genere_coups_calmes(fil.pos, 0, camp, -5), -5);
+    EXPECT_EQ(fil.pos.pile_coups[TAILLE_PILE_COUPS - 1], garde);
 }
 
 }  // namespace

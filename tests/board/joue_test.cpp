@@ -3,6 +3,8 @@
 #include "commun.h"
 #include "board/texte_coup.h"
 #include "tests/commun/noms.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +26,21 @@ struct Etat {
 
     static Etat capture() {
         Etat e;
-        std::memcpy(e.plateau_, pos.plateau, sizeof pos.plateau);
-        const Bitboard b[17] = {pos.occupation[0],   pos.occupation[1],  pos.pions_blancs,   pos.cavaliers_blancs,
-                                pos.fous_blancs,     pos.tours_blanches, pos.dames_blanches, pos.pions_noirs,
-                                pos.cavaliers_noirs, pos.fous_noirs,     pos.tours_noires,   pos.dames_noires,
-                                pos.tours_dames,     pos.fous_dames,     pos.occupation_90,  pos.occupation_a8h1,
-                                pos.occupation_a1h8};
+        std::memcpy(e.plateau_, fil.pos.plateau, sizeof fil.pos.plateau);
+        const Bitboard b[17] = {fil.pos.occupation[0],   fil.pos.occupation[1],  fil.pos.pions_blancs,   fil.pos.cavaliers_blancs,
+                                fil.pos.fous_blancs,     fil.pos.tours_blanches, fil.pos.dames_blanches, fil.pos.pions_noirs,
+                                fil.pos.cavaliers_noirs, fil.pos.fous_noirs,     fil.pos.tours_noires,   fil.pos.dames_noires,
+                                fil.pos.tours_dames,     fil.pos.fous_dames,     fil.pos.occupation_90,  fil.pos.occupation_a8h1,
+                                fil.pos.occupation_a1h8};
         std::memcpy(e.ensembles, b, sizeof b);
-        e.rois[0] = pos.case_roi[0];
-        e.rois[1] = pos.case_roi[1];
-        e.cle = pos.cle_position;
-        e.cle_p = pos.cle_pions;
-        const std::int32_t c[6] = {pos.materiel_blanc, pos.materiel_noir, pos.nb_pions_blancs,
-                                   pos.nb_pions_noirs, pos.unites_blanc,  pos.unites_noir};
+        e.rois[0] = fil.pos.case_roi[0];
+        e.rois[1] = fil.pos.case_roi[1];
+        e.cle = fil.pos.cle_position;
+        e.cle_p = fil.pos.cle_pions;
+        const std::int32_t c[6] = {fil.pos.materiel_blanc, fil.pos.materiel_noir, fil.pos.nb_pions_blancs,
+                                   fil.pos.nb_pions_noirs, fil.pos.unites_blanc,  fil.pos.unites_noir};
         std::memcpy(e.compteurs, c, sizeof c);
-        e.historique = pos.indice_historique;
+        e.historique = fil.pos.indice_historique;
         return e;
     }
     bool operator==(const Etat& o) const {
@@ -52,20 +54,20 @@ struct Etat {
 // The pawn counts and units that the evaluation's root preparation sets.
 void compte_unites() {
     static const int unites[7] = {0, 0, 3, 3, 5, 10, 0};
-    pos.nb_pions_blancs = pos.nb_pions_noirs = pos.unites_blanc = pos.unites_noir = 0;
+    fil.pos.nb_pions_blancs = fil.pos.nb_pions_noirs = fil.pos.unites_blanc = fil.pos.unites_noir = 0;
     for (int s = 0; s < 64; s++) {
-        int p = pos.plateau[s];
-        if (p == PION) pos.nb_pions_blancs++;
-        if (p == -PION) pos.nb_pions_noirs++;
-        if (p > 0) pos.unites_blanc += unites[p];
-        if (p < 0) pos.unites_noir += unites[-p];
+        int p = fil.pos.plateau[s];
+        if (p == PION) fil.pos.nb_pions_blancs++;
+        if (p == -PION) fil.pos.nb_pions_noirs++;
+        if (p > 0) fil.pos.unites_blanc += unites[p];
+        if (p < 0) fil.pos.unites_noir += unites[-p];
     }
 }
 
 // The state rebuilt from the board alone: recalcule_position plus the counters.
 Etat reconstruit() {
     const Etat avant = Etat::capture();
-    recalcule_position();
+    recalcule_position(fil.pos);
     compte_unites();
     Etat e = Etat::capture();
     e.historique = avant.historique;
@@ -94,31 +96,31 @@ TEST(JoueDejoue, PartiesAleatoiresContreLaReconstruction) {
         std::vector<Coup> ligne;
         for (int ply = 0; ply < 60; ply++) {
             const Etat ici = Etat::capture();
-            const EtatPly etat_ici = pos.etat_ply[ply];
-            const int fin = genere_coups(camp, ply);
+            const EtatPly etat_ici = fil.pos.etat_ply[ply];
+            const int fin = genere_coups(fil.pos, camp, ply);
             std::vector<Coup> legaux;
-            for (int i = pos.debut_coups[ply]; i < fin; i++) {
-                const Coup m = pos.pile_coups[i];
-                joue_coup(camp, ply, m);
+            for (int i = fil.pos.debut_coups[ply]; i < fin; i++) {
+                const Coup m = fil.pos.pile_coups[i];
+                joue_coup(fil.pos, camp, ply, m);
                 const Etat apres = Etat::capture();
-                ASSERT_EQ(partie.cles[pos.indice_historique], pos.cle_position);
+                ASSERT_EQ(partie.cles[fil.pos.indice_historique], fil.pos.cle_position);
                 ASSERT_TRUE(apres == reconstruit()) << "make, game " << partie_no << " ply " << ply << " move " << m;
-                if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) legaux.push_back(m);
-                dejoue_coup(camp, ply, m);
+                if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux.push_back(m);
+                dejoue_coup(fil.pos, camp, ply, m);
                 ASSERT_TRUE(Etat::capture() == ici) << "unmake, game " << partie_no << " ply " << ply << " move " << m;
-                ASSERT_EQ(std::memcmp(&pos.etat_ply[ply], &etat_ici, sizeof etat_ici), 0);
+                ASSERT_EQ(std::memcmp(&fil.pos.etat_ply[ply], &etat_ici, sizeof etat_ici), 0);
                 coups_verifies++;
             }
             if (legaux.empty()) break;
             const Coup m = legaux[alea() % legaux.size()];
-            joue_coup(camp, ply, m);
+            joue_coup(fil.pos, camp, ply, m);
             ligne.push_back(m);
             coups_joues++;
             camp ^= 1;
         }
         for (int ply = int(ligne.size()) - 1; ply >= 0; ply--) {
             camp ^= 1;
-            dejoue_coup(camp, ply, ligne[ply]);
+            dejoue_coup(fil.pos, camp, ply, ligne[ply]);
         }
         ASSERT_TRUE(Etat::capture() == racine) << "game " << partie_no;
     }
@@ -128,31 +130,31 @@ TEST(JoueDejoue, PartiesAleatoiresContreLaReconstruction) {
 
 TEST(JoueDejoue, CaseEnPassantDuDoublePas) {
     prepare("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    joue_coup(BLANC, 0, fait_coup(E2, E4, PION));
-    EXPECT_EQ(pos.etat_ply[1].en_passant, E3);
-    EXPECT_EQ(pos.etat_ply[1].roque_blanc, 3);
-    EXPECT_EQ(pos.etat_ply[1].roque_noir, 3);
-    EXPECT_EQ(partie.cles[pos.indice_historique], pos.cle_position);
-    EXPECT_EQ(pos.indice_historique, 1);
-    dejoue_coup(BLANC, 0, fait_coup(E2, E4, PION));
-    EXPECT_EQ(pos.indice_historique, 0);
-    joue_coup(BLANC, 0, fait_coup(E2, E3, PION));
-    EXPECT_EQ(pos.etat_ply[1].en_passant, AUCUNE_CASE);
+    joue_coup(fil.pos, BLANC, 0, fait_coup(E2, E4, PION));
+    EXPECT_EQ(fil.pos.etat_ply[1].en_passant, E3);
+    EXPECT_EQ(fil.pos.etat_ply[1].roque_blanc, 3);
+    EXPECT_EQ(fil.pos.etat_ply[1].roque_noir, 3);
+    EXPECT_EQ(partie.cles[fil.pos.indice_historique], fil.pos.cle_position);
+    EXPECT_EQ(fil.pos.indice_historique, 1);
+    dejoue_coup(fil.pos, BLANC, 0, fait_coup(E2, E4, PION));
+    EXPECT_EQ(fil.pos.indice_historique, 0);
+    joue_coup(fil.pos, BLANC, 0, fait_coup(E2, E3, PION));
+    EXPECT_EQ(fil.pos.etat_ply[1].en_passant, AUCUNE_CASE);
 }
 
 TEST(JoueDejoue, PriseEnPassant) {
     prepare("4k3/8/8/3pP3/8/8/8/4K3 w - d6");
-    ASSERT_EQ(pos.etat_ply[0].en_passant, D6);
+    ASSERT_EQ(fil.pos.etat_ply[0].en_passant, D6);
     const Etat avant = Etat::capture();
     const Coup m = fait_coup(E5, D6, PION, PION);
-    joue_coup(BLANC, 0, m);
-    EXPECT_EQ(pos.plateau[D5], 0);
-    EXPECT_EQ(pos.plateau[D6], PION);
-    EXPECT_EQ(pos.pions_noirs, 0ull);
-    EXPECT_EQ(pos.materiel_noir, 0);
-    dejoue_coup(BLANC, 0, m);
-    EXPECT_EQ(pos.plateau[D5], -PION);
-    EXPECT_EQ(pos.plateau[D6], 0);
+    joue_coup(fil.pos, BLANC, 0, m);
+    EXPECT_EQ(fil.pos.plateau[D5], 0);
+    EXPECT_EQ(fil.pos.plateau[D6], PION);
+    EXPECT_EQ(fil.pos.pions_noirs, 0ull);
+    EXPECT_EQ(fil.pos.materiel_noir, 0);
+    dejoue_coup(fil.pos, BLANC, 0, m);
+    EXPECT_EQ(fil.pos.plateau[D5], -PION);
+    EXPECT_EQ(fil.pos.plateau[D6], 0);
     EXPECT_TRUE(Etat::capture() == avant);
 }
 
@@ -170,16 +172,16 @@ TEST_P(Roques, DroitsEtTour) {
     const CasRoque& c = GetParam();
     prepare(c.fen);
     const Etat avant = Etat::capture();
-    joue_coup(c.camp, 0, c.coup);
-    EXPECT_EQ(pos.etat_ply[1].roque_blanc, c.roque_blanc_apres) << c.fen;
-    EXPECT_EQ(pos.etat_ply[1].roque_noir, c.roque_noir_apres) << c.fen;
+    joue_coup(fil.pos, c.camp, 0, c.coup);
+    EXPECT_EQ(fil.pos.etat_ply[1].roque_blanc, c.roque_blanc_apres) << c.fen;
+    EXPECT_EQ(fil.pos.etat_ply[1].roque_noir, c.roque_noir_apres) << c.fen;
     if (c.tour_de >= 0) {
-        EXPECT_EQ(pos.plateau[c.tour_de], 0);
-        EXPECT_EQ(pos.plateau[c.tour_vers], c.camp == BLANC ? TOUR : -TOUR);
-        EXPECT_EQ(pos.case_roi[c.camp], arrivee(c.coup));
+        EXPECT_EQ(fil.pos.plateau[c.tour_de], 0);
+        EXPECT_EQ(fil.pos.plateau[c.tour_vers], c.camp == BLANC ? TOUR : -TOUR);
+        EXPECT_EQ(fil.pos.case_roi[c.camp], arrivee(c.coup));
     }
     EXPECT_TRUE(Etat::capture() == reconstruit());
-    dejoue_coup(c.camp, 0, c.coup);
+    dejoue_coup(fil.pos, c.camp, 0, c.coup);
     EXPECT_TRUE(Etat::capture() == avant);
 }
 
@@ -205,46 +207,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JoueDejoue, LaMarqueDuRoqueSurvitAuxToursPasAuRoi) {
     prepare("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
-    joue_coup(BLANC, 0, PETIT_ROQUE_BLANC);
-    joue_coup(NOIR, 1, fait_coup(A8, B8, TOUR));
-    joue_coup(BLANC, 2, fait_coup(F1, F2, TOUR));
-    EXPECT_EQ(pos.etat_ply[3].roque_blanc, 4);
-    EXPECT_EQ(pos.etat_ply[3].roque_noir, 1);
-    joue_coup(NOIR, 3, fait_coup(E8, E7, ROI));
-    joue_coup(BLANC, 4, fait_coup(G1, H1, ROI));
-    EXPECT_EQ(pos.etat_ply[5].roque_blanc, 0);
-    EXPECT_EQ(pos.etat_ply[5].roque_noir, 0);
+    joue_coup(fil.pos, BLANC, 0, PETIT_ROQUE_BLANC);
+    joue_coup(fil.pos, NOIR, 1, fait_coup(A8, B8, TOUR));
+    joue_coup(fil.pos, BLANC, 2, fait_coup(F1, F2, TOUR));
+    EXPECT_EQ(fil.pos.etat_ply[3].roque_blanc, 4);
+    EXPECT_EQ(fil.pos.etat_ply[3].roque_noir, 1);
+    joue_coup(fil.pos, NOIR, 3, fait_coup(E8, E7, ROI));
+    joue_coup(fil.pos, BLANC, 4, fait_coup(G1, H1, ROI));
+    EXPECT_EQ(fil.pos.etat_ply[5].roque_blanc, 0);
+    EXPECT_EQ(fil.pos.etat_ply[5].roque_noir, 0);
 }
 
 TEST(JoueDejoue, Promotions) {
     prepare("3rk3/4P3/8/8/8/8/8/4K3 w - -");
     const Etat avant = Etat::capture();
-    const int mb = pos.materiel_blanc, mn = pos.materiel_noir, ub = pos.unites_blanc, un = pos.unites_noir,
-              pb = pos.nb_pions_blancs;
+    const int mb = fil.pos.materiel_blanc, mn = fil.pos.materiel_noir, ub = fil.pos.unites_blanc, un = fil.pos.unites_noir,
+              pb = fil.pos.nb_pions_blancs;
 
     // A push to e8 needs the black king elsewhere.
     const Coup dame = fait_coup(E7, E8, PION, 0, DAME);
     prepare("3r4/4P3/8/8/8/8/k7/4K3 w - -");
-    const int mb2 = pos.materiel_blanc, ub2 = pos.unites_blanc, pb2 = pos.nb_pions_blancs;
-    joue_coup(BLANC, 0, dame);
-    EXPECT_EQ(pos.materiel_blanc - mb2, 800);
-    EXPECT_EQ(pos.nb_pions_blancs - pb2, -1);
-    EXPECT_EQ(pos.unites_blanc - ub2, 10);
-    EXPECT_EQ(pos.plateau[E8], DAME);
+    const int mb2 = fil.pos.materiel_blanc, ub2 = fil.pos.unites_blanc, pb2 = fil.pos.nb_pions_blancs;
+    joue_coup(fil.pos, BLANC, 0, dame);
+    EXPECT_EQ(fil.pos.materiel_blanc - mb2, 800);
+    EXPECT_EQ(fil.pos.nb_pions_blancs - pb2, -1);
+    EXPECT_EQ(fil.pos.unites_blanc - ub2, 10);
+    EXPECT_EQ(fil.pos.plateau[E8], DAME);
     EXPECT_TRUE(Etat::capture() == reconstruit());
-    dejoue_coup(BLANC, 0, dame);
+    dejoue_coup(fil.pos, BLANC, 0, dame);
 
     prepare("3rk3/4P3/8/8/8/8/8/4K3 w - -");
     ASSERT_TRUE(Etat::capture() == avant);
     Coup cavalier = fait_coup(E7, D8, PION, TOUR, CAVALIER);
-    joue_coup(BLANC, 0, cavalier);
-    EXPECT_EQ(pos.materiel_blanc - mb, 200);
-    EXPECT_EQ(pos.materiel_noir - mn, -500);
-    EXPECT_EQ(pos.unites_blanc - ub, 3);
-    EXPECT_EQ(pos.unites_noir - un, -5);
-    EXPECT_EQ(pos.nb_pions_blancs - pb, -1);
+    joue_coup(fil.pos, BLANC, 0, cavalier);
+    EXPECT_EQ(fil.pos.materiel_blanc - mb, 200);
+    EXPECT_EQ(fil.pos.materiel_noir - mn, -500);
+    EXPECT_EQ(fil.pos.unites_blanc - ub, 3);
+    EXPECT_EQ(fil.pos.unites_noir - un, -5);
+    EXPECT_EQ(fil.pos.nb_pions_blancs - pb, -1);
     EXPECT_TRUE(Etat::capture() == reconstruit());
-    dejoue_coup(BLANC, 0, cavalier);
+    dejoue_coup(fil.pos, BLANC, 0, cavalier);
     EXPECT_TRUE(Etat::capture() == avant);
 }
 

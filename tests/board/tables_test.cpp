@@ -1,5 +1,7 @@
 // Bit layout, masks and attack tables, against the rules they encode.
 #include "commun.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -92,14 +94,14 @@ TEST_F(Tables, AttaquesGlissantesSelonLOccupation) {
     std::mt19937_64 alea(2024);
     for (int essai = 0; essai < 300; essai++) {
         Bitboard occ = alea() & alea();
-        pos.occupation[0] = occ;
-        pos.occupation[1] = 0;
-        pos.occupation_90 = pos.occupation_a8h1 = pos.occupation_a1h8 = 0;
+        fil.pos.occupation[0] = occ;
+        fil.pos.occupation[1] = 0;
+        fil.pos.occupation_90 = fil.pos.occupation_a8h1 = fil.pos.occupation_a1h8 = 0;
         for (int s = 0; s < 64; s++)
             if (occ & masque_case[s]) {
-                pos.occupation_90 |= masque_90[s];
-                pos.occupation_a8h1 |= masque_a8h1[s];
-                pos.occupation_a1h8 |= masque_a1h8[s];
+                fil.pos.occupation_90 |= masque_90[s];
+                fil.pos.occupation_a8h1 |= masque_a8h1[s];
+                fil.pos.occupation_a1h8 |= masque_a1h8[s];
             }
         for (int s = 0; s < 64; s++) {
             Bitboard lignes[4] = {0, 0, 0, 0};
@@ -110,10 +112,10 @@ TEST_F(Tables, AttaquesGlissantesSelonLOccupation) {
                     lignes[p[2]] |= masque_case[8 * r + f];
                     if (occ & masque_case[8 * r + f]) break;
                 }
-            ASSERT_EQ(vue_rangee(s), lignes[0]) << s;
-            ASSERT_EQ(vue_colonne(s), lignes[1]) << s;
-            ASSERT_EQ(vue_a8h1(s), lignes[2]) << s;
-            ASSERT_EQ(vue_a1h8(s), lignes[3]) << s;
+            ASSERT_EQ(vue_rangee(fil.pos, s), lignes[0]) << s;
+            ASSERT_EQ(vue_colonne(fil.pos, s), lignes[1]) << s;
+            ASSERT_EQ(vue_a8h1(fil.pos, s), lignes[2]) << s;
+            ASSERT_EQ(vue_a1h8(fil.pos, s), lignes[3]) << s;
         }
     }
 }
@@ -145,18 +147,18 @@ TEST_F(Tables, MasquesDePions) {
 
 TEST_F(Tables, CaseAttaqueeEtAttaquants) {
     installe_fen("4k3/8/8/b7/8/8/8/4K3 w - -");
-    EXPECT_TRUE(case_attaquee(E1, NOIR));
+    EXPECT_TRUE(case_attaquee(fil.pos, E1, NOIR));
     installe_fen("4k3/8/8/b7/8/8/3P4/4K3 w - -");
-    EXPECT_FALSE(case_attaquee(E1, NOIR));
+    EXPECT_FALSE(case_attaquee(fil.pos, E1, NOIR));
     // d4 is attacked by the front rook and the pawn, not by the rook behind the other
     // one, and not by the knight on e3.
     installe_fen("3rk3/3r4/8/8/8/2P1N3/8/4K3 w - -");
-    EXPECT_EQ(attaquants(D4), cases({D7, C3}));
-    EXPECT_TRUE(case_attaquee(D4, NOIR));
-    EXPECT_TRUE(case_attaquee(D4, BLANC));
-    EXPECT_TRUE(case_attaquee(D5, BLANC));   // the knight
-    EXPECT_TRUE(case_attaquee(D2, BLANC));   // the king
-    EXPECT_FALSE(case_attaquee(H5, BLANC));
+    EXPECT_EQ(attaquants(fil.pos, D4), cases({D7, C3}));
+    EXPECT_TRUE(case_attaquee(fil.pos, D4, NOIR));
+    EXPECT_TRUE(case_attaquee(fil.pos, D4, BLANC));
+    EXPECT_TRUE(case_attaquee(fil.pos, D5, BLANC));   // the knight
+    EXPECT_TRUE(case_attaquee(fil.pos, D2, BLANC));   // the king
+    EXPECT_FALSE(case_attaquee(fil.pos, H5, BLANC));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "commun.h"
 
 #include "board/texte_coup.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,7 @@ TEST(EcritCoup, TextesDesCodes) {
 // The record after a list of move texts from a FEN.
 void joue_textes(const char* fen, std::initializer_list<const char*> textes) {
     installe_fen(fen);
-    for (const char* t : textes) joue_coup_texte(&partie, t);
+    for (const char* t : textes) joue_coup_texte(fil.pos, &partie, t);
 }
 
 const char* const DEPART = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
@@ -50,12 +52,12 @@ TEST(JoueCoupTexte, DoublePasEtCle) {
     EXPECT_EQ(partie.coups[0], std::uint32_t((PION * 64 + E4) * 64 + E2));
     EXPECT_EQ(partie.cles[1], 0x256678B0CD4C98E4ull);
     EXPECT_EQ(partie.courante.dernier_irreversible, 0);
-    joue_coup_texte(&partie, "g8f6");
+    joue_coup_texte(fil.pos, &partie, "g8f6");
     EXPECT_EQ(partie.courante.en_passant, AUCUNE_CASE);
     EXPECT_EQ(partie.courante.dernier_irreversible, 0);
-    joue_coup_texte(&partie, "b1c3");
+    joue_coup_texte(fil.pos, &partie, "b1c3");
     EXPECT_EQ(partie.courante.dernier_irreversible, 0);
-    joue_coup_texte(&partie, "f6e4");  // a capture
+    joue_coup_texte(fil.pos, &partie, "f6e4");  // a capture
     EXPECT_EQ(partie.courante.dernier_irreversible, 3);
 }
 
@@ -67,7 +69,7 @@ TEST(JoueCoupTexte, RoquesEtDroits) {
     EXPECT_EQ(partie.courante.cases[E1], 0);
     EXPECT_EQ(partie.courante.roque_blanc, 0);
     EXPECT_EQ(partie.courante.roque_noir, 3);
-    joue_coup_texte(&partie, "e8c8");
+    joue_coup_texte(fil.pos, &partie, "e8c8");
     EXPECT_EQ(partie.courante.cases[C8], -ROI);
     EXPECT_EQ(partie.courante.cases[D8], -TOUR);
     EXPECT_EQ(partie.courante.cases[A8], 0);
@@ -106,19 +108,19 @@ TEST(JoueCoupTexte, TextesIgnores) {
     for (const char* t : textes) {
         installe_fen("4k3/8/8/8/8/8/4P3/4K3 w - -");
         const PositionPartie avant = partie.courante;
-        joue_coup_texte(&partie, t);
+        joue_coup_texte(fil.pos, &partie, t);
         EXPECT_EQ(partie.nb_coups, 0) << t;
         EXPECT_EQ(std::memcmp(&avant, &partie.courante, sizeof avant), 0) << t;
     }
     installe_fen(DEPART);
-    joue_coup_texte(&partie, nullptr);
+    joue_coup_texte(fil.pos, &partie, nullptr);
     EXPECT_EQ(partie.nb_coups, 0);
-    joue_coup_partie(&partie, -1, 70, ' ');
-    joue_coup_partie(&partie, 64, 0, ' ');
+    joue_coup_partie(fil.pos, &partie, -1, 70, ' ');
+    joue_coup_partie(fil.pos, &partie, 64, 0, ' ');
     EXPECT_EQ(partie.nb_coups, 0);
     // A long word plays its first four characters; a fifth counts only in a five-letter text.
     std::string long_mot = "e2e4q" + std::string(5000, 'z');
-    joue_coup_texte(&partie, long_mot.c_str());
+    joue_coup_texte(fil.pos, &partie, long_mot.c_str());
     EXPECT_EQ(partie.nb_coups, 1);
     EXPECT_EQ(partie.courante.cases[E4], PION);
 }
@@ -127,13 +129,13 @@ TEST(JoueCoupTexte, LeRecordNeDebordePas) {
     installe_fen(DEPART);
     const std::uint64_t garde = partie.cles[TAILLE_PARTIE - 1] = 0x5555;
     for (int i = 0; i < 400; i++)
-        for (const char* t : {"g1f3", "g8f6", "f3g1", "f6g8"}) joue_coup_texte(&partie, t);
+        for (const char* t : {"g1f3", "g8f6", "f3g1", "f6g8"}) joue_coup_texte(fil.pos, &partie, t);
     // Room is kept behind the game for the keys of a full-depth search.
     EXPECT_LE(partie.nb_coups + NB_ETATS_PLY, TAILLE_PARTIE);
     EXPECT_GT(partie.nb_coups, 400);
     EXPECT_EQ(partie.cles[TAILLE_PARTIE - 1], garde);
-    charge_position(&partie);
-    EXPECT_EQ(pos.indice_historique, partie.nb_coups);
+    charge_position(fil.pos, &partie);
+    EXPECT_EQ(fil.pos.indice_historique, partie.nb_coups);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "book/bibliotheque.h"
 #include "book/san.h"
 #include "commun.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 namespace {
 
@@ -25,9 +27,9 @@ struct Position {
 };
 
 std::uint64_t cle_apres(const std::vector<const char*>& coups) {
-    pgn_position_depart();
-    for (const char* c : coups) pgn_joue(pgn_resout_san(c));
-    return pgn_cle();
+    pgn_position_depart(fil.pos);
+    for (const char* c : coups) pgn_joue(fil.pos, pgn_resout_san(fil.pos, c));
+    return pgn_cle(fil.pos);
 }
 
 StatistiquesPosition statistiques(const Position& p) {
@@ -66,17 +68,17 @@ std::string ecrit_livre(const std::string& nom, const std::vector<Position>& pos
 void racine(const std::vector<const char*>& coups) {
     cle_apres(coups);
     static Coup legaux[COUPS_MAX_POSITION];
-    int n = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
-    std::copy(legaux, legaux + n, pos.pile_coups);
-    pos.debut_coups[0] = 0;
-    pos.debut_coups[1] = n;
+    int n = pgn_coups_legaux(fil.pos, legaux, COUPS_MAX_POSITION);
+    std::copy(legaux, legaux + n, fil.pos.pile_coups);
+    fil.pos.debut_coups[0] = 0;
+    fil.pos.debut_coups[1] = n;
 }
 
 void ouvre(const std::string& dir) {
     ferme_bibliotheque();
     ASSERT_TRUE(fixe_repertoire_bibliotheque(dir.c_str()));
     ouvre_bibliotheque();
-    ASSERT_EQ(etat_bibliotheque, 1);
+    ASSERT_EQ(recherches_depuis_livre, 1);
 }
 
 std::string texte(Coup m) {
@@ -87,7 +89,7 @@ std::string texte(Coup m) {
 // The move chosen and everything printed.
 std::pair<std::string, std::string> demande(int camp) {
     testing::internal::CaptureStdout();
-    Coup m = coup_bibliotheque(camp);
+    Coup m = coup_bibliotheque(fil.pos, camp);
     return {texte(m), testing::internal::GetCapturedStdout()};
 }
 
@@ -103,7 +105,7 @@ TEST(Livre, ClosedBookSaysNothing) {
     auto [coup, sortie] = demande(0);
     EXPECT_EQ(coup, "0");
     EXPECT_EQ(sortie, "");
-    EXPECT_EQ(etat_bibliotheque, 0);
+    EXPECT_EQ(recherches_depuis_livre, 0);
 }
 
 TEST(Livre, StartPositionNeedNotBeInTheFileAndLinesAreExact) {
@@ -111,7 +113,7 @@ TEST(Livre, StartPositionNeedNotBeInTheFileAndLinesAreExact) {
     std::string dir = ecrit_livre("depart", premier_coup);
     ouvre(dir);
     racine({});
-    ASSERT_LT(cherche_cle_bibliotheque(pgn_cle()), 0);  // the start position is not stored
+    ASSERT_LT(cherche_cle_bibliotheque(pgn_cle(fil.pos)), 0);  // the start position is not stored
     option_tournoi = 1;
     auto [coup, sortie] = demande(0);
     option_tournoi = 0;
@@ -129,13 +131,13 @@ TEST(Livre, LookupLeavesThePositionAsItWas) {
     ouvre(ecrit_livre("intact", premier_coup));
     racine({});
     std::int8_t avant[64];
-    std::memcpy(avant, pos.plateau, 64);
-    EtatPly etat = pos.etat_ply[0];
-    std::uint64_t cle = cle_complete(0, 0);
+    std::memcpy(avant, fil.pos.plateau, 64);
+    EtatPly etat = fil.pos.etat_ply[0];
+    std::uint64_t cle = cle_complete(fil.pos, 0, 0);
     demande(0);
-    EXPECT_EQ(std::memcmp(avant, pos.plateau, 64), 0);
-    EXPECT_EQ(pos.etat_ply[0].roque_blanc, etat.roque_blanc);
-    EXPECT_EQ(cle_complete(0, 0), cle);
+    EXPECT_EQ(std::memcmp(avant, fil.pos.plateau, 64), 0);
+    EXPECT_EQ(fil.pos.etat_ply[0].roque_blanc, etat.roque_blanc);
+    EXPECT_EQ(cle_complete(fil.pos, 0, 0), cle);
     ferme_bibliotheque();
 }
 
@@ -319,7 +321,7 @@ TEST(Livre, MissingOrShortStatisticsWeighNothing) {
     racine({});
     std::uint64_t total;
     CandidatLivre c[MAX_CANDIDATS];
-    ASSERT_EQ(cherche_candidats(0, c, MAX_CANDIDATS, total), 2);
+    ASSERT_EQ(cherche_candidats(fil.pos, 0, c, MAX_CANDIDATS, total), 2);
     int avec = (c[0].statistiques.parties > 0) + (c[1].statistiques.parties > 0);
     EXPECT_EQ(avec, 1);
     auto [coup2, sortie2] = demande(0);
@@ -357,10 +359,10 @@ TEST(Livre, DuplicateKeysAndOddSizedFiles) {
     // Empty or missing: the book stays closed.
     ecrit_fichier(dir + "/Talvor.bib", "");
     ouvre_bibliotheque();
-    EXPECT_EQ(etat_bibliotheque, 0);
+    EXPECT_EQ(recherches_depuis_livre, 0);
     std::remove((dir + "/Talvor.bib").c_str());
     ouvre_bibliotheque();
-    EXPECT_EQ(etat_bibliotheque, 0);
+    EXPECT_EQ(recherches_depuis_livre, 0);
     EXPECT_EQ(demande(0).first, "0");
 }
 
@@ -381,7 +383,7 @@ TEST(Livre, GarbageKeyFileNeverCrashes) {
     for (const auto& c : cas) {
         racine(c.coups);
         std::vector<std::string> reponses{"0"};
-        for (int i = pos.debut_coups[0]; i < pos.debut_coups[1]; i++) reponses.push_back(texte(pos.pile_coups[i]));
+        for (int i = fil.pos.debut_coups[0]; i < fil.pos.debut_coups[1]; i++) reponses.push_back(texte(fil.pos.pile_coups[i]));
         ASSERT_EQ(reponses.size(), c.legaux + 1);
         const std::string coup = demande(0).first;
         EXPECT_NE(std::find(reponses.begin(), reponses.end(), coup), reponses.end()) << coup << " after " << c.coups.size();

@@ -14,14 +14,16 @@
 #include "book/san.h"
 #include "platform/emplacements.h"
 #include "commun.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 namespace {
 
 CodePosition code_apres(const std::vector<const char*>& coups) {
-    pgn_position_depart();
-    for (const char* c : coups) pgn_joue(pgn_resout_san(c));
+    pgn_position_depart(fil.pos);
+    for (const char* c : coups) pgn_joue(fil.pos, pgn_resout_san(fil.pos, c));
     CodePosition code;
-    code_position(code, pgn_camp(), 0);
+    code_position(fil.pos, code, pgn_camp(), 0);
     return code;
 }
 
@@ -42,18 +44,18 @@ TEST(Classification, StartPositionCode) {
 TEST(Classification, EnPassantOnlyWhenAPawnCanTake) {
     prepare_tables();
     CodePosition c = code_apres({"e4"});
-    EXPECT_EQ(pos.etat_ply[0].en_passant, 20);  // e3 is the square passed over...
+    EXPECT_EQ(fil.pos.etat_ply[0].en_passant, 20);  // e3 is the square passed over...
     EXPECT_EQ(octets(c, 24, 28), (std::vector<int>{15 | 16, 0, 0, 0}));  // ...but not in the code
     // A black pawn on d4 can take on e3.
-    ASSERT_TRUE(pgn_position_fen("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
-    code_position(c, 1, 0);
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"));
+    code_position(fil.pos, c, 1, 0);
     EXPECT_EQ(octets(c, 24, 28), (std::vector<int>{15 | 16, 0, 20, 0}));
     // White on a6 needs a pawn on b5; on h6 a pawn on g5 (never across the board's edge).
-    ASSERT_TRUE(pgn_position_fen("4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1"));
-    code_position(c, 0, 0);
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1"));
+    code_position(fil.pos, c, 0, 0);
     EXPECT_EQ(c.octets[26], 40);
-    ASSERT_TRUE(pgn_position_fen("4k3/8/8/P6p/8/8/8/4K3 w - h6 0 1"));
-    code_position(c, 0, 0);
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "4k3/8/8/P6p/8/8/8/4K3 w - h6 0 1"));
+    code_position(fil.pos, c, 0, 0);
     EXPECT_EQ(c.octets[26], 0);
 }
 
@@ -64,12 +66,12 @@ TEST(Classification, CastlingFlags) {
     };
     const Cas cas[] = {{3, 3, 0, 15}, {1, 0, 0, 1}, {2, 0, 0, 4}, {0, 1, 1, 2 | 16}, {0, 2, 0, 8},
                        {4, 4, 0, 0},  {6, 5, 0, 4 | 2}};  // 4 = has castled: no flag
-    pgn_position_depart();
+    pgn_position_depart(fil.pos);
     for (const Cas& k : cas) {
-        pos.etat_ply[0].roque_blanc = std::uint8_t(k.blanc);
-        pos.etat_ply[0].roque_noir = std::uint8_t(k.noir);
+        fil.pos.etat_ply[0].roque_blanc = std::uint8_t(k.blanc);
+        fil.pos.etat_ply[0].roque_noir = std::uint8_t(k.noir);
         CodePosition c;
-        code_position(c, k.camp, 0);
+        code_position(fil.pos, c, k.camp, 0);
         EXPECT_EQ(c.octets[24], k.drapeaux) << k.blanc << " " << k.noir;
     }
 }
@@ -218,7 +220,7 @@ TEST(Classification, LoadedEvenWhenTheBookIsNot) {
     DansRepertoire ici(dir);
     ASSERT_TRUE(fixe_repertoire_bibliotheque((dir + "/absent").c_str()));
     ouvre_bibliotheque();
-    EXPECT_EQ(etat_bibliotheque, 0);
+    EXPECT_EQ(recherches_depuis_livre, 0);
     EXPECT_NE(table_classification, nullptr);
     ferme_bibliotheque();
     EXPECT_EQ(table_classification, nullptr);
@@ -254,7 +256,7 @@ std::string classe_avec(const std::string& liste, const std::vector<const char*>
     prepare_tables();
     std::string dir = repertoire_temporaire("liste");
     BilanEco b;
-    EXPECT_TRUE(construit_eco(liste.c_str(), dir.c_str(), false, b, nullptr));
+    EXPECT_TRUE(construit_eco(fil.pos, liste.c_str(), dir.c_str(), false, b, nullptr));
     if (bilan) *bilan = b;
     DansRepertoire ici(dir);
     charge_classification();
@@ -294,7 +296,7 @@ TEST(Classification, Utf8OnRequest) {
     prepare_tables();
     std::string dir = repertoire_temporaire("utf8");
     BilanEco b;
-    ASSERT_TRUE(construit_eco(liste.c_str(), dir.c_str(), true, b, nullptr));
+    ASSERT_TRUE(construit_eco(fil.pos, liste.c_str(), dir.c_str(), true, b, nullptr));
     std::string texte = lit_fichier(dir + "/eco.txt");
     EXPECT_NE(texte.find("d\xc3\xa9" "fense sicilienne"), std::string::npos);
     EXPECT_EQ(vers_utf8("d\xe9" "fense"), "d\xc3\xa9" "fense");

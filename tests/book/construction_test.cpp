@@ -12,13 +12,15 @@
 #include "book/pgn.h"
 #include "tools/parties_au_hasard.h"
 #include "commun.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 namespace {
 
 std::uint64_t cle_apres(const std::vector<const char*>& coups) {
-    pgn_position_depart();
-    for (const char* c : coups) pgn_joue(pgn_resout_san(c));
-    return pgn_cle();
+    pgn_position_depart(fil.pos);
+    for (const char* c : coups) pgn_joue(fil.pos, pgn_resout_san(fil.pos, c));
+    return pgn_cle(fil.pos);
 }
 
 struct Livre {
@@ -46,7 +48,7 @@ BilanConstruction construit(const std::string& dir, const std::vector<std::strin
     prepare_tables();
     o.progres = false;
     BilanConstruction b;
-    EXPECT_TRUE(construit_livre(dir.c_str(), pgn, o, b, nullptr));
+    EXPECT_TRUE(construit_livre(fil.pos, dir.c_str(), pgn, o, b, nullptr));
     return b;
 }
 
@@ -171,7 +173,7 @@ TEST(Construction, BadInputsAreCountedNotFatal) {
     o.progres = false;
     BilanConstruction b;
     // A missing file is reported by the result, the others are still read.
-    EXPECT_FALSE(construit_livre(dir.c_str(), {dir + "/absent.pgn", dir + "/coupe.pgn", dir + "/ordures.pgn",
+    EXPECT_FALSE(construit_livre(fil.pos, dir.c_str(), {dir + "/absent.pgn", dir + "/coupe.pgn", dir + "/ordures.pgn",
                                                dir + "/doublon.pgn"},
                                  o, b, nullptr));
     EXPECT_GE(b.parties_gardees, 12u);
@@ -186,7 +188,7 @@ TEST(Construction, UnwritableOutputFails) {
     OptionsConstruction o;
     o.progres = false;
     BilanConstruction b;
-    EXPECT_FALSE(construit_livre("/nonexistent/dir", {donnees("petit.pgn")}, o, b, nullptr));
+    EXPECT_FALSE(construit_livre(fil.pos, "/nonexistent/dir", {donnees("petit.pgn")}, o, b, nullptr));
 }
 
 TEST(Construction, BuiltBookAnswersTheLookup) {
@@ -195,15 +197,15 @@ TEST(Construction, BuiltBookAnswersTheLookup) {
     ferme_bibliotheque();
     ASSERT_TRUE(fixe_repertoire_bibliotheque(dir.c_str()));
     ouvre_bibliotheque();
-    ASSERT_EQ(etat_bibliotheque, 1);
-    pgn_position_depart();
-    pgn_joue(pgn_resout_san("e4"));
-    std::int64_t i = cherche_cle_bibliotheque(pgn_cle());
+    ASSERT_EQ(recherches_depuis_livre, 1);
+    pgn_position_depart(fil.pos);
+    pgn_joue(fil.pos, pgn_resout_san(fil.pos, "e4"));
+    std::int64_t i = cherche_cle_bibliotheque(pgn_cle(fil.pos));
     ASSERT_GE(i, 0);
     StatistiquesPosition st;
     ASSERT_TRUE(lit_statistiques(std::size_t(i), st));
     EXPECT_EQ(st.parties, 4u);
-    EXPECT_EQ(st.cle, pgn_cle());
+    EXPECT_EQ(st.cle, pgn_cle(fil.pos));
     ferme_bibliotheque();
 }
 
@@ -225,15 +227,15 @@ TEST(Construction, KeysMatchTheGameRecordRoad) {
     PartiePgn p;
     int parties = 0;
     long comparees = 0;
-    while (lit_partie_pgn(l, p, 400)) {
+    while (lit_partie_pgn(fil.pos, l, p, 400)) {
         ASSERT_TRUE(p.lisible) << p.erreur;
         init_echiquier(&partie, position_depart, 0);
         for (std::size_t i = 0; i < p.coups.size() && i < 200; i++) {
             Coup m = p.coups[i];
-            joue_coup_partie(&partie, depart(m), arrivee(m), promotion(m) ? " pnbrqk"[promotion(m)] : ' ');
+            joue_coup_partie(fil.pos, &partie, depart(m), arrivee(m), promotion(m) ? " pnbrqk"[promotion(m)] : ' ');
             programme_au_trait(&partie);
-            charge_position(&partie);
-            ASSERT_EQ(cle_complete(0, partie.courante.trait), p.cles[i]) << "game " << parties + 1 << " ply " << i + 1;
+            charge_position(fil.pos, &partie);
+            ASSERT_EQ(cle_complete(fil.pos, 0, partie.courante.trait), p.cles[i]) << "game " << parties + 1 << " ply " << i + 1;
             comparees++;
         }
         parties++;

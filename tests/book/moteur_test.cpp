@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "commun.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "book/pgn.h"
 #include "tools/parties_au_hasard.h"
 #include "commun.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 namespace {
 
@@ -84,10 +86,10 @@ TEST(Pgn, SanOfEveryShapeNamesTheRightMove) {
     prepare_tables();
     for (const CasSan& c : cas_san) {
         if (c.fen)
-            ASSERT_TRUE(pgn_position_fen(c.fen)) << c.fen;
+            ASSERT_TRUE(pgn_position_fen(fil.pos, c.fen)) << c.fen;
         else
-            pgn_position_depart();
-        EXPECT_EQ(coordonnees(pgn_resout_san(c.san)), c.attendu) << (c.fen ? c.fen : "start") << " / " << c.san;
+            pgn_position_depart(fil.pos);
+        EXPECT_EQ(coordonnees(pgn_resout_san(fil.pos, c.san)), c.attendu) << (c.fen ? c.fen : "start") << " / " << c.san;
     }
 }
 
@@ -106,19 +108,19 @@ TEST(Pgn, FenThatIsNoPositionIsRefused) {
         "4k3/pppppppp/p7/8/8/8/8/4K3 b - - 0 1",  // nine pawns: the engine could not search it
         "",
     };
-    for (const char* fen : mauvaises) EXPECT_FALSE(pgn_position_fen(fen)) << fen;
-    ASSERT_TRUE(pgn_position_fen("4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
+    for (const char* fen : mauvaises) EXPECT_FALSE(pgn_position_fen(fil.pos, fen)) << fen;
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "4k3/8/8/8/8/8/8/4K3 b - - 0 1"));
     EXPECT_EQ(pgn_camp(), 1);
     // Castling letters without their king and rook grant nothing.
-    ASSERT_TRUE(pgn_position_fen("4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1"));
-    EXPECT_EQ(coordonnees(pgn_resout_san("O-O")), "");
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1"));
+    EXPECT_EQ(coordonnees(pgn_resout_san(fil.pos, "O-O")), "");
     // An en passant field is taken when a double step can just have been played.
-    ASSERT_TRUE(pgn_position_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"));
-    EXPECT_EQ(coordonnees(pgn_resout_san("exd6")), "e5d6");
-    ASSERT_TRUE(pgn_position_fen("4k3/8/8/3NP3/8/8/8/4K3 w - d6 0 1"));  // no pawn on d5
-    EXPECT_EQ(coordonnees(pgn_resout_san("exd6")), "");
-    ASSERT_TRUE(pgn_position_fen("4k3/3r4/8/3pP3/8/8/8/4K3 w - d6 0 1"));  // d7 occupied
-    EXPECT_EQ(coordonnees(pgn_resout_san("exd6")), "");
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"));
+    EXPECT_EQ(coordonnees(pgn_resout_san(fil.pos, "exd6")), "e5d6");
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "4k3/8/8/3NP3/8/8/8/4K3 w - d6 0 1"));  // no pawn on d5
+    EXPECT_EQ(coordonnees(pgn_resout_san(fil.pos, "exd6")), "");
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "4k3/3r4/8/3pP3/8/8/8/4K3 w - d6 0 1"));  // d7 occupied
+    EXPECT_EQ(coordonnees(pgn_resout_san(fil.pos, "exd6")), "");
 }
 
 TEST(Pgn, SanWrittenIsReadBack) {
@@ -134,20 +136,20 @@ TEST(Pgn, SanWrittenIsReadBack) {
     };
     Coup legaux[COUPS_MAX_POSITION];
     for (const char* fen : positions) {
-        ASSERT_TRUE(pgn_position_fen(fen));
-        int n = pgn_coups_legaux(legaux, COUPS_MAX_POSITION);
+        ASSERT_TRUE(pgn_position_fen(fil.pos, fen));
+        int n = pgn_coups_legaux(fil.pos, legaux, COUPS_MAX_POSITION);
         for (int i = 0; i < n; i++) {
-            std::string san = pgn_san(legaux[i]);
-            EXPECT_EQ(pgn_resout_san(san.c_str()), legaux[i]) << fen << " " << san;
+            std::string san = pgn_san(fil.pos, legaux[i]);
+            EXPECT_EQ(pgn_resout_san(fil.pos, san.c_str()), legaux[i]) << fen << " " << san;
         }
     }
-    ASSERT_TRUE(pgn_position_fen("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4"));
-    EXPECT_EQ(pgn_san(pgn_resout_coordonnees("h5f7")), "Qxf7#");
-    ASSERT_TRUE(pgn_position_fen("7k/8/8/8/2Q1Q3/8/2Q5/4K3 w - - 0 1"));
-    EXPECT_EQ(pgn_san(pgn_resout_coordonnees("c4d4")), "Qcd4+");
-    EXPECT_EQ(pgn_san(pgn_resout_coordonnees("c4d3")), "Qc4d3");
-    EXPECT_EQ(pgn_san(pgn_resout_coordonnees("c2d3")), "Q2d3");
-    EXPECT_EQ(pgn_san(pgn_resout_coordonnees("e4d3")), "Qed3");
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4"));
+    EXPECT_EQ(pgn_san(fil.pos, pgn_resout_coordonnees(fil.pos, "h5f7")), "Qxf7#");
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "7k/8/8/8/2Q1Q3/8/2Q5/4K3 w - - 0 1"));
+    EXPECT_EQ(pgn_san(fil.pos, pgn_resout_coordonnees(fil.pos, "c4d4")), "Qcd4+");
+    EXPECT_EQ(pgn_san(fil.pos, pgn_resout_coordonnees(fil.pos, "c4d3")), "Qc4d3");
+    EXPECT_EQ(pgn_san(fil.pos, pgn_resout_coordonnees(fil.pos, "c2d3")), "Q2d3");
+    EXPECT_EQ(pgn_san(fil.pos, pgn_resout_coordonnees(fil.pos, "e4d3")), "Qed3");
 }
 
 std::vector<PartiePgn> lit_tout(const std::string& chemin, int limite = 1 << 20) {
@@ -155,7 +157,7 @@ std::vector<PartiePgn> lit_tout(const std::string& chemin, int limite = 1 << 20)
     LecteurPgn l;
     if (!ouvre_pgn(l, chemin.c_str())) return r;
     PartiePgn p;
-    while (lit_partie_pgn(l, p, limite)) r.push_back(p);
+    while (lit_partie_pgn(fil.pos, l, p, limite)) r.push_back(p);
     ferme_pgn(l);
     return r;
 }

@@ -4,6 +4,7 @@
 #include "board/cles.h"
 #include "board/echiquier.h"
 #include "tests/commun/tables.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ inline void initialise_plateau() {
     if (fait) return;
     fait = true;
     construit_tables();
-    met_position_depart();
+    met_position_depart(fil.pos);
     init_echiquier(&partie, position_depart, BLANC);
 }
 
@@ -26,6 +27,6 @@ inline int pose_fen(const char* fen) {
     if (!lit_epd(fen)) ADD_FAILURE() << "position not taken: " << fen;
     restaure_echiquier(&partie);
     programme_au_trait(&partie);
-    charge_position(&partie);
+    charge_position(fil.pos, &partie);
     return partie.courante.trait;
 }

@@ -1,6 +1,8 @@
 // The driver: dead draws, the minor-piece imbalance, the lazy exits, tempo,
 // the margin and the game phase.
 #include "position_test.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +10,19 @@ TEST(Evaluation, DeadDrawsScoreZeroBeforeAnyCounter) {
     for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/3NK3 w - -", "4k3/8/8/8/8/8/8/3BK3 b - -",
                             "3nk3/8/8/8/8/8/8/4K3 w - -", "3bk3/8/8/8/8/8/8/4K3 b - -"}) {
         place(fen);
-        eval.compteur_evaluations = 0;
-        EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0), 0) << fen;
-        EXPECT_EQ(evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 0), 0) << fen;
-        EXPECT_EQ(eval.compteur_evaluations, 0) << fen;
+        fil.eval.compteur_evaluations = 0;
+        EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0), 0) << fen;
+        EXPECT_EQ(evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 0), 0) << fen;
+        EXPECT_EQ(fil.eval.compteur_evaluations, 0) << fen;
     }
 }
 
 TEST(Evaluation, TwoKnightsOrAMinorAgainstAMinorAreNotDeadDraws) {
     for (const char* fen : {"4k3/8/8/8/8/8/8/2NNK3 w - -", "3nk3/8/8/8/8/8/8/3NK3 w - -"}) {
         place(fen);
-        eval.compteur_evaluations = 0;
-        evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-        EXPECT_EQ(eval.compteur_evaluations, 1) << fen;
+        fil.eval.compteur_evaluations = 0;
+        evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+        EXPECT_EQ(fil.eval.compteur_evaluations, 1) << fen;
     }
 }
 
@@ -54,30 +56,30 @@ TEST(Evaluation, MinorPieceImbalance) {
 
 TEST(Evaluation, FirstLazyExitReturnsMaterialMinusMarginWithoutCounting) {
     place("4k3/pppppppp/8/8/8/8/PPPPPPPP/3QK3 w - -");
-    eval.compteur_evaluations = 0;
-    eval.marge_paresseuse = 250;
-    EXPECT_EQ(evaluation(BLANC, -100, 0, 0), 900 - 250);
-    EXPECT_EQ(evaluation(NOIR, 0, 100, 0), -900 + 250);  // far below alpha: -M + margin
-    EXPECT_EQ(eval.compteur_evaluations, 0);
+    fil.eval.compteur_evaluations = 0;
+    fil.eval.marge_paresseuse = 250;
+    EXPECT_EQ(evaluation(fil, BLANC, -100, 0, 0), 900 - 250);
+    EXPECT_EQ(evaluation(fil, NOIR, 0, 100, 0), -900 + 250);  // far below alpha: -M + margin
+    EXPECT_EQ(fil.eval.compteur_evaluations, 0);
     // Within the margin the evaluation goes on and counts.
-    EXPECT_NE(evaluation(BLANC, 600, 800, 0), 900 - 250);
-    EXPECT_EQ(eval.compteur_evaluations, 1);
+    EXPECT_NE(evaluation(fil, BLANC, 600, 800, 0), 900 - 250);
+    EXPECT_EQ(fil.eval.compteur_evaluations, 1);
 }
 
 TEST(Evaluation, SecondLazyExitSkipsTheBoardWalk) {
     place("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
-    int complet = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    int complet = evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0);
     // M = 0: with a wide margin the first exit lets a window of 600-700 through,
     // and M + P before the pieces, far below 600 - 200, leaves at the second.
-    eval.marge_paresseuse = 1000;
-    eval.sorties_rapides = 0;
-    eval.compteur_evaluations = 0;
-    int rapide = evaluation(BLANC, 600, 700, 0);
-    EXPECT_EQ(eval.compteur_evaluations, 1);
-    EXPECT_EQ(eval.sorties_rapides, 1);
+    fil.eval.marge_paresseuse = 1000;
+    fil.eval.sorties_rapides = 0;
+    fil.eval.compteur_evaluations = 0;
+    int rapide = evaluation(fil, BLANC, 600, 700, 0);
+    EXPECT_EQ(fil.eval.compteur_evaluations, 1);
+    EXPECT_EQ(fil.eval.sorties_rapides, 1);
     EXPECT_LT(rapide, 400);
     EXPECT_NE(rapide, complet);  // no pieces, bishops or tempo in it
-    EXPECT_EQ(eval.marge_paresseuse, 1000);
+    EXPECT_EQ(fil.eval.marge_paresseuse, 1000);
 }
 
 TEST(Evaluation, TempoMakesBothSidesSumToTenOutsideTheEndgame) {
@@ -86,27 +88,27 @@ TEST(Evaluation, TempoMakesBothSidesSumToTenOutsideTheEndgame) {
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"}) {
         place(fen);
         ASSERT_NE(phase_jeu, FINALE);
-        EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 0), 10)
+        EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 0), 10)
             << fen;
     }
     place("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -");
     ASSERT_EQ(phase_jeu, FINALE);
-    EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 0), 0);
+    EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 0), 0);
 }
 
 TEST(Evaluation, MarginGrowsToTheLargestPositionalSumOfTheSearch) {
     // Two far-advanced connected passers: a positional sum well above 200.
     place("6k1/1P6/2P5/1K6/8/8/8/8 w - -");
-    ASSERT_EQ(eval.marge_paresseuse, 200);
-    int score = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    ASSERT_EQ(fil.eval.marge_paresseuse, 200);
+    int score = evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0);
     int p = score - materiel_vu_par(BLANC);
     ASSERT_GT(p, 200);
-    EXPECT_EQ(eval.marge_paresseuse, p);
+    EXPECT_EQ(fil.eval.marge_paresseuse, p);
     // A quieter position later in the same search does not shrink it.
     place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    eval.marge_paresseuse = p;
-    evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-    EXPECT_EQ(eval.marge_paresseuse, p);
+    fil.eval.marge_paresseuse = p;
+    evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    EXPECT_EQ(fil.eval.marge_paresseuse, p);
 }
 
 TEST(Evaluation, PhaseRule) {
@@ -134,10 +136,10 @@ TEST(Evaluation, PhaseRule) {
 
 TEST(Evaluation, RootPreparationCountsAndRootMaterial) {
     place("3qkr2/ppp5/8/8/8/8/PPPPP3/1N1QK2R w K -");
-    EXPECT_EQ(pos.nb_pions_blancs, 5);
-    EXPECT_EQ(pos.nb_pions_noirs, 3);
-    EXPECT_EQ(pos.unites_blanc, 3 + 10 + 5);
-    EXPECT_EQ(pos.unites_noir, 10 + 5);
+    EXPECT_EQ(fil.pos.nb_pions_blancs, 5);
+    EXPECT_EQ(fil.pos.nb_pions_noirs, 3);
+    EXPECT_EQ(fil.pos.unites_blanc, 3 + 10 + 5);
+    EXPECT_EQ(fil.pos.unites_noir, 10 + 5);
     // On this scale a queen counts 1000.
     EXPECT_EQ(materiel_racine, (18 - 15 + 5 - 3) * 100);
 }
@@ -145,18 +147,18 @@ TEST(Evaluation, RootPreparationCountsAndRootMaterial) {
 TEST(Evaluation, PhaseChangeClearsThePawnTable) {
     place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0);
     // Leave a pawn-table entry behind for the structure after e2-e4.
-    joue_coup(BLANC, 0, fait_coup(E2, E4, PION));
-    std::uint32_t cle = pos.cle_pions;
-    evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 1);
-    dejoue_coup(BLANC, 0, fait_coup(E2, E4, PION));
-    const InfoPions& entree = cache_pions.table_hash_pions[cle & (TAILLE_HASH_PIONS - 1)];
+    joue_coup(fil.pos, BLANC, 0, fait_coup(E2, E4, PION));
+    std::uint32_t cle = fil.pos.cle_pions;
+    evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 1);
+    dejoue_coup(fil.pos, BLANC, 0, fait_coup(E2, E4, PION));
+    const InfoPions& entree = fil.cache_pions.table_hash_pions[cle & (TAILLE_HASH_PIONS - 1)];
     ASSERT_EQ(entree.cle, cle);
 
-    pos.indice_historique = 10;  // same phase: the entry stays
-    prepare_evaluation();
+    fil.pos.indice_historique = 10;  // same phase: the entry stays
+    prepare_evaluation(fil);
     EXPECT_EQ(entree.cle, cle);
-    pos.indice_historique = 60;  // the middle game now: the table is cleared
-    prepare_evaluation();
+    fil.pos.indice_historique = 60;  // the middle game now: the table is cleared
+    prepare_evaluation(fil);
     ASSERT_EQ(phase_jeu, MILIEU);
     EXPECT_EQ(entree.cle, 0u);
 }
@@ -165,23 +167,23 @@ TEST(Evaluation, PawnlessPositionDoesNotLeaveAStaleLastPawnResult) {
     // After a pawnless evaluation, the same pawns coming back must be scored again,
     // not read as the zeroed pawnless information.
     place("4k3/8/8/8/8/8/4P3/R3K3 w - -");
-    int avec_pion = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-    pos.plateau[E2] = 0;
-    recalcule_position();
-    pos.nb_pions_blancs = 0;
-    evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-    pos.plateau[E2] = PION;
-    recalcule_position();
-    pos.nb_pions_blancs = 1;
-    EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0), avec_pion);
+    int avec_pion = evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    fil.pos.plateau[E2] = 0;
+    recalcule_position(fil.pos);
+    fil.pos.nb_pions_blancs = 0;
+    evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    fil.pos.plateau[E2] = PION;
+    recalcule_position(fil.pos);
+    fil.pos.nb_pions_blancs = 1;
+    EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0), avec_pion);
 }
 
 namespace {
 // Evaluation with both pawn caches out of the way.
 int evaluation_sans_cache(int camp, int ply) {
-    efface_hash_pions();
-    cache_pions.derniere_cle_pions = ~pos.cle_pions;
-    return evaluation(camp, FENETRE_MIN, FENETRE_MAX, ply);
+    efface_hash_pions(fil);
+    fil.cache_pions.derniere_cle_pions = ~fil.pos.cle_pions;
+    return evaluation(fil, camp, FENETRE_MIN, FENETRE_MAX, ply);
 }
 
 unsigned graine = 12345;
@@ -205,31 +207,31 @@ TEST(Evaluation, CachesNeverChangeTheScore) {
             Coup joues[40];
             int ply = 0;
             for (; ply < 40; ply++) {
-                if (ply == 0) pos.debut_coups[0] = 0;
-                int debut = pos.debut_coups[ply];
-                int fin = genere_coups(camp, ply);
+                if (ply == 0) fil.pos.debut_coups[0] = 0;
+                int debut = fil.pos.debut_coups[ply];
+                int fin = genere_coups(fil.pos, camp, ply);
                 Coup legaux[256];
                 int n = 0;
                 for (int i = debut; i < fin && n < 256; i++) {
-                    joue_coup(camp, ply, pos.pile_coups[i]);
-                    if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) legaux[n++] = pos.pile_coups[i];
-                    dejoue_coup(camp, ply, pos.pile_coups[i]);
+                    joue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
+                    if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux[n++] = fil.pos.pile_coups[i];
+                    dejoue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
                 }
                 if (n == 0) break;
                 joues[ply] = legaux[hasard() % n];
-                joue_coup(camp, ply, joues[ply]);
+                joue_coup(fil.pos, camp, ply, joues[ply]);
                 camp ^= 1;
-                int avec = evaluation(camp, FENETRE_MIN, FENETRE_MAX, ply + 1);
+                int avec = evaluation(fil, camp, FENETRE_MIN, FENETRE_MAX, ply + 1);
                 ASSERT_EQ(avec, evaluation_sans_cache(camp, ply + 1)) << fen << " game " << partie_no << " ply " << ply;
                 // And once more through the last result, as a sibling would.
-                ASSERT_EQ(evaluation(camp, FENETRE_MIN, FENETRE_MAX, ply + 1), avec);
+                ASSERT_EQ(evaluation(fil, camp, FENETRE_MIN, FENETRE_MAX, ply + 1), avec);
                 noeuds++;
             }
             while (ply-- > 0) {
                 camp ^= 1;
-                dejoue_coup(camp, ply, joues[ply]);
+                dejoue_coup(fil.pos, camp, ply, joues[ply]);
             }
-            EXPECT_EQ(pos.cle_position, partie.cles[partie.nb_coups]);
+            EXPECT_EQ(fil.pos.cle_position, partie.cles[partie.nb_coups]);
         }
     }
     EXPECT_GT(noeuds, 500);

@@ -3,6 +3,8 @@
 
 #include "position_test.h"
 #include "board/types.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +18,19 @@ struct CasPiece {
 };
 
 int terme(int s, int couleur) {
-    switch (pos.plateau[s] > 0 ? pos.plateau[s] : -pos.plateau[s]) {
-        case CAVALIER: return evaluation_cavalier(s, couleur);
-        case FOU: return evaluation_fou(s, couleur);
-        case TOUR: return evaluation_tour(s, couleur);
-        case DAME: return evaluation_dame(s, couleur);
-        default: return evaluation_roi(s, couleur, 0);
+    switch (fil.pos.plateau[s] > 0 ? fil.pos.plateau[s] : -fil.pos.plateau[s]) {
+        case CAVALIER: return evaluation_cavalier(fil, s, couleur);
+        case FOU: return evaluation_fou(fil, s, couleur);
+        case TOUR: return evaluation_tour(fil, s, couleur);
+        case DAME: return evaluation_dame(fil, s, couleur);
+        default: return evaluation_roi(fil, s, couleur, 0);
     }
 }
 
 void verifie(const CasPiece* debut, const CasPiece* fin) {
     for (const CasPiece* c = debut; c != fin; c++) {
         place(c->fen);
-        eval.danger_roi_blanc = eval.danger_roi_noir = 0;
+        fil.eval.danger_roi_blanc = fil.eval.danger_roi_noir = 0;
         EXPECT_EQ(terme(c->s, c->couleur), c->valeur) << c->fen << ": " << c->pourquoi;
     }
 }
@@ -47,7 +49,7 @@ TEST(Pieces, Knights) {
     // A black knight reads the mirrored tables: d5 is White's e4 (12), its outpost
     // is White's e4 (1); White's king on e1 is at distance 4; no black pawn defends it.
     place("4k3/8/8/3n4/8/8/8/4K3 b - -");
-    EXPECT_EQ(evaluation_cavalier(D5, NOIR), 12 - 1 + 9);
+    EXPECT_EQ(evaluation_cavalier(fil, D5, NOIR), 12 - 1 + 9);
 }
 
 TEST(Pieces, Bishops) {
@@ -96,23 +98,23 @@ TEST(Pieces, Queens) {
     };
     verifie(cas, cas + sizeof cas / sizeof *cas);
     place("6k1/pp6/8/8/8/8/PPP5/Q5K1 w - -");
-    eval.danger_roi_blanc = 0;
-    eval.danger_roi_noir = 6;
-    EXPECT_EQ(evaluation_dame(A1, BLANC), -3 + 10 - 12 - 10) << "the enemy king is in more danger by more than 5";
-    eval.danger_roi_noir = 5;
-    EXPECT_EQ(evaluation_dame(A1, BLANC), -3 - 12 - 10);
+    fil.eval.danger_roi_blanc = 0;
+    fil.eval.danger_roi_noir = 6;
+    EXPECT_EQ(evaluation_dame(fil, A1, BLANC), -3 + 10 - 12 - 10) << "the enemy king is in more danger by more than 5";
+    fil.eval.danger_roi_noir = 5;
+    EXPECT_EQ(evaluation_dame(fil, A1, BLANC), -3 - 12 - 10);
 }
 
 TEST(Pieces, KingThatShutsItsRookIn) {
     place("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w - -");
-    EXPECT_EQ(evaluation_roi(F1, BLANC, 0), -40);
-    pos.etat_ply[0].roque_blanc = A_ROQUE;
-    EXPECT_EQ(evaluation_roi(F1, BLANC, 0), 0) << "after castling the same squares cost nothing";
+    EXPECT_EQ(evaluation_roi(fil, F1, BLANC, 0), -40);
+    fil.pos.etat_ply[0].roque_blanc = A_ROQUE;
+    EXPECT_EQ(evaluation_roi(fil, F1, BLANC, 0), 0) << "after castling the same squares cost nothing";
     place("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R5KR w - -");
-    EXPECT_EQ(evaluation_roi(G1, BLANC, 0), -40);
+    EXPECT_EQ(evaluation_roi(fil, G1, BLANC, 0), -40);
     place("r5kr/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w - -");
-    EXPECT_EQ(evaluation_roi(G8, NOIR, 0), -40);
-    EXPECT_EQ(evaluation_roi(E1, BLANC, 0), 0);
+    EXPECT_EQ(evaluation_roi(fil, G8, NOIR, 0), -40);
+    EXPECT_EQ(evaluation_roi(fil, E1, BLANC, 0), 0);
 }
 
 TEST(Pieces, BishopPairAndBadBishop) {
@@ -129,34 +131,34 @@ TEST(Pieces, BishopPairAndBadBishop) {
     };
     for (const Cas& c : cas) {
         place(c.fen);
-        termes_pieces(0);  // the counts come from the board walk
-        EXPECT_EQ(termes_fous(), c.valeur) << c.fen;
+        termes_pieces(fil, 0);  // the counts come from the board walk
+        EXPECT_EQ(termes_fous(fil), c.valeur) << c.fen;
     }
 }
 
 TEST(Pieces, CastlingAndDevelopment) {
     // Losing the right to castle without castling.
     place("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -");
-    pos.etat_ply[1] = pos.etat_ply[0];
-    pos.etat_ply[1].roque_blanc = 0;
-    EXPECT_EQ(termes_roque(1), -40);
-    pos.etat_ply[1].roque_noir = 0;
-    EXPECT_EQ(termes_roque(1), 0);
+    fil.pos.etat_ply[1] = fil.pos.etat_ply[0];
+    fil.pos.etat_ply[1].roque_blanc = 0;
+    EXPECT_EQ(termes_roque(fil, 1), -40);
+    fil.pos.etat_ply[1].roque_noir = 0;
+    EXPECT_EQ(termes_roque(fil, 1), 0);
 
     // Castled to the wing with the worse cover (h-pawn gone): -25.
     place("r3k2r/pppppppp/8/8/8/8/PPPPPPP1/R3K2R w KQkq -");
-    joue_coup(BLANC, 0, PETIT_ROQUE_BLANC);
-    EXPECT_EQ(termes_roque(1), -25);
-    dejoue_coup(BLANC, 0, PETIT_ROQUE_BLANC);
+    joue_coup(fil.pos, BLANC, 0, PETIT_ROQUE_BLANC);
+    EXPECT_EQ(termes_roque(fil, 1), -25);
+    dejoue_coup(fil.pos, BLANC, 0, PETIT_ROQUE_BLANC);
     // The same castling with the a-pawn gone instead is to the better wing.
     place("r3k2r/pppppppp/8/8/8/8/1PPPPPPP/R3K2R w KQkq -");
-    joue_coup(BLANC, 0, PETIT_ROQUE_BLANC);
-    EXPECT_EQ(termes_roque(1), 0);
-    dejoue_coup(BLANC, 0, PETIT_ROQUE_BLANC);
+    joue_coup(fil.pos, BLANC, 0, PETIT_ROQUE_BLANC);
+    EXPECT_EQ(termes_roque(fil, 1), 0);
+    dejoue_coup(fil.pos, BLANC, 0, PETIT_ROQUE_BLANC);
     place("r3k2r/pppppppp/8/8/8/8/1PPPPPPP/R3K2R w KQkq -");
-    joue_coup(BLANC, 0, GRAND_ROQUE_BLANC);
-    EXPECT_EQ(termes_roque(1), -25);
-    dejoue_coup(BLANC, 0, GRAND_ROQUE_BLANC);
+    joue_coup(fil.pos, BLANC, 0, GRAND_ROQUE_BLANC);
+    EXPECT_EQ(termes_roque(fil, 1), -25);
+    dejoue_coup(fil.pos, BLANC, 0, GRAND_ROQUE_BLANC);
 
     struct Cas {
         const char* fen;
@@ -173,40 +175,40 @@ TEST(Pieces, CastlingAndDevelopment) {
     };
     for (const Cas& c : cas) {
         place(c.fen);
-        EXPECT_EQ(termes_roque(0), c.valeur) << c.fen;
+        EXPECT_EQ(termes_roque(fil, 0), c.valeur) << c.fen;
     }
 }
 
 TEST(Pieces, KingDanger) {
     place("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    EXPECT_EQ(evaluation_danger_roi(), 0);
-    EXPECT_EQ(eval.danger_roi_blanc, 3);
-    EXPECT_EQ(eval.danger_roi_noir, 3);
+    EXPECT_EQ(evaluation_danger_roi(fil), 0);
+    EXPECT_EQ(fil.eval.danger_roi_blanc, 3);
+    EXPECT_EQ(fil.eval.danger_roi_noir, 3);
     // Fianchetto: g3 one step up (+5 of shelter), the bishop on g2 takes 4 off.
     place("rnbqkbnr/pppppppp/8/8/8/6P1/PPPPPPBP/RNBQ1RK1 w kq -");
-    EXPECT_EQ(evaluation_danger_roi(), (pos.unites_noir * 3 - pos.unites_blanc * 1) >> 4);
-    EXPECT_EQ(eval.danger_roi_blanc, 0 + 5 - 4);
+    EXPECT_EQ(evaluation_danger_roi(fil), (fil.pos.unites_noir * 3 - fil.pos.unites_blanc * 1) >> 4);
+    EXPECT_EQ(fil.eval.danger_roi_blanc, 0 + 5 - 4);
     // A king on the e-file with the d-, e- and f-files empty of pawns: 3 x 6.
     place("rnbqkbnr/ppp3pp/8/8/8/8/PPP3PP/RNBQKBNR w KQkq -");
-    evaluation_danger_roi();
+    evaluation_danger_roi(fil);
     // King wing: the f-file holds no White pawn (+6) and no Black pawn (+4).
-    EXPECT_EQ(eval.danger_roi_blanc, 3 + (6 + 4) + 18);
+    EXPECT_EQ(fil.eval.danger_roi_blanc, 3 + (6 + 4) + 18);
 }
 
 TEST(Pieces, KingShelterCountsSix) {
     // g1 behind f2, g2, h2: S = 1 + 1 + 2 + 2 = 6, so T = A - 2; nothing attacks.
     place("8/8/8/8/8/8/5PPP/1k4K1 w - -");
-    EXPECT_EQ(securite_roi(), 0 - 2 * 2);
+    EXPECT_EQ(securite_roi(fil), 0 - 2 * 2);
     // A black rook on d1 hits f1 through e1: n = 1, and no White piece but the king
     // guards f1: A = 2, T = 0.
     place("6k1/8/8/8/8/8/5PPP/3r2K1 w - -");
-    EXPECT_EQ(securite_roi(), 2 * (0 - 2) + 0 - 0);
+    EXPECT_EQ(securite_roi(fil), 2 * (0 - 2) + 0 - 0);
 }
 
 TEST(Pieces, KingSafetySkippedBelowThirteenUnits) {
     place("4k3/pppppppp/8/8/8/8/PPPPPPPP/R2QK3 w - -");
-    eval.danger_roi_blanc = eval.danger_roi_noir = 9;
-    evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
-    EXPECT_EQ(eval.danger_roi_blanc, 0);
-    EXPECT_EQ(eval.danger_roi_noir, 0);
+    fil.eval.danger_roi_blanc = fil.eval.danger_roi_noir = 9;
+    evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    EXPECT_EQ(fil.eval.danger_roi_blanc, 0);
+    EXPECT_EQ(fil.eval.danger_roi_noir, 0);
 }

@@ -1,6 +1,8 @@
 // Pawn structure: per-pawn terms, passed pawns, outside passers, shelter damage
 // and the two caches.
 #include "position_test.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +10,8 @@ namespace {
 // Pawn-structure score of the position, computed afresh (not from a cache).
 int structure(const char* fen) {
     place(fen);
-    efface_hash_pions();
-    return evaluation_pions();
+    efface_hash_pions(fil);
+    return evaluation_pions(fil);
 }
 
 constexpr std::uint8_t colonne_a = 0x80, colonne_b = 0x40, colonne_c = 0x20, colonne_d = 0x10, colonne_e = 0x08,
@@ -41,28 +43,28 @@ TEST(Pions, StructureScores) {
 
 TEST(Pions, WeakPassedAndPawnFiles) {
     structure("4k3/8/2p1p3/8/3PP3/8/8/4K3 w - -");
-    EXPECT_EQ(cache_pions.info_pions.faibles_blancs, colonne_d);
-    EXPECT_EQ(cache_pions.info_pions.faibles_noirs, colonne_c | colonne_e);
-    EXPECT_EQ(cache_pions.info_pions.colonnes_blancs, colonne_d | colonne_e);
-    EXPECT_EQ(cache_pions.info_pions.colonnes_noirs, colonne_c | colonne_e);
-    EXPECT_EQ(cache_pions.info_pions.passes_blancs, 0);
-    EXPECT_EQ(cache_pions.info_pions.passes_noirs, 0);
+    EXPECT_EQ(fil.cache_pions.info_pions.faibles_blancs, colonne_d);
+    EXPECT_EQ(fil.cache_pions.info_pions.faibles_noirs, colonne_c | colonne_e);
+    EXPECT_EQ(fil.cache_pions.info_pions.colonnes_blancs, colonne_d | colonne_e);
+    EXPECT_EQ(fil.cache_pions.info_pions.colonnes_noirs, colonne_c | colonne_e);
+    EXPECT_EQ(fil.cache_pions.info_pions.passes_blancs, 0);
+    EXPECT_EQ(fil.cache_pions.info_pions.passes_noirs, 0);
 
     structure("4k3/8/8/8/8/2P5/2P5/4K3 w - -");
-    EXPECT_EQ(cache_pions.info_pions.faibles_blancs, colonne_c);
-    EXPECT_EQ(cache_pions.info_pions.passes_blancs, colonne_c);
+    EXPECT_EQ(fil.cache_pions.info_pions.faibles_blancs, colonne_c);
+    EXPECT_EQ(fil.cache_pions.info_pions.passes_blancs, colonne_c);
 
     structure("4k3/8/8/8/8/2P5/3P4/4K3 w - -");
-    EXPECT_EQ(cache_pions.info_pions.faibles_blancs, 0) << "c3 is supported from d2";
+    EXPECT_EQ(fil.cache_pions.info_pions.faibles_blancs, 0) << "c3 is supported from d2";
 }
 
 TEST(Pions, PassedPawnOnE6IsWorth170) {
     // e6 passed, blocked by a black rook on e7, supported by the king on d6 and
     // linked to f5; the g7 pawn keeps f5 from being passed.
     structure("r3k3/4r1p1/3KP3/5P2/8/8/8/8 w - -");
-    ASSERT_EQ(cache_pions.info_pions.passes_blancs, colonne_e);
-    ASSERT_EQ(cache_pions.info_pions.passes_noirs, 0);
-    EXPECT_EQ(evaluation_pions_passes(), 128 - 48 + 50 + 20 + 20);
+    ASSERT_EQ(fil.cache_pions.info_pions.passes_blancs, colonne_e);
+    ASSERT_EQ(fil.cache_pions.info_pions.passes_noirs, 0);
+    EXPECT_EQ(evaluation_pions_passes(fil), 128 - 48 + 50 + 20 + 20);
 }
 
 TEST(Pions, PassedPawnTerms) {
@@ -84,7 +86,7 @@ TEST(Pions, PassedPawnTerms) {
     };
     for (const Cas& c : cas) {
         structure(c.fen);
-        EXPECT_EQ(evaluation_pions_passes(), c.valeur) << c.pourquoi;
+        EXPECT_EQ(evaluation_pions_passes(fil), c.valeur) << c.pourquoi;
     }
 }
 
@@ -119,9 +121,9 @@ TEST(Pions, OutsidePasserFlagsAndBonus) {
     };
     for (const Cas& c : cas) {
         structure(c.fen);
-        if (cache_pions.info_pions.passes_blancs | cache_pions.info_pions.passes_noirs) evaluation_pions_passes();
-        EXPECT_EQ(cache_pions.info_pions.exterieurs, c.drapeaux) << c.pourquoi;
-        EXPECT_EQ(bonus_pions_exterieurs(), c.bonus) << c.pourquoi;
+        if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs) evaluation_pions_passes(fil);
+        EXPECT_EQ(fil.cache_pions.info_pions.exterieurs, c.drapeaux) << c.pourquoi;
+        EXPECT_EQ(bonus_pions_exterieurs(fil), c.bonus) << c.pourquoi;
     }
 }
 
@@ -142,37 +144,37 @@ TEST(Pions, ShelterDamage) {
     };
     for (const Cas& c : cas) {
         structure(c.fen);
-        EXPECT_EQ(cache_pions.info_pions.abri_dame_blanc, c.dame_blanc) << c.fen;
-        EXPECT_EQ(cache_pions.info_pions.abri_roi_blanc, c.roi_blanc) << c.fen;
-        EXPECT_EQ(cache_pions.info_pions.abri_dame_noir, c.dame_noir) << c.fen;
-        EXPECT_EQ(cache_pions.info_pions.abri_roi_noir, c.roi_noir) << c.fen;
+        EXPECT_EQ(fil.cache_pions.info_pions.abri_dame_blanc, c.dame_blanc) << c.fen;
+        EXPECT_EQ(fil.cache_pions.info_pions.abri_roi_blanc, c.roi_blanc) << c.fen;
+        EXPECT_EQ(fil.cache_pions.info_pions.abri_dame_noir, c.dame_noir) << c.fen;
+        EXPECT_EQ(fil.cache_pions.info_pions.abri_roi_noir, c.roi_noir) << c.fen;
     }
 }
 
 TEST(Pions, LastResultAndPawnTable) {
     place("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
-    cache_pions.appels_pions = cache_pions.reprises_pions = cache_pions.succes_table_pions = 0;
-    int premier = evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0);
+    fil.cache_pions.appels_pions = fil.cache_pions.reprises_pions = fil.cache_pions.succes_table_pions = 0;
+    int premier = evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0);
     // place() cleared the table after the root preparation, but the last result
     // of the root survives: the root's own pawn key is answered from it.
-    EXPECT_EQ(cache_pions.appels_pions, 1);
-    EXPECT_EQ(cache_pions.reprises_pions, 1);
+    EXPECT_EQ(fil.cache_pions.appels_pions, 1);
+    EXPECT_EQ(fil.cache_pions.reprises_pions, 1);
     // A knight move keeps the pawn key: the last result again, the table untouched.
-    joue_coup(BLANC, 0, fait_coup(F3, G5, CAVALIER));
-    evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 1);
-    dejoue_coup(BLANC, 0, fait_coup(F3, G5, CAVALIER));
-    EXPECT_EQ(cache_pions.reprises_pions, 2);
-    EXPECT_EQ(cache_pions.succes_table_pions, 0);
+    joue_coup(fil.pos, BLANC, 0, fait_coup(F3, G5, CAVALIER));
+    evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 1);
+    dejoue_coup(fil.pos, BLANC, 0, fait_coup(F3, G5, CAVALIER));
+    EXPECT_EQ(fil.cache_pions.reprises_pions, 2);
+    EXPECT_EQ(fil.cache_pions.succes_table_pions, 0);
     // A pawn move computes and stores. Back at the root, the last result is d3's and
     // the table was cleared, so the root is computed again; d3 then comes from the table.
-    joue_coup(BLANC, 0, fait_coup(D2, D3, PION));
-    evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 1);
-    dejoue_coup(BLANC, 0, fait_coup(D2, D3, PION));
-    EXPECT_EQ(evaluation(BLANC, FENETRE_MIN, FENETRE_MAX, 0), premier);
-    joue_coup(BLANC, 0, fait_coup(D2, D3, PION));
-    evaluation(NOIR, FENETRE_MIN, FENETRE_MAX, 1);  // now from the table
-    dejoue_coup(BLANC, 0, fait_coup(D2, D3, PION));
-    EXPECT_EQ(cache_pions.appels_pions, 5);
-    EXPECT_EQ(cache_pions.reprises_pions, 2);
-    EXPECT_EQ(cache_pions.succes_table_pions, 1);
+    joue_coup(fil.pos, BLANC, 0, fait_coup(D2, D3, PION));
+    evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 1);
+    dejoue_coup(fil.pos, BLANC, 0, fait_coup(D2, D3, PION));
+    EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0), premier);
+    joue_coup(fil.pos, BLANC, 0, fait_coup(D2, D3, PION));
+    evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 1);  // now from the table
+    dejoue_coup(fil.pos, BLANC, 0, fait_coup(D2, D3, PION));
+    EXPECT_EQ(fil.cache_pions.appels_pions, 5);
+    EXPECT_EQ(fil.cache_pions.reprises_pions, 2);
+    EXPECT_EQ(fil.cache_pions.succes_table_pions, 1);
 }

@@ -11,6 +11,7 @@
 #include "eval/evaluation.h"
 #include "eval/pions.h"
 #include "search/hash.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,10 @@ inline void initialise_moteur() {
 inline void place(const char* fen, int plies = 0) {
     initialise_moteur();
     pose_fen(fen);
-    pos.indice_historique = plies;
-    eval.marge_paresseuse = 200;
-    prepare_evaluation();
-    efface_hash_pions();
+    fil.pos.indice_historique = plies;
+    fil.eval.marge_paresseuse = 200;
+    prepare_evaluation(fil);
+    efface_hash_pions(fil);
 }
 
 constexpr int FENETRE_MIN = -30001, FENETRE_MAX = 30001;
@@ -39,5 +40,5 @@ constexpr int FENETRE_MIN = -30001, FENETRE_MAX = 30001;
 // Material balance with the minor-piece imbalance, for `camp`, read through the
 // first lazy exit: with beta at the bottom of the scale it returns M - margin.
 inline int materiel_vu_par(int camp) {
-    return evaluation(camp, FENETRE_MIN, FENETRE_MIN + 1, 0) + eval.marge_paresseuse;
+    return evaluation(fil, camp, FENETRE_MIN, FENETRE_MIN + 1, 0) + fil.eval.marge_paresseuse;
 }

@@ -3,6 +3,8 @@
 #include "eval/tables_position.h"
 
 #include "position_test.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -84,11 +86,11 @@ TEST(TablesPosition, PawnTableFollowsTheStormBetweenSearches) {
     OptionChargePions option(1);
     place("rn1qk2r/pppppppp/8/8/8/8/PPPPPPPP/RN1QK2R w KQkq -");
     ASSERT_NE(phase_jeu, FINALE);
-    int avec_droits = evaluation_pions();
+    int avec_droits = evaluation_pions(fil);
     partie.courante.roque_blanc = 0;
-    charge_position(&partie);
-    prepare_evaluation();
-    EXPECT_NE(evaluation_pions(), avec_droits);
+    charge_position(fil.pos, &partie);
+    prepare_evaluation(fil);
+    EXPECT_NE(evaluation_pions(fil), avec_droits);
 }
 
 TEST(TablesPosition, SeventhRank) {

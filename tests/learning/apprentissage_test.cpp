@@ -5,6 +5,8 @@
 #include "book/bibliotheque.h"
 
 #include "commun.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ protected:
     void SetUp() override {
         option_apprentissage = 1;
         score_apprentissage = SANS_REFERENCE;
-        etat_bibliotheque = 0;
+        recherches_depuis_livre = 0;
         for (std::int32_t& s : scores_apprentissage) s = 0;
         libere_classification();
         nom_ouverture[0] = '\0';
@@ -38,11 +40,11 @@ protected:
     // One "go": the root's book counter, the learning calls with the engine's move
     // (before it is played), then the engine's and the opponent's moves go into the game.
     std::string cherche(const Recherche& r) {
-        etat_bibliotheque = r.livre ? 1 : etat_bibliotheque + 1;
+        recherches_depuis_livre = r.livre ? 1 : recherches_depuis_livre + 1;
         const char* coup = coups_partie[ply_];
         testing::internal::CaptureStdout();
-        note_apprentissage(&partie, coup, r.score, r.profondeur);
-        chute_apprentissage(&partie, coup, r.score, r.profondeur);
+        note_apprentissage(fil.pos, &partie, coup, r.score, r.profondeur);
+        chute_apprentissage(fil.pos, &partie, coup, r.score, r.profondeur);
         const std::string sortie = testing::internal::GetCapturedStdout();
         std::vector<std::string> suite;
         for (int i = 0; i <= ply_ + 1; i++) suite.push_back(coups_partie[i]);

@@ -8,6 +8,7 @@
 #include "board/echiquier.h"
 #include "board/texte_coup.h"
 #include "book/classification.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,10 @@ inline void prepare_partie(const std::string& fen, const std::vector<std::string
         init_echiquier(&partie, position_depart, BLANC);
     else
         pose_fen(fen.c_str());
-    for (const std::string& c : coups) joue_coup_texte(&partie, c.c_str());
+    for (const std::string& c : coups) joue_coup_texte(fil.pos, &partie, c.c_str());
     fixe_trait(&partie, partie.courante.trait);
     programme_au_trait(&partie);
-    charge_position(&partie);
+    charge_position(fil.pos, &partie);
 }
 
 inline std::string lit_fichier(const std::filesystem::path& chemin) {

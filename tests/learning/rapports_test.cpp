@@ -5,6 +5,8 @@
 #include "platform/plateforme.h"
 
 #include "commun.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +25,7 @@ std::string ecrit_apprentissage(const char* coup) {
     std::FILE* f = ouvre_rapport("apprentissage.txt");
     EXPECT_NE(f, nullptr);
     if (!f) return "";
-    rapport_apprentissage(&partie, f, coup);
+    rapport_apprentissage(fil.pos, &partie, f, coup);
     ferme_rapport(f);
     return lit_fichier("apprentissage.txt");
 }
@@ -32,7 +34,7 @@ std::string ecrit_position(int reference, const char* coup, int score, int profo
     std::FILE* f = ouvre_rapport("Position.txt");
     EXPECT_NE(f, nullptr);
     if (!f) return "";
-    rapport_position(&partie, f, reference, coup, score, profondeur);
+    rapport_position(fil.pos, &partie, f, reference, coup, score, profondeur);
     ferme_rapport(f);
     return lit_fichier("Position.txt");
 }
@@ -96,7 +98,7 @@ TEST_F(Rapports, ReportsGoToTheUsersDataFolderWhenTheWorkingDirectoryTakesNoFile
     for (int i = 0; i < 2; i++) {
         std::FILE* f = ouvre_rapport("Position.txt");
         ASSERT_NE(f, nullptr);
-        rapport_position(&partie, f, 40, "g1f3", 5, 7);
+        rapport_position(fil.pos, &partie, f, 40, "g1f3", 5, 7);
         ferme_rapport(f);
     }
     const std::string texte = lit_fichier(donnees() / "talvor" / "Position.txt");
@@ -232,7 +234,7 @@ TEST_F(Rapports, MovesAreLaidOutEightPliesToAParagraph) {
 // The diagram's eight rank lines, rank 8 first: "\'e7" then a8 ... h8 then "%\par".
 std::vector<std::string> rangs_du_diagramme() {
     std::FILE* f = std::tmpfile();
-    diagramme(f);
+    diagramme(fil.pos, f);
     std::rewind(f);
     std::vector<std::string> lignes;
     char ligne[256];
@@ -270,15 +272,15 @@ TEST(Diagramme, PieceCharactersFollowTheSquareColour) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE("piece " + std::to_string(c.piece) + " on square " + std::to_string(c.s));
-        std::memset(pos.plateau, 0, sizeof pos.plateau);
-        pos.plateau[c.s] = static_cast<std::int8_t>(c.piece);
+        std::memset(fil.pos.plateau, 0, sizeof fil.pos.plateau);
+        fil.pos.plateau[c.s] = static_cast<std::int8_t>(c.piece);
         EXPECT_EQ(caractere_diagramme(c.s), c.attendu);
     }
 }
 
 TEST(Diagramme, EmptyBoardAlternatesFromADarkA1) {
     initialise_plateau();
-    std::memset(pos.plateau, 0, sizeof pos.plateau);
+    std::memset(fil.pos.plateau, 0, sizeof fil.pos.plateau);
     const std::vector<std::string> rangs = rangs_du_diagramme();
     ASSERT_EQ(rangs.size(), 8u);
     for (int i = 0; i < 8; i++) EXPECT_EQ(rangs[i].substr(4, 8), i % 2 == 0 ? " + + + +" : "+ + + + ");
@@ -288,7 +290,7 @@ TEST_F(Rapports, OpeningNameComesFromTheClassification) {
     // A table of one record, the position after 1. e4 e5, pointing at entry 1 of eco.txt.
     prepare_partie("", {"e2e4", "e7e5"});
     CodePosition code;
-    code_position(code, partie.courante.trait, 0);
+    code_position(fil.pos, code, partie.courante.trait, 0);
     code.octets[28] = 1;
     std::FILE* bib = std::fopen("eco.bib", "wb");
     ASSERT_NE(bib, nullptr);

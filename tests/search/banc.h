@@ -16,9 +16,11 @@
 #include "search/hash.h"
 #include "search/racine.h"
 #include "search/recherche.h"
+#include "search/quiescence.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
 #include "search/temps.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -40,28 +42,28 @@ inline void initialise() {
 // Clean search state: nothing remembered from an earlier test.
 inline void efface_etat() {
     efface_hash();
-    efface_hash_pions();
-    efface_tueurs();
-    efface_historique();
-    efface_compteurs_recherche();
-    std::memset(rech.coup_hash, 0, sizeof rech.coup_hash);
-    std::memset(rech.coup_courant, 0, sizeof rech.coup_courant);
-    std::memset(rech.valeur_capture, 0, sizeof rech.valeur_capture);
-    std::memset(selectif.coup_nul_joue, 0, sizeof selectif.coup_nul_joue);
-    std::memset(selectif.drapeaux_extension, 0, sizeof selectif.drapeaux_extension);
-    std::memset(racine.pv_precedente, 0, sizeof racine.pv_precedente);
+    efface_hash_pions(fil);
+    efface_tueurs(fil);
+    efface_historique(fil);
+    efface_compteurs_recherche(fil);
+    std::memset(fil.rech.coup_hash, 0, sizeof fil.rech.coup_hash);
+    std::memset(fil.rech.coup_courant, 0, sizeof fil.rech.coup_courant);
+    std::memset(fil.rech.valeur_capture, 0, sizeof fil.rech.valeur_capture);
+    std::memset(fil.selectif.coup_nul_joue, 0, sizeof fil.selectif.coup_nul_joue);
+    std::memset(fil.selectif.drapeaux_extension, 0, sizeof fil.selectif.drapeaux_extension);
+    std::memset(fil.racine.pv_precedente, 0, sizeof fil.racine.pv_precedente);
     arret_recherche = 0;
-    rech.suivi_pv = 0;
-    racine.fenetre_ouverte = 1;
-    racine.premier_coup_racine = 0;
+    fil.rech.suivi_pv = 0;
+    fil.racine.fenetre_ouverte = 1;
+    fil.racine.premier_coup_racine = 0;
     // A ponder search never stops on the clock: the tests run without one.
     mode_ponder = 1;
-    rech.compte_scrutation = rech.periode_scrutation = 50000;
+    fil.rech.compte_scrutation = fil.rech.periode_scrutation = 50000;
     option_iid = 1;
     option_extension_singuliere = 0;
     option_extension_roi = 0;
     option_quiescence_limitee = 0;
-    for (auto& c : selectif.danger_roi_ply)
+    for (auto& c : fil.selectif.danger_roi_ply)
         for (auto& d : c) d = INFINI;
 }
 
@@ -69,19 +71,19 @@ inline void efface_etat() {
 inline void pose(const char* fen) {
     initialise();
     pose_fen(fen);
-    eval.marge_paresseuse = 200;
-    prepare_evaluation();
+    fil.eval.marge_paresseuse = 200;
+    prepare_evaluation(fil);
     efface_etat();
-    pos.debut_coups[0] = 0;
+    fil.pos.debut_coups[0] = 0;
 }
 
 inline int trait() { return partie.courante.trait; }
 
 // Makes a node at `ply` look like the root as far as the per-ply state goes.
 inline void prepare_ply(int ply) {
-    for (int p = 1; p <= ply; p++) pos.etat_ply[p] = pos.etat_ply[0];
-    for (int p = 0; p <= ply + 1; p++) pos.debut_coups[p] = 0;
-    racine.profondeur_max = ply + 1;
+    for (int p = 1; p <= ply; p++) fil.pos.etat_ply[p] = fil.pos.etat_ply[0];
+    for (int p = 0; p <= ply + 1; p++) fil.pos.debut_coups[p] = 0;
+    fil.racine.iteration = ply + 1;
 }
 
 inline std::string texte(Coup m) {
@@ -92,29 +94,29 @@ inline std::string texte(Coup m) {
 // The move of the position with this coordinate text, 0 if there is none.
 inline Coup coup_de(const std::string& t) {
     const int camp = trait();
-    pos.debut_coups[0] = 0;
-    const int fin = genere_coups(camp, 0);
+    fil.pos.debut_coups[0] = 0;
+    const int fin = genere_coups(fil.pos, camp, 0);
     for (int i = 0; i < fin; i++)
-        if (texte(pos.pile_coups[i]) == t) return pos.pile_coups[i];
+        if (texte(fil.pos.pile_coups[i]) == t) return fil.pos.pile_coups[i];
     return 0;
 }
 
 // Legal moves at ply 0 into the root list and its records.
 inline int prepare_liste_racine() {
     const int camp = trait();
-    pos.debut_coups[0] = 0;
-    const int fin = genere_coups(camp, 0);
+    fil.pos.debut_coups[0] = 0;
+    const int fin = genere_coups(fil.pos, camp, 0);
     int n = 0;
     for (int i = 0; i < fin; i++) {
-        const Coup m = pos.pile_coups[i];
-        joue_coup(camp, 0, m);
-        const bool legal = !case_attaquee(pos.case_roi[camp], camp ^ 1);
-        dejoue_coup(camp, 0, m);
-        if (legal) pos.pile_coups[n++] = m;
+        const Coup m = fil.pos.pile_coups[i];
+        joue_coup(fil.pos, camp, 0, m);
+        const bool legal = !case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
+        dejoue_coup(fil.pos, camp, 0, m);
+        if (legal) fil.pos.pile_coups[n++] = m;
     }
-    pos.debut_coups[1] = n;
-    racine.nombre_coups_racine = n;
-    for (int i = 0; i < n; i++) racine.enregistrements_racine[i] = EnregistrementRacine{pos.pile_coups[i], 0, 0, 0, 0};
+    fil.pos.debut_coups[1] = n;
+    fil.racine.nombre_coups_racine = n;
+    for (int i = 0; i < n; i++) fil.racine.enregistrements_racine[i] = EnregistrementRacine{fil.pos.pile_coups[i], 0, 0, 0, 0};
     return n;
 }
 
@@ -123,17 +125,17 @@ inline int cherche_fixe(int profondeur) {
     const int camp = trait();
     prepare_liste_racine();
     for (int d = 1; d <= profondeur; d++) {
-        racine.profondeur_max = d;
-        for (int i = 0; i < racine.nombre_coups_racine; i++) racine.enregistrements_racine[i].fait = 0;
-        selectif.coup_nul_joue[0] = 0;
-        selectif.drapeaux_extension[0] = 0;
-        rech.suivi_pv = 1;
-        racine.premier_coup_racine = 1;
-        racine.fenetre_ouverte = 0;
-        recherche(camp, 8 * d - 2, 0, -INFINI, INFINI, 0);
-        for (int i = 0; i < 64; i++) racine.pv_precedente[i] = (i < d && i < rech.longueur_pv[0]) ? rech.pv[0][i] : 0;
+        fil.racine.iteration = d;
+        for (int i = 0; i < fil.racine.nombre_coups_racine; i++) fil.racine.enregistrements_racine[i].fait = 0;
+        fil.selectif.coup_nul_joue[0] = 0;
+        fil.selectif.drapeaux_extension[0] = 0;
+        fil.rech.suivi_pv = 1;
+        fil.racine.premier_coup_racine = 1;
+        fil.racine.fenetre_ouverte = 0;
+        recherche(fil, camp, 8 * d - 2, 0, -INFINI, INFINI, 0);
+        for (int i = 0; i < 64; i++) fil.racine.pv_precedente[i] = (i < d && i < fil.rech.longueur_pv[0]) ? fil.rech.pv[0][i] : 0;
     }
-    return rech.score_racine;
+    return fil.rech.score_racine;
 }
 
 }  // namespace banc

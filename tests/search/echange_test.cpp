@@ -1,6 +1,8 @@
 // The static exchange evaluator: gains and losses of capture sequences, with the
 // sliders hidden behind each capturer joining in.
 #include "banc.h"
+#include "search/echange.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,7 @@ TEST(EchangeStatique, TableOfExchanges) {
         const std::string t = e.coup;
         const int de = (t[0] - 'a') + 8 * (t[1] - '1');
         const int vers = (t[2] - 'a') + 8 * (t[3] - '1');
-        EXPECT_EQ(echange_statique(de, vers, banc::trait()), e.attendu) << e.fen << " " << e.coup;
+        EXPECT_EQ(echange_statique(fil.pos, de, vers, banc::trait()), e.attendu) << e.fen << " " << e.coup;
     }
 }
 

@@ -11,6 +11,8 @@
 #include "search/recherche.h"
 #include "tests/commun/processus.h"
 #include "tests/commun/racine.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +31,9 @@ std::string texte(Coup m) {
 // One search of `profondeur` plies from cleared tables, its output thrown away.
 int cherche(const char* fen, int profondeur) {
     place_position(fen);
-    prepare_profondeur_fixe(profondeur);
+    prepare_profondeur_fixe(fil, profondeur);
     testing::internal::CaptureStdout();
-    const int score = cherche_meilleur_coup();
+    const int score = cherche_meilleur_coup(fil);
     attend_aides();
     testing::internal::GetCapturedStdout();
     return score;
@@ -70,10 +72,10 @@ TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
             cherche(fen, 6);
             const auto legaux = coups_legaux_stockfish(std::string("fen ") + fen);
             ASSERT_FALSE(legaux.empty()) << "Stockfish gave no move list";
-            EXPECT_NE(std::find(legaux.begin(), legaux.end(), texte(rech.pv[0][0])), legaux.end())
-                << n << " threads: " << texte(rech.pv[0][0]) << " in " << fen;
-            ASSERT_GE(noeuds_total(), static_cast<std::int64_t>(compteurs.noeuds));
-            noeuds_des_aides += noeuds_total() - compteurs.noeuds;
+            EXPECT_NE(std::find(legaux.begin(), legaux.end(), texte(fil.rech.pv[0][0])), legaux.end())
+                << n << " threads: " << texte(fil.rech.pv[0][0]) << " in " << fen;
+            ASSERT_GE(noeuds_total(fil), static_cast<std::int64_t>(fil.compteurs.noeuds));
+            noeuds_des_aides += noeuds_total(fil) - fil.compteurs.noeuds;
         }
         // A loaded machine may not run a helper before a short search ends, but not every time.
         EXPECT_GT(noeuds_des_aides, 0) << "the helpers searched too";
@@ -87,17 +89,17 @@ TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
 TEST_F(Fils, MateFoundWithHelpers) {
     fixe_nombre_fils(4);
     EXPECT_EQ(cherche("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 5), MAT - 1);
-    EXPECT_EQ(texte(rech.pv[0][0]), "d1d8");
+    EXPECT_EQ(texte(fil.rech.pv[0][0]), "d1d8");
 }
 
 TEST_F(Fils, OneThreadAgainIsTheSameSearch) {
     cherche(positions[1], 6);
-    const std::int64_t seul = noeuds_total();
+    const std::int64_t seul = noeuds_total(fil);
     fixe_nombre_fils(3);
     cherche(positions[1], 6);
     fixe_nombre_fils(1);
     cherche(positions[1], 6);
-    EXPECT_EQ(noeuds_total(), seul) << "no helper left behind, nothing of theirs counted";
+    EXPECT_EQ(noeuds_total(fil), seul) << "no helper left behind, nothing of theirs counted";
 }
 
 // MultiPV: the lines in Stockfish's order (depth 12 to 16, MultiPV 4), best first.
@@ -140,7 +142,7 @@ TEST_F(Fils, MultiPvLinesInStockfishsOrder) {
         EXPECT_EQ(int(vus.size()), c.lignes) << "one root move per line: " << c.fen;
         const int k = int(c.premiers.size());
         EXPECT_GE(lignes_multiples[k - 1].score - lignes_multiples[k].score, c.ecart) << c.fen;
-        EXPECT_EQ(rech.pv[0][0], lignes_multiples[0].coups[0]) << "the answer is the first line's move";
+        EXPECT_EQ(fil.rech.pv[0][0], lignes_multiples[0].coups[0]) << "the answer is the first line's move";
         EXPECT_EQ(score, lignes_multiples[0].score);
     }
 }
@@ -181,7 +183,7 @@ TEST_F(Fils, MultiPvMateEndsTheSearchOnlyWhenEveryLineIsOne) {
 TEST_F(Fils, MultiPvNoMoreLinesThanMoves) {
     option_multipv = 10;
     cherche("7k/8/5K2/8/8/8/8/1R6 b - - 0 1", 4);  // Kg8 and Kh7 only
-    ASSERT_EQ(racine.nombre_coups_racine, 2);
+    ASSERT_EQ(fil.racine.nombre_coups_racine, 2);
     EXPECT_EQ(nombre_lignes, 2);
     EXPECT_GT(lignes_multiples[1].longueur, 0);
 }
@@ -192,13 +194,13 @@ TEST_F(Fils, MultiPvWithThreads) {
     option_multipv = 3;
     cherche("rnb1kbnr/pppp1ppp/8/4p3/5P1q/6P1/PPPPP2P/RNBQKBNR w KQkq - 1 3", 5);
     EXPECT_EQ(texte(lignes_multiples[0].coups[0]), "g3h4");
-    EXPECT_EQ(rech.pv[0][0], lignes_multiples[0].coups[0]);
+    EXPECT_EQ(fil.rech.pv[0][0], lignes_multiples[0].coups[0]);
 }
 
 // What the search printed, one entry per set of lines.
 std::vector<std::vector<LigneMultiple>> impressions;
 
-void note_impression(const LigneMultiple* lignes, int nombre) {
+void note_impression(const Fil&, const LigneMultiple* lignes, int nombre) {
     impressions.emplace_back(lignes, lignes + nombre);
 }
 
@@ -270,7 +272,7 @@ TEST_F(Fils, MultiPvSortsLinesFoundOutOfOrder) {
     }
     EXPECT_GT(desordres, 0) << "no line found out of order any more: the test needs another position";
     EXPECT_GE(iterations, 6);
-    EXPECT_EQ(rech.pv[0][0], lignes_multiples[0].coups[0]);
+    EXPECT_EQ(fil.rech.pv[0][0], lignes_multiples[0].coups[0]);
     for (int i = 1; i < 4; i++) EXPECT_GE(lignes_multiples[i - 1].score, lignes_multiples[i].score);
 }
 

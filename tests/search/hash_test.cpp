@@ -3,6 +3,8 @@
 #include "search/hash.h"
 
 #include "board/cles.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,7 @@ struct Sonde {
 };
 Sonde sonde(int camp, int beta, int profondeur, int ply) {
     Sonde s{0, 12345, 7, 0xDEAD};
-    s.resultat = sonde_hash(camp, beta, profondeur, ply, s.note, s.coup, s.menace);
+    s.resultat = sonde_hash(fil.pos, camp, beta, profondeur, ply, s.note, s.coup, s.menace);
     return s;
 }
 }  // namespace
@@ -109,11 +111,11 @@ TEST(Hash, ShortOfMemoryFallsBackToWhatFits) {
     EXPECT_EQ(octets, 48 * std::int64_t(entrees_hash));
     EXPECT_NE(sortie.find("info string Memoire insuffisante"), std::string::npos);
     // The table works at its new size.
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -100, 100, 7, 0x1234, 16, 3, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -100, 100, 7, 0x1234, 16, 3, 0);
     int note = 0, menace = 0;
     Coup coup = 0;
-    EXPECT_EQ(sonde_hash(0, 100, 16, 3, note, coup, menace), HASH_EXACT);
+    EXPECT_EQ(sonde_hash(fil.pos, 0, 100, 16, 3, note, coup, menace), HASH_EXACT);
     alloue_hash(65536);
 }
 #endif
@@ -121,15 +123,15 @@ TEST(Hash, ShortOfMemoryFallsBackToWhatFits) {
 TEST(Hash, ReleasedTablesStillServe) {
     libere_hash();
     EXPECT_EQ(entrees_hash, 1024u);
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -100, 100, 7, 0x1234, 16, 3, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -100, 100, 7, 0x1234, 16, 3, 0);
     EXPECT_EQ(sonde(0, 100, 16, 3).resultat, HASH_EXACT);
     alloue_hash(65536);
 }
 
 TEST_F(Table, BoundsAndDepth) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -50, 50, 10, 0x1234, 24, 2, 0);  // exact
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -50, 50, 10, 0x1234, 24, 2, 0);  // exact
     Sonde s = sonde(0, 50, 24, 2);
     EXPECT_EQ(s.resultat, HASH_EXACT);
     EXPECT_EQ(s.note, 10);
@@ -138,112 +140,112 @@ TEST_F(Table, BoundsAndDepth) {
     EXPECT_EQ(sonde(0, 50, 32, 2).resultat, HASH_ABSENT) << "too shallow";
     EXPECT_EQ(sonde(0, 50, 32, 2).coup, 0x1234u) << "its move is still given";
 
-    stocke_hash(0, -50, 50, 60, 0x1234, 24, 2, 1);  // score >= beta: lower bound
+    stocke_hash(fil.pos, 0, -50, 50, 60, 0x1234, 24, 2, 1);  // score >= beta: lower bound
     s = sonde(0, 50, 16, 2);
     EXPECT_EQ(s.resultat, HASH_BORNE_INF);
     EXPECT_EQ(s.menace, MENACE_MAT);
-    stocke_hash(0, -50, 50, -50, 0x1234, 24, 2, 0);  // score <= alpha: upper bound
+    stocke_hash(fil.pos, 0, -50, 50, -50, 0x1234, 24, 2, 0);  // score <= alpha: upper bound
     EXPECT_EQ(sonde(0, 50, 24, 2).resultat, HASH_BORNE_SUP);
     EXPECT_EQ(banque(0, CLE_A).drapeaux, BORNE_SUP | age_hash);
 }
 
 TEST_F(Table, TheCheckFlagIsNotStored) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -50, 50, 10, 0x1234 | DRAPEAU_ECHEC | 0x80000000u, 24, 2, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -50, 50, 10, 0x1234 | DRAPEAU_ECHEC | 0x80000000u, 24, 2, 0);
     EXPECT_EQ(sonde(0, 50, 24, 2).coup, 0x1234u);
 }
 
 TEST_F(Table, ShallowerResultOfTheSameSearchGoesToBankOne) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -50, 50, 10, 0x111, 40, 2, 0);
-    stocke_hash(0, -50, 50, 20, 0x222, 16, 2, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -50, 50, 10, 0x111, 40, 2, 0);
+    stocke_hash(fil.pos, 0, -50, 50, 20, 0x222, 16, 2, 0);
     EXPECT_EQ(banque(0, CLE_A).coup, 0x111u);
     EXPECT_EQ(banque(0, CLE_A).profondeur, 40);
     EXPECT_EQ(banque(1, CLE_A).coup, 0x222u);
     // The probe finds bank 0 first.
     EXPECT_EQ(sonde(0, 50, 16, 2).note, 10);
     // As deep or deeper: bank 0 is overwritten for the same key.
-    stocke_hash(0, -50, 50, 30, 0x333, 40, 2, 0);
+    stocke_hash(fil.pos, 0, -50, 50, 30, 0x333, 40, 2, 0);
     EXPECT_EQ(banque(0, CLE_A).coup, 0x333u);
     EXPECT_EQ(banque(1, CLE_A).coup, 0x222u);
 }
 
 TEST_F(Table, OtherPositionEvictsBankZeroIntoBankOne) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -50, 50, 10, 0x111, 16, 2, 0);
-    pos.cle_position = CLE_B;
-    stocke_hash(0, -50, 50, 20, 0x222, 24, 2, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -50, 50, 10, 0x111, 16, 2, 0);
+    fil.pos.cle_position = CLE_B;
+    stocke_hash(fil.pos, 0, -50, 50, 20, 0x222, 24, 2, 0);
     EXPECT_EQ(banque(0, CLE_B).cle, CLE_B);
     EXPECT_EQ(banque(1, CLE_B).cle, CLE_A);
     // Both are still found.
-    pos.cle_position = CLE_A;
+    fil.pos.cle_position = CLE_A;
     EXPECT_EQ(sonde(0, 50, 16, 2).note, 10);
-    pos.cle_position = CLE_B;
+    fil.pos.cle_position = CLE_B;
     EXPECT_EQ(sonde(0, 50, 24, 2).note, 20);
 }
 
 TEST_F(Table, OlderEntryMovesToBankOneWhateverItsDepth) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -50, 50, 10, 0x111, 200, 2, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -50, 50, 10, 0x111, 200, 2, 0);
     vieillit_hash();  // the next search
-    pos.cle_position = CLE_B;
-    stocke_hash(0, -50, 50, 20, 0x222, 8, 2, 0);
+    fil.pos.cle_position = CLE_B;
+    stocke_hash(fil.pos, 0, -50, 50, 20, 0x222, 8, 2, 0);
     EXPECT_EQ(banque(0, CLE_B).cle, CLE_B);
     EXPECT_EQ(banque(1, CLE_B).cle, CLE_A);
     EXPECT_EQ(banque(1, CLE_B).profondeur, 200);
 }
 
 TEST_F(Table, MateScoresAreStoredFromTheNode) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -30001, 30001, 30000 - 10, 0x111, 24, 5, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -30001, 30001, 30000 - 10, 0x111, 24, 5, 0);
     EXPECT_EQ(banque(0, CLE_A).note, 30000 - 5);
     EXPECT_EQ(sonde(0, 30001, 24, 7).note, 30000 - 12);
-    stocke_hash(0, -30001, 30001, -(30000 - 10), 0x111, 24, 5, 0);
+    stocke_hash(fil.pos, 0, -30001, 30001, -(30000 - 10), 0x111, 24, 5, 0);
     EXPECT_EQ(banque(0, CLE_A).note, -(30000 - 5));
     EXPECT_EQ(sonde(0, 30001, 24, 7).note, -(30000 - 12));
     // The same from bank 1.
-    stocke_hash(0, -30001, 30001, 100, 0x222, 200, 5, 0);  // deep entry keeps bank 0
-    stocke_hash(0, -30001, 30001, 30000 - 10, 0x333, 24, 5, 0);
+    stocke_hash(fil.pos, 0, -30001, 30001, 100, 0x222, 200, 5, 0);  // deep entry keeps bank 0
+    stocke_hash(fil.pos, 0, -30001, 30001, 30000 - 10, 0x333, 24, 5, 0);
     ASSERT_EQ(banque(1, CLE_A).note, 30000 - 5);
-    pos.cle_position = CLE_B;  // a different position on the same index, so bank 0 misses
+    fil.pos.cle_position = CLE_B;  // a different position on the same index, so bank 0 misses
     banque(1, CLE_A).cle = CLE_B;
     banque(1, CLE_B).controle = controle_entree(banque(1, CLE_B));  // a whole entry of CLE_B
     EXPECT_EQ(sonde(0, 30001, 24, 7).note, 30000 - 12);
     // Too shallow: the raw stored score.
     EXPECT_EQ(sonde(0, 30001, 32, 7).note, 30000 - 5);
     // Ordinary scores are not touched.
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -30001, 30001, 29800, 0x111, 300, 5, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -30001, 30001, 29800, 0x111, 300, 5, 0);
     EXPECT_EQ(sonde(0, 30001, 24, 7).note, 29800);
 }
 
 TEST_F(Table, ShallowUpperBoundSaysNullMoveWouldFail) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, 0, 100, -50, 0x111, 8, 2, 0);  // upper bound -50, one ply deep
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, 0, 100, -50, 0x111, 8, 2, 0);  // upper bound -50, one ply deep
     // At depth 32 the null move searches 32 - 24 = 8: deep enough to trust.
     Sonde s = sonde(0, 0, 32, 2);
     EXPECT_EQ(s.resultat, HASH_SANS_NUL);
     EXPECT_EQ(s.coup, 0x111u);
     EXPECT_EQ(sonde(0, 0, 33, 2).resultat, HASH_ABSENT) << "not deep enough for the null move either";
     EXPECT_EQ(sonde(0, -50, 32, 2).resultat, HASH_ABSENT) << "the bound is not below beta";
-    stocke_hash(0, -100, 0, 50, 0x111, 8, 2, 0);  // a lower bound says nothing of the kind
+    stocke_hash(fil.pos, 0, -100, 0, 50, 0x111, 8, 2, 0);  // a lower bound says nothing of the kind
     EXPECT_EQ(sonde(0, 100, 32, 2).resultat, HASH_ABSENT);
 }
 
 TEST_F(Table, SideToMoveChangesTheIndex) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -50, 50, 10, 0x111, 24, 2, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -50, 50, 10, 0x111, 24, 2, 0);
     EXPECT_EQ(sonde(1, 50, 24, 2).resultat, HASH_ABSENT);
-    stocke_hash(1, -50, 50, -10, 0x222, 24, 2, 0);
+    stocke_hash(fil.pos, 1, -50, 50, -10, 0x222, 24, 2, 0);
     EXPECT_EQ(sonde(0, 50, 24, 2).note, 10);
     EXPECT_EQ(sonde(1, 50, 24, 2).note, -10);
     EXPECT_EQ(banque(0, CLE_A, 1).cle, CLE_A) << "the key is stored as it is";
 }
 
 TEST_F(Table, ClearingForgetsEverything) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -50, 50, 10, 0x111, 24, 2, 0);
-    stocke_hash(0, -50, 50, 10, 0x111, 8, 2, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -50, 50, 10, 0x111, 24, 2, 0);
+    stocke_hash(fil.pos, 0, -50, 50, 10, 0x111, 8, 2, 0);
     efface_hash();
     EXPECT_EQ(sonde(0, 50, 0, 2).resultat, HASH_ABSENT);
     EXPECT_EQ(banque(0, CLE_A).drapeaux, 0);
@@ -259,37 +261,37 @@ TEST(Hash, AgeWrapsAtEight) {
 }
 
 TEST(Hash, SingularMovesKeptTwoPliesDeep) {
-    pos.cle_position = CLE_A;
-    stocke_singulier(0, 0x1234 | DRAPEAU_ECHEC, 48);
-    EXPECT_EQ(sonde_singulier(0, 48), 0x1234u);
-    EXPECT_EQ(sonde_singulier(0, 64), 0x1234u) << "two plies shallower is enough";
-    EXPECT_EQ(sonde_singulier(0, 65), 0u);
-    EXPECT_EQ(sonde_singulier(1, 48), 0u) << "the other side to move";
+    fil.pos.cle_position = CLE_A;
+    stocke_singulier(fil.pos, 0, 0x1234 | DRAPEAU_ECHEC, 48);
+    EXPECT_EQ(sonde_singulier(fil.pos, 0, 48), 0x1234u);
+    EXPECT_EQ(sonde_singulier(fil.pos, 0, 64), 0x1234u) << "two plies shallower is enough";
+    EXPECT_EQ(sonde_singulier(fil.pos, 0, 65), 0u);
+    EXPECT_EQ(sonde_singulier(fil.pos, 1, 48), 0u) << "the other side to move";
     const EntreeSinguliere& blanc = table_singuliers[CLE_A % TAILLE_SINGULIERS];
     EXPECT_EQ(blanc.cle ^ donnees_singulieres(blanc), CLE_A);
-    stocke_singulier(1, 0x777, 48);
+    stocke_singulier(fil.pos, 1, 0x777, 48);
     const EntreeSinguliere& noir = table_singuliers[(~CLE_A) % TAILLE_SINGULIERS];
     EXPECT_EQ(noir.cle ^ donnees_singulieres(noir), ~CLE_A);
-    EXPECT_EQ(sonde_singulier(1, 48), 0x777u);
-    stocke_singulier(0, 0, 80);  // tested again, nothing singular
-    EXPECT_EQ(sonde_singulier(0, 48), 0u);
+    EXPECT_EQ(sonde_singulier(fil.pos, 1, 48), 0x777u);
+    stocke_singulier(fil.pos, 0, 0, 80);  // tested again, nothing singular
+    EXPECT_EQ(sonde_singulier(fil.pos, 0, 48), 0u);
 }
 
 TEST(Hash, ClearingThePawnTable) {
-    cache_pions.table_hash_pions[7].cle = 99;
-    cache_pions.table_hash_pions[7].score = 5;
-    cache_pions.table_hash_pions[7].passes_blancs = 1;
-    efface_hash_pions();
-    EXPECT_EQ(cache_pions.table_hash_pions[7].cle, 0u);
-    EXPECT_EQ(cache_pions.table_hash_pions[7].score, 0);
-    EXPECT_EQ(cache_pions.table_hash_pions[7].passes_blancs, 0);
+    fil.cache_pions.table_hash_pions[7].cle = 99;
+    fil.cache_pions.table_hash_pions[7].score = 5;
+    fil.cache_pions.table_hash_pions[7].passes_blancs = 1;
+    efface_hash_pions(fil);
+    EXPECT_EQ(fil.cache_pions.table_hash_pions[7].cle, 0u);
+    EXPECT_EQ(fil.cache_pions.table_hash_pions[7].score, 0);
+    EXPECT_EQ(fil.cache_pions.table_hash_pions[7].passes_blancs, 0);
 }
 
 // Threads write entries field by field without a lock: an entry whose fields come from
 // two writes must read as absent, never as a mix.
 TEST_F(Table, TornEntryIsNeverUsed) {
-    pos.cle_position = CLE_A;
-    stocke_hash(0, -50, 50, 10, 0x111, 24, 2, 0);
+    fil.pos.cle_position = CLE_A;
+    stocke_hash(fil.pos, 0, -50, 50, 10, 0x111, 24, 2, 0);
     ASSERT_EQ(sonde(0, 50, 24, 2).resultat, HASH_EXACT);
     EntreeHash& e = banque(0, CLE_A);
     const EntreeHash entiere = e;
@@ -306,11 +308,11 @@ TEST_F(Table, TornEntryIsNeverUsed) {
 }
 
 TEST(Hash, TornSingularEntryIsNeverUsed) {
-    pos.cle_position = CLE_A;
-    stocke_singulier(0, 0x1234, 48);
+    fil.pos.cle_position = CLE_A;
+    stocke_singulier(fil.pos, 0, 0x1234, 48);
     EntreeSinguliere& e = table_singuliers[CLE_A % TAILLE_SINGULIERS];
     e.coup = 0x777;  // half of another write
-    EXPECT_EQ(sonde_singulier(0, 48), 0u);
-    stocke_singulier(0, 0x1234, 48);
-    EXPECT_EQ(sonde_singulier(0, 48), 0x1234u);
+    EXPECT_EQ(sonde_singulier(fil.pos, 0, 48), 0u);
+    stocke_singulier(fil.pos, 0, 0x1234, 48);
+    EXPECT_EQ(sonde_singulier(fil.pos, 0, 48), 0x1234u);
 }

@@ -2,6 +2,8 @@
 // seen by iteration 2n - 1, where the mating check extends the last ply.
 #include "banc.h"
 #include "tests/commun/donnees.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +58,7 @@ TEST(Mats, SharedSuiteAtFixedDepth) {
         banc::pose(m.fen.c_str());
         const int plies = 2 * m.coups - 1;
         const int score = banc::cherche_fixe(plies);
-        const std::string coup = banc::texte(rech.pv[0][0] & MASQUE_SANS_ECHEC);
+        const std::string coup = banc::texte(fil.rech.pv[0][0] & MASQUE_SANS_ECHEC);
         const bool bon_coup = std::find(m.solutions.begin(), m.solutions.end(), coup) != m.solutions.end();
         EXPECT_LE(score, MAT - plies) << m.id << ": a mate shorter than the forced one";
         const bool exact = score == MAT - plies;

@@ -13,6 +13,8 @@
 #include "search/recherche.h"
 #include "search/temps.h"
 #include "tests/commun/racine.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -23,9 +25,9 @@ namespace {
 // A search of the given depth from cleared tables, its output captured.
 std::string cherche(const char* fen, int profondeur, int* score = nullptr) {
     place_position(fen);
-    prepare_profondeur_fixe(profondeur);
+    prepare_profondeur_fixe(fil, profondeur);
     testing::internal::CaptureStdout();
-    const int s = cherche_meilleur_coup();
+    const int s = cherche_meilleur_coup(fil);
     if (score) *score = s;
     return testing::internal::GetCapturedStdout();
 }
@@ -59,13 +61,13 @@ TEST(ListeRacine, CoupsLegauxCommeStockfish) {
     for (const CasListe& c : cas) {
         SCOPED_TRACE(c.fen);
         place_position(c.fen);
-        prepare_racine();
-        ASSERT_EQ(racine.nombre_coups_racine, c.legaux);
-        EXPECT_EQ(pos.debut_coups[1] - pos.debut_coups[0], c.legaux);
-        for (int i = 0; i < racine.nombre_coups_racine; i++) {
-            EXPECT_EQ(racine.enregistrements_racine[i].coup, pos.pile_coups[pos.debut_coups[0] + i]);
+        prepare_racine(fil);
+        ASSERT_EQ(fil.racine.nombre_coups_racine, c.legaux);
+        EXPECT_EQ(fil.pos.debut_coups[1] - fil.pos.debut_coups[0], c.legaux);
+        for (int i = 0; i < fil.racine.nombre_coups_racine; i++) {
+            EXPECT_EQ(fil.racine.enregistrements_racine[i].coup, fil.pos.pile_coups[fil.pos.debut_coups[0] + i]);
             if (i > 0) {
-                EXPECT_GE(racine.enregistrements_racine[i - 1].note_tri, racine.enregistrements_racine[i].note_tri);
+                EXPECT_GE(fil.racine.enregistrements_racine[i - 1].note_tri, fil.racine.enregistrements_racine[i].note_tri);
             }
         }
     }
@@ -74,26 +76,26 @@ TEST(ListeRacine, CoupsLegauxCommeStockfish) {
 TEST(ListeRacine, UnePriseGratuiteVientEnTete) {
     // The black queen on d5 hangs to the knight on c3.
     place_position("4k3/8/8/3q4/8/2N5/8/4K3 w - -");
-    prepare_racine();
-    EXPECT_EQ(texte(pos.pile_coups[pos.debut_coups[0]]), "c3d5");
+    prepare_racine(fil);
+    EXPECT_EQ(texte(fil.pos.pile_coups[fil.pos.debut_coups[0]]), "c3d5");
 }
 
 TEST(ListeRacine, TriParNoeudsGardeLePremier) {
     place_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    prepare_racine();
-    racine.nombre_coups_racine = 5;
+    prepare_racine(fil);
+    fil.racine.nombre_coups_racine = 5;
     const std::uint32_t noeuds_par_coup[5] = {5, 1, 9, 3, 9};
     Coup avant[5];
     for (int i = 0; i < 5; i++) {
-        racine.enregistrements_racine[i].noeuds_coup = noeuds_par_coup[i];
-        avant[i] = pos.pile_coups[pos.debut_coups[0] + i];
+        fil.racine.enregistrements_racine[i].noeuds_coup = noeuds_par_coup[i];
+        avant[i] = fil.pos.pile_coups[fil.pos.debut_coups[0] + i];
     }
-    trie_racine();
+    trie_racine(fil);
     const int ordre[5] = {0, 2, 4, 3, 1};  // first kept; then descending, ties in order
     for (int i = 0; i < 5; i++) {
-        EXPECT_EQ(pos.pile_coups[pos.debut_coups[0] + i], avant[ordre[i]]);
-        EXPECT_EQ(racine.enregistrements_racine[i].coup, avant[ordre[i]]);
-        EXPECT_EQ(racine.enregistrements_racine[i].noeuds_coup, noeuds_par_coup[ordre[i]]);
+        EXPECT_EQ(fil.pos.pile_coups[fil.pos.debut_coups[0] + i], avant[ordre[i]]);
+        EXPECT_EQ(fil.racine.enregistrements_racine[i].coup, avant[ordre[i]]);
+        EXPECT_EQ(fil.racine.enregistrements_racine[i].noeuds_coup, noeuds_par_coup[ordre[i]]);
     }
 }
 
@@ -101,24 +103,24 @@ TEST(Racine, CoupUniqueSansRecherche) {
     int score = -1;
     const std::string s = cherche("k7/8/8/8/8/8/1q6/K7 w - -", 20, &score);
     EXPECT_EQ(score, 0);
-    EXPECT_EQ(texte(rech.pv[0][0]), "a1b2");
-    EXPECT_EQ(rech.longueur_pv[0], 1);
+    EXPECT_EQ(texte(fil.rech.pv[0][0]), "a1b2");
+    EXPECT_EQ(fil.rech.longueur_pv[0], 1);
     EXPECT_NE(s.find("info depth 1 nodes 1\n"), std::string::npos);
     EXPECT_EQ(compte(s, "info depth"), 1);
 }
 
 TEST(Racine, PasDeCoupLegal) {
     int score = 0;
-    rech.pv[0][0] = 12345;
+    fil.rech.pv[0][0] = 12345;
     cherche("7k/5Q2/6K1/8/8/8/8/8 b - -", 5, &score);
     EXPECT_EQ(score, -30000);
-    EXPECT_EQ(rech.pv[0][0], 12345u);  // the line is left alone
+    EXPECT_EQ(fil.rech.pv[0][0], 12345u);  // the line is left alone
 }
 
 TEST(Racine, ProfondeurTroisFaitTroisIterations) {
     const std::string s = cherche("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -", 3);
     EXPECT_EQ(profondeur_terminee, 3);
-    EXPECT_EQ(racine.profondeur_max, 3);  // the limit is given back
+    EXPECT_EQ(limites_go.profondeur, 3);  // the limit stays as given
     EXPECT_NE(s.find("info depth 1 nodes 0\n"), std::string::npos);
     EXPECT_NE(s.find("info depth 3 nodes"), std::string::npos);
     EXPECT_EQ(s.find("info depth 4 nodes"), std::string::npos);
@@ -131,7 +133,7 @@ TEST(Racine, ProfondeurUn) {
     const std::string s = cherche("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1);
     EXPECT_EQ(profondeur_terminee, 1);
     EXPECT_EQ(compte(s, "info depth"), 1);
-    EXPECT_GE(rech.longueur_pv[0], 1);
+    EXPECT_GE(fil.rech.longueur_pv[0], 1);
 }
 
 TEST(Racine, MatEnUnArreteLApprofondissement) {
@@ -139,7 +141,7 @@ TEST(Racine, MatEnUnArreteLApprofondissement) {
     int score = 0;
     const std::string s = cherche("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 30, &score);
     EXPECT_EQ(score, 29999);
-    EXPECT_EQ(texte(rech.pv[0][0]), "a1a8");
+    EXPECT_EQ(texte(fil.rech.pv[0][0]), "a1a8");
     EXPECT_LT(profondeur_terminee, 30);
     EXPECT_EQ(score_precedent, 29999);
     EXPECT_NE(s.find("info string Detection de MAT : 29999 MAT01\n"), std::string::npos);
@@ -152,13 +154,13 @@ TEST(Racine, UnMatConnuEstAnnonceAuDepart) {
     {
         // cherche() resets nothing of the earlier mate: set it as a previous search left it.
         efface_hash();
-        efface_historique();
-        etat_bibliotheque = 0;
+        efface_historique(fil);
+        recherches_depuis_livre = 0;
         sans_limite_de_temps();
-        racine.profondeur_max = 4;
+        limites_go.profondeur = 4;
         score_precedent = 29995;
         testing::internal::CaptureStdout();
-        cherche_meilleur_coup();
+        cherche_meilleur_coup(fil);
         s = testing::internal::GetCapturedStdout();
     }
     EXPECT_NE(s.find("info string Recherche de MAT : 29995 MAT03\n"), std::string::npos);
@@ -175,22 +177,22 @@ TEST(Racine, LaLigneEstJouableEtLegale) {
     for (const char* fen : positions) {
         SCOPED_TRACE(fen);
         cherche(fen, 7);
-        ASSERT_GE(rech.longueur_pv[0], 1);
+        ASSERT_GE(fil.rech.longueur_pv[0], 1);
         // Replay the line: every move is in the side's legal list.
         int camp = partie.courante.trait, ply = 0;
-        for (; ply < rech.longueur_pv[0] && rech.pv[0][ply] != 0 && rech.pv[0][ply] != COUP_VIDE; ply++) {
-            const Coup m = rech.pv[0][ply] & MASQUE_SANS_ECHEC;
-            const int fin = genere_coups(camp, ply);
+        for (; ply < fil.rech.longueur_pv[0] && fil.rech.pv[0][ply] != 0 && fil.rech.pv[0][ply] != COUP_VIDE; ply++) {
+            const Coup m = fil.rech.pv[0][ply] & MASQUE_SANS_ECHEC;
+            const int fin = genere_coups(fil.pos, camp, ply);
             bool trouve = false;
-            for (int i = pos.debut_coups[ply]; i < fin; i++) trouve |= (pos.pile_coups[i] & MASQUE_SANS_ECHEC) == m;
+            for (int i = fil.pos.debut_coups[ply]; i < fin; i++) trouve |= (fil.pos.pile_coups[i] & MASQUE_SANS_ECHEC) == m;
             ASSERT_TRUE(trouve) << "ply " << ply << " " << texte(m);
-            joue_coup(camp, ply, m);
-            ASSERT_FALSE(case_attaquee(pos.case_roi[camp], camp ^ 1)) << "ply " << ply << " " << texte(m);
+            joue_coup(fil.pos, camp, ply, m);
+            ASSERT_FALSE(case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) << "ply " << ply << " " << texte(m);
             camp ^= 1;
         }
         while (ply-- > 0) {
             camp ^= 1;
-            dejoue_coup(camp, ply, rech.pv[0][ply] & MASQUE_SANS_ECHEC);
+            dejoue_coup(fil.pos, camp, ply, fil.rech.pv[0][ply] & MASQUE_SANS_ECHEC);
         }
     }
 }
@@ -199,19 +201,19 @@ TEST(Racine, LaPositionEstRendueIntacte) {
     const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
     place_position(fen);
     std::int8_t avant[64];
-    for (int s = 0; s < 64; s++) avant[s] = pos.plateau[s];
-    const auto cle = pos.cle_position;
+    for (int s = 0; s < 64; s++) avant[s] = fil.pos.plateau[s];
+    const auto cle = fil.pos.cle_position;
     cherche(fen, 6);
-    for (int s = 0; s < 64; s++) EXPECT_EQ(pos.plateau[s], avant[s]);
-    EXPECT_EQ(pos.cle_position, cle);
+    for (int s = 0; s < 64; s++) EXPECT_EQ(fil.pos.plateau[s], avant[s]);
+    EXPECT_EQ(fil.pos.cle_position, cle);
 }
 
 TEST(Racine, MemeNombreDeNoeudsDUneFoisALAutre) {
     const char* fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - -";
     cherche(fen, 6);
-    const long premier = compteurs.noeuds;
+    const long premier = fil.compteurs.noeuds;
     cherche(fen, 6);
-    EXPECT_EQ(compteurs.noeuds, premier);
+    EXPECT_EQ(fil.compteurs.noeuds, premier);
 }
 
 // A search that ended on the clock or on "stop" leaves the stop flag set: the next
@@ -221,14 +223,14 @@ TEST(Racine, UnArretPrecedentNeChangePasLOrdreDeLaRacine) {
     const char* fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - -";
     auto notes = [fen](int arret) {
         place_position(fen);
-        prepare_profondeur_fixe(1);
+        prepare_profondeur_fixe(fil, 1);
         arret_recherche = arret;
         testing::internal::CaptureStdout();
-        cherche_meilleur_coup();
+        cherche_meilleur_coup(fil);
         testing::internal::GetCapturedStdout();
         std::map<Coup, int> n;
-        for (int i = 0; i < racine.nombre_coups_racine; i++)
-            n[racine.enregistrements_racine[i].coup] = racine.enregistrements_racine[i].note_tri;
+        for (int i = 0; i < fil.racine.nombre_coups_racine; i++)
+            n[fil.racine.enregistrements_racine[i].coup] = fil.racine.enregistrements_racine[i].note_tri;
         return n;
     };
     const std::map<Coup, int> propre = notes(0);

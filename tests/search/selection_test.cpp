@@ -2,6 +2,8 @@
 // legal, and the quiescence picker's threshold.
 #include "banc.h"
 #include "tests/commun/donnees.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,7 @@ constexpr int PLY = 2;
 std::vector<std::string> tous_les_coups(int camp) {
     std::vector<std::string> coups;
     Coup m;
-    for (int i = 0; (m = selection_coup(camp, PLY, i)) != 0; i++) coups.push_back(banc::texte(m));
+    for (int i = 0; (m = selection_coup(fil, camp, PLY, i)) != 0; i++) coups.push_back(banc::texte(m));
     return coups;
 }
 
@@ -28,14 +30,14 @@ const char* POSITION_PHASES = "4k3/8/4p3/3p4/n7/2N5/8/4K2R w - -";
 TEST(SelectionCoup, PhasesInOrder) {
     banc::pose(POSITION_PHASES);
     banc::prepare_ply(PLY);
-    rech.coup_hash[PLY] = banc::coup_de("h1h7");
-    racine.pv_precedente[PLY] = banc::coup_de("e1f2");
-    rech.suivi_pv = 1;
-    rech.coup_tueur_1[PLY] = banc::coup_de("c3e4");
-    rech.coup_tueur_2[PLY] = banc::coup_de("c3b5");
-    rech.historique[BLANC][H1 + 64 * H4] = 100;
-    rech.historique[BLANC][H1 + 64 * H2] = 50;
-    demarre_selection(PLY, PHASE_HASH);
+    fil.rech.coup_hash[PLY] = banc::coup_de("h1h7");
+    fil.racine.pv_precedente[PLY] = banc::coup_de("e1f2");
+    fil.rech.suivi_pv = 1;
+    fil.rech.coup_tueur_1[PLY] = banc::coup_de("c3e4");
+    fil.rech.coup_tueur_2[PLY] = banc::coup_de("c3b5");
+    fil.rech.historique[BLANC][H1 + 64 * H4] = 100;
+    fil.rech.historique[BLANC][H1 + 64 * H2] = 50;
+    demarre_selection(fil, PLY, PHASE_HASH);
     const std::vector<std::string> attendu = {
         "h1h7",                                  // hash move
         "e1f2",                                  // previous principal variation
@@ -51,11 +53,11 @@ TEST(SelectionCoup, PhasesInOrder) {
 TEST(SelectionCoup, PvMoveEqualToHashMoveComesOnce) {
     banc::pose(POSITION_PHASES);
     banc::prepare_ply(PLY);
-    rech.coup_hash[PLY] = banc::coup_de("c3a4");
+    fil.rech.coup_hash[PLY] = banc::coup_de("c3a4");
     // The line of the previous iteration carries the check flag of the search.
-    racine.pv_precedente[PLY] = banc::coup_de("c3a4") | DRAPEAU_ECHEC;
-    rech.suivi_pv = 1;
-    demarre_selection(PLY, PHASE_HASH);
+    fil.racine.pv_precedente[PLY] = banc::coup_de("c3a4") | DRAPEAU_ECHEC;
+    fil.rech.suivi_pv = 1;
+    demarre_selection(fil, PLY, PHASE_HASH);
     const auto coups = tous_les_coups(BLANC);
     ASSERT_FALSE(coups.empty());
     EXPECT_EQ(coups[0], "c3a4");
@@ -66,10 +68,10 @@ TEST(SelectionCoup, PvMoveEqualToHashMoveComesOnce) {
 TEST(SelectionCoup, UnplayableHashMoveAndKillersAreSkipped) {
     banc::pose(POSITION_PHASES);
     banc::prepare_ply(PLY);
-    rech.coup_hash[PLY] = fait_coup(D2, D4, PION);           // no pawn on d2
-    rech.coup_tueur_1[PLY] = fait_coup(F1, C4, FOU);         // no bishop
-    rech.coup_tueur_2[PLY] = fait_coup(H1, H8, TOUR, DAME);  // h8 holds no queen
-    demarre_selection(PLY, PHASE_HASH);
+    fil.rech.coup_hash[PLY] = fait_coup(D2, D4, PION);           // no pawn on d2
+    fil.rech.coup_tueur_1[PLY] = fait_coup(F1, C4, FOU);         // no bishop
+    fil.rech.coup_tueur_2[PLY] = fait_coup(H1, H8, TOUR, DAME);  // h8 holds no queen
+    demarre_selection(fil, PLY, PHASE_HASH);
     const auto coups = tous_les_coups(BLANC);
     ASSERT_FALSE(coups.empty());
     EXPECT_EQ(coups[0], "c3a4");
@@ -98,10 +100,10 @@ std::vector<PositionPerft> suite_perft() {
 int legaux_parmi_tendus(int camp, int ply, bool en_echec) {
     int legaux = 0;
     Coup m;
-    for (int i = 0; (m = en_echec ? selection_coup_echec(camp, ply, i) : selection_coup(camp, ply, i)) != 0; i++) {
-        joue_coup(camp, ply, m);
-        if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) legaux++;
-        dejoue_coup(camp, ply, m);
+    for (int i = 0; (m = en_echec ? selection_coup_echec(fil, camp, ply, i) : selection_coup(fil, camp, ply, i)) != 0; i++) {
+        joue_coup(fil.pos, camp, ply, m);
+        if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux++;
+        dejoue_coup(fil.pos, camp, ply, m);
     }
     return legaux;
 }
@@ -115,39 +117,39 @@ TEST(SelectionCoup, EveryMoveOnceOnThePerftSuite) {
         banc::pose(p.fen.c_str());
         banc::prepare_ply(PLY);
         const int camp = banc::trait();
-        const bool echec = case_attaquee(pos.case_roi[camp], camp ^ 1);
+        const bool echec = case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
         if (echec) {
             en_echec++;
-            demarre_selection(PLY, PHASE_CALMES);
+            demarre_selection(fil, PLY, PHASE_CALMES);
             // Only legal evasions come out, so all of them count.
             int n = 0;
-            while (selection_coup_echec(camp, PLY, n) != 0) n++;
+            while (selection_coup_echec(fil, camp, PLY, n) != 0) n++;
             EXPECT_EQ(n, p.d1) << p.fen;
-            EXPECT_EQ(nombre_evasions(PLY), p.d1) << p.fen;
-            demarre_selection(PLY, PHASE_CALMES);
+            EXPECT_EQ(nombre_evasions(fil, PLY), p.d1) << p.fen;
+            demarre_selection(fil, PLY, PHASE_CALMES);
             EXPECT_EQ(legaux_parmi_tendus(camp, PLY, true), p.d1) << p.fen;
             continue;
         }
         // Ordering memory pointing at real moves of the position: they must not come twice.
-        pos.debut_coups[0] = 0;
-        const int fin = genere_coups(camp, 0);
+        fil.pos.debut_coups[0] = 0;
+        const int fin = genere_coups(fil.pos, camp, 0);
         // Killers are quiet moves by construction (only those are remembered).
         auto calme = [](Coup c) { return (c & MASQUE_PRISE_OU_PROMOTION) == 0; };
-        if (fin > 0) rech.coup_hash[PLY] = pos.pile_coups[fin / 2];
-        if (fin > 2 && calme(pos.pile_coups[fin - 1])) rech.coup_tueur_1[PLY] = pos.pile_coups[fin - 1];
-        if (fin > 3 && calme(pos.pile_coups[fin - 2])) rech.coup_tueur_2[PLY] = pos.pile_coups[fin - 2];
-        if (fin > 4) racine.pv_precedente[PLY] = pos.pile_coups[1];
-        rech.suivi_pv = 1;
+        if (fin > 0) fil.rech.coup_hash[PLY] = fil.pos.pile_coups[fin / 2];
+        if (fin > 2 && calme(fil.pos.pile_coups[fin - 1])) fil.rech.coup_tueur_1[PLY] = fil.pos.pile_coups[fin - 1];
+        if (fin > 3 && calme(fil.pos.pile_coups[fin - 2])) fil.rech.coup_tueur_2[PLY] = fil.pos.pile_coups[fin - 2];
+        if (fin > 4) fil.racine.pv_precedente[PLY] = fil.pos.pile_coups[1];
+        fil.rech.suivi_pv = 1;
         banc::prepare_ply(PLY);
-        demarre_selection(PLY, PHASE_HASH);
+        demarre_selection(fil, PLY, PHASE_HASH);
         std::vector<Coup> vus;
         Coup m;
-        for (int i = 0; (m = selection_coup(camp, PLY, i)) != 0; i++) vus.push_back(m);
+        for (int i = 0; (m = selection_coup(fil, camp, PLY, i)) != 0; i++) vus.push_back(m);
         std::vector<Coup> tries = vus;
         std::sort(tries.begin(), tries.end());
         EXPECT_EQ(std::adjacent_find(tries.begin(), tries.end()), tries.end()) << "a move came twice: " << p.fen;
         EXPECT_EQ(int(vus.size()), fin) << p.fen;
-        demarre_selection(PLY, PHASE_HASH);
+        demarre_selection(fil, PLY, PHASE_HASH);
         EXPECT_EQ(legaux_parmi_tendus(camp, PLY, false), p.d1) << p.fen;
     }
     EXPECT_GT(en_echec, 0) << "the suite should hold positions in check";
@@ -157,36 +159,36 @@ TEST(SelectionCoup, EveryMoveOnceOnThePerftSuite) {
 // picker lists exactly the legal moves that making each move finds.
 int compare_evasions(int camp, int ply, int reste, int* noeuds_en_echec) {
     int erreurs = 0;
-    if (case_attaquee(pos.case_roi[camp], camp ^ 1)) {
+    if (case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
         (*noeuds_en_echec)++;
-        pos.debut_coups[ply + 1] = pos.debut_coups[ply];
-        const int fin = genere_coups(camp, ply);
+        fil.pos.debut_coups[ply + 1] = fil.pos.debut_coups[ply];
+        const int fin = genere_coups(fil.pos, camp, ply);
         std::vector<Coup> legaux;
-        for (int i = pos.debut_coups[ply]; i < fin; i++) {
-            const Coup m = pos.pile_coups[i];
-            joue_coup(camp, ply, m);
-            if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) legaux.push_back(m);
-            dejoue_coup(camp, ply, m);
+        for (int i = fil.pos.debut_coups[ply]; i < fin; i++) {
+            const Coup m = fil.pos.pile_coups[i];
+            joue_coup(fil.pos, camp, ply, m);
+            if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux.push_back(m);
+            dejoue_coup(fil.pos, camp, ply, m);
         }
-        demarre_selection(ply, PHASE_CALMES);
+        demarre_selection(fil, ply, PHASE_CALMES);
         std::vector<Coup> evasions;
         Coup m;
-        for (int i = 0; (m = selection_coup_echec(camp, ply, i)) != 0; i++) evasions.push_back(m);
+        for (int i = 0; (m = selection_coup_echec(fil, camp, ply, i)) != 0; i++) evasions.push_back(m);
         std::sort(legaux.begin(), legaux.end());
         std::sort(evasions.begin(), evasions.end());
         if (legaux != evasions) erreurs++;
     }
     if (reste == 0) return erreurs;
-    pos.debut_coups[ply + 1] = pos.debut_coups[ply];
-    const int fin = genere_coups(camp, ply);
-    for (int i = pos.debut_coups[ply]; i < fin; i++) {
-        const Coup m = pos.pile_coups[i];
-        joue_coup(camp, ply, m);
-        if (!case_attaquee(pos.case_roi[camp], camp ^ 1)) {
-            pos.debut_coups[ply + 1] = fin;
+    fil.pos.debut_coups[ply + 1] = fil.pos.debut_coups[ply];
+    const int fin = genere_coups(fil.pos, camp, ply);
+    for (int i = fil.pos.debut_coups[ply]; i < fin; i++) {
+        const Coup m = fil.pos.pile_coups[i];
+        joue_coup(fil.pos, camp, ply, m);
+        if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
+            fil.pos.debut_coups[ply + 1] = fin;
             erreurs += compare_evasions(camp ^ 1, ply + 1, reste - 1, noeuds_en_echec);
         }
-        dejoue_coup(camp, ply, m);
+        dejoue_coup(fil.pos, camp, ply, m);
     }
     return erreurs;
 }
@@ -198,7 +200,7 @@ TEST(SelectionCoupEchec, EvasionsAreExactlyTheLegalMoves) {
     int en_echec = 0;
     for (std::size_t k = 0; k < suite.size(); k += 8) {
         banc::pose(suite[k].fen.c_str());
-        for (int p = 1; p < 6; p++) pos.etat_ply[p] = pos.etat_ply[0];
+        for (int p = 1; p < 6; p++) fil.pos.etat_ply[p] = fil.pos.etat_ply[0];
         EXPECT_EQ(compare_evasions(banc::trait(), 0, 3, &en_echec), 0) << suite[k].fen;
     }
     EXPECT_GT(en_echec, 100);
@@ -210,34 +212,34 @@ TEST(SelectionCoupEchec, KingCannotStepIntoAttack) {
     // rank, d2 on the bishop's diagonal; the king can only take the knight or go to f2.
     banc::pose("4k3/8/8/8/1b6/8/4n3/r3K3 w - -");
     banc::prepare_ply(PLY);
-    demarre_selection(PLY, PHASE_CALMES);
+    demarre_selection(fil, PLY, PHASE_CALMES);
     std::vector<std::string> coups;
     Coup m;
-    for (int i = 0; (m = selection_coup_echec(BLANC, PLY, i)) != 0; i++) coups.push_back(banc::texte(m));
+    for (int i = 0; (m = selection_coup_echec(fil, BLANC, PLY, i)) != 0; i++) coups.push_back(banc::texte(m));
     // The winning capture first, by its exchange value.
     EXPECT_EQ(coups, (std::vector<std::string>{"e1e2", "e1f2"}));
-    EXPECT_EQ(nombre_evasions(PLY), 2);
+    EXPECT_EQ(nombre_evasions(fil, PLY), 2);
 }
 
 TEST(SelectionQuiescence, ThresholdDropsSmallCaptures) {
     // The queen can take an undefended knight (300) or an undefended rook (500).
     banc::pose("4k3/8/n7/5r2/8/3Q4/8/4K3 w - -");
     banc::prepare_ply(PLY);
-    demarre_selection(PLY, PHASE_CAPTURES);
-    EXPECT_EQ(banc::texte(selection_coup_quiescence(BLANC, PLY, 350, 0)), "d3f5");
-    EXPECT_EQ(selection_coup_quiescence(BLANC, PLY, 350, 1), 0u);
+    demarre_selection(fil, PLY, PHASE_CAPTURES);
+    EXPECT_EQ(banc::texte(selection_coup_quiescence(fil, BLANC, PLY, 350, 0)), "d3f5");
+    EXPECT_EQ(selection_coup_quiescence(fil, BLANC, PLY, 350, 1), 0u);
     // Without a threshold both stay, the rook first.
-    demarre_selection(PLY, PHASE_CAPTURES);
-    EXPECT_EQ(banc::texte(selection_coup_quiescence(BLANC, PLY, 0, 0)), "d3f5");
-    EXPECT_EQ(banc::texte(selection_coup_quiescence(BLANC, PLY, 0, 1)), "d3a6");
+    demarre_selection(fil, PLY, PHASE_CAPTURES);
+    EXPECT_EQ(banc::texte(selection_coup_quiescence(fil, BLANC, PLY, 0, 0)), "d3f5");
+    EXPECT_EQ(banc::texte(selection_coup_quiescence(fil, BLANC, PLY, 0, 1)), "d3a6");
 }
 
 TEST(SelectionQuiescence, LosingCapturesAreDropped) {
     // Queen takes a pawn defended by a pawn: never tried in quiescence.
     banc::pose("4k3/8/2p5/3p4/8/8/8/3QK3 w - -");
     banc::prepare_ply(PLY);
-    demarre_selection(PLY, PHASE_CAPTURES);
-    EXPECT_EQ(selection_coup_quiescence(BLANC, PLY, -1000, 0), 0u);
+    demarre_selection(fil, PLY, PHASE_CAPTURES);
+    EXPECT_EQ(selection_coup_quiescence(fil, BLANC, PLY, -1000, 0), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "search/recherche.h"
 #include "search/temps.h"
 #include "tests/commun/racine.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -290,16 +292,16 @@ TEST(ArretSurLeTemps, SuitLesReglesDArret) {
         limites_temps.limite_absolue_ms = s.absolue_ms;
         limites_temps.temps_fixe = s.fixe;
         mode_ponder = s.ponder;
-        racine.profondeur_max = s.profondeur;
-        racine.premier_coup_racine = s.premier;
-        racine.echec_bas_racine = s.echec_bas;
-        rech.score_racine = s.score;
-        racine.score_reference = s.reference;
+        fil.racine.iteration = s.profondeur;
+        fil.racine.premier_coup_racine = s.premier;
+        fil.racine.echec_bas_racine = s.echec_bas;
+        fil.rech.score_racine = s.score;
+        fil.racine.score_reference = s.reference;
         recule_horloge(s.ecoule_ms);
-        EXPECT_EQ(temps_depasse(s.mode), s.attendu);
+        EXPECT_EQ(temps_depasse(fil, s.mode), s.attendu);
     }
     mode_ponder = 0;
-    racine.premier_coup_racine = racine.echec_bas_racine = 0;
+    fil.racine.premier_coup_racine = fil.racine.echec_bas_racine = 0;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "board/bitboards.h"
 #include "board/cles.h"
 #include "board/echiquier.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +32,13 @@ void installe_fen(const char* fen) {
     static bool fait = false;
     if (!fait) {
         construit_tables();
-        met_position_depart();
+        met_position_depart(fil.pos);
         fait = true;
     }
     init_echiquier(&partie, position_depart, BLANC);
     lit_epd(fen);
     restaure_echiquier(&partie);
-    charge_position(&partie);
+    charge_position(fil.pos, &partie);
 }
 
 // The search position's own probe agrees with the probe of the same lists.
@@ -54,14 +56,14 @@ TEST(TablesEnJeu, SearchPositionProbeAgreesWithTheLists) {
         const int camp = partie.courante.trait;
         int attendu = 0, score = 12345;
         ASSERT_EQ(1, sonde_fen(fen, &attendu)) << fen;
-        ASSERT_EQ(1, sonde_tables_finales(camp, &score)) << fen;
+        ASSERT_EQ(1, sonde_tables_finales(fil.pos, camp, &score)) << fen;
         EXPECT_EQ(attendu, score) << fen;
     }
     installe_fen(KQKR);
     int score = 12345;
-    EXPECT_EQ(0, sonde_tables_finales(partie.courante.trait, &score));
+    EXPECT_EQ(0, sonde_tables_finales(fil.pos, partie.courante.trait, &score));
     installe_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    EXPECT_EQ(0, sonde_tables_finales(BLANC, &score));
+    EXPECT_EQ(0, sonde_tables_finales(fil.pos, BLANC, &score));
 }
 
 // A working directory of its own for the engine's log.

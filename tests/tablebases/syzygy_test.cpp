@@ -7,6 +7,7 @@
 
 #include "board/echiquier.h"
 #include "book/san.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 #include "tests/commun/donnees.h"
@@ -126,8 +127,8 @@ TEST(Syzygy, ProbesAgreeWithFathom) {
         {"7k/8/8/3pP3/8/8/8/K7 w - - 0 1", TB_NULLE, 0},
     };
     for (const Cas& c : cas) {
-        ASSERT_TRUE(pgn_position_fen(c.fen)) << c.fen;
-        const PositionSyzygy p = position_syzygy_recherche(pgn_camp(), 0);
+        ASSERT_TRUE(pgn_position_fen(fil.pos, c.fen)) << c.fen;
+        const PositionSyzygy p = position_syzygy_recherche(fil.pos, pgn_camp(), 0);
         EXPECT_EQ(c.wdl, sonde_wdl(p)) << c.fen;
         int wdl = 99, dtz = 99;
         ASSERT_TRUE(sonde_dtz(p, wdl, dtz)) << c.fen;
@@ -135,10 +136,10 @@ TEST(Syzygy, ProbesAgreeWithFathom) {
         EXPECT_EQ(c.dtz, dtz < 0 ? -dtz : dtz) << c.fen;
     }
     // More men than the tables, or a castling right: no answer.
-    ASSERT_TRUE(pgn_position_fen("4k3/8/8/8/8/8/2PPP3/4K3 w - - 0 1"));
-    EXPECT_EQ(TB_ECHEC, sonde_wdl(position_syzygy_recherche(pgn_camp(), 0)));
-    ASSERT_TRUE(pgn_position_fen("4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"));
-    EXPECT_EQ(TB_ECHEC, sonde_wdl(position_syzygy_recherche(pgn_camp(), 0)));
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "4k3/8/8/8/8/8/2PPP3/4K3 w - - 0 1"));
+    EXPECT_EQ(TB_ECHEC, sonde_wdl(position_syzygy_recherche(fil.pos, pgn_camp(), 0)));
+    ASSERT_TRUE(pgn_position_fen(fil.pos, "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1"));
+    EXPECT_EQ(TB_ECHEC, sonde_wdl(position_syzygy_recherche(fil.pos, pgn_camp(), 0)));
     init_syzygy("");
     EXPECT_EQ(0, syzygy_pieces_max);
 }

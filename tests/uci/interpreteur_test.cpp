@@ -24,6 +24,8 @@
 #include "uci/demarrage.h"
 #include "uci/go.h"
 #include "uci/options.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ protected:
         reinitialise_interpreteur();
         commande("position startpos");
         derniere_position[0] = 0;
-        etat_bibliotheque = 0;
+        recherches_depuis_livre = 0;
     }
 };
 
@@ -252,11 +254,11 @@ TEST_F(Interpreteur, BookCounterComesBackToOneForANewOrShorterGame) {
         {4, "position startpos moves e2e4 e7e5 g1f3", 1},
     };
     for (const auto& c : cas) {
-        etat_bibliotheque = c.avant;
+        recherches_depuis_livre = c.avant;
         commande(c.commande);
-        EXPECT_EQ(etat_bibliotheque, c.apres) << c.avant << " " << c.commande;
+        EXPECT_EQ(recherches_depuis_livre, c.apres) << c.avant << " " << c.commande;
     }
-    etat_bibliotheque = 0;
+    recherches_depuis_livre = 0;
 }
 
 TEST_F(Interpreteur, GoLimits) {
@@ -303,10 +305,10 @@ TEST_F(Interpreteur, GoLimits) {
         EXPECT_EQ(limites_temps.increment_ms, c.increment) << c.go;
         EXPECT_EQ(limites_temps.temps_fixe, c.temps_fixe) << c.go;
         EXPECT_EQ(limites_go.duree_fixe_ms, c.duree) << c.go;
-        EXPECT_EQ(racine.profondeur_max, c.profondeur_max) << c.go;
+        EXPECT_EQ(limites_go.profondeur, c.profondeur_max) << c.go;
         EXPECT_EQ(limites_temps.mort_subite, c.mort_subite) << c.go;
         EXPECT_EQ(mode_ponder, c.ponder) << c.go;
-        EXPECT_EQ(pos.camp_programme, NOIR) << c.go;
+        EXPECT_EQ(fil.pos.camp_programme, NOIR) << c.go;
     }
 }
 
@@ -365,17 +367,17 @@ TEST_F(Interpreteur, MovesToGoNotesTheClockAndNeverDividesByNothing) {
 
 TEST_F(Interpreteur, NewGameClearsTheHistoryAndTheLearningReference) {
     commande("position startpos moves e2e4");
-    rech.historique[0][12 + 64 * 28] = 1234;
+    fil.rech.historique[0][12 + 64 * 28] = 1234;
     score_apprentissage = 55;
     commande("position startpos moves e2e4 e7e5");  // continues
     char vide[] = "";
     prepare_recherche(vide);
-    EXPECT_EQ(rech.historique[0][12 + 64 * 28], 1234);
+    EXPECT_EQ(fil.rech.historique[0][12 + 64 * 28], 1234);
     EXPECT_EQ(score_apprentissage, 55);
     commande("position startpos moves d2d4");  // another game
     char vide2[] = "";
     prepare_recherche(vide2);
-    EXPECT_EQ(rech.historique[0][12 + 64 * 28], 0);
+    EXPECT_EQ(fil.rech.historique[0][12 + 64 * 28], 0);
     EXPECT_EQ(score_apprentissage, 30001);
 }
 
@@ -488,8 +490,8 @@ TEST_F(Interpreteur, VeryLongMoveListsKeepTheRightPosition) {
     commande(ligne);
     EXPECT_EQ(fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq");
     EXPECT_LT(partie.nb_coups, PLIS_PARTIE_MAX + 1);
-    cle_plateau(partie.courante.cases);
-    EXPECT_EQ(partie.cles[partie.nb_coups], pos.cle_position);
+    fil.pos.cle_position = cle_plateau(partie.courante.cases);
+    EXPECT_EQ(partie.cles[partie.nb_coups], fil.pos.cle_position);
 }
 
 TEST(ConvertitEntier, LeadingDigitsOnly) {
@@ -508,7 +510,7 @@ TEST(Demarrage, AnnouncedDefaultsLearningOffStartPosition) {
     initialise_programme();
     EXPECT_LE(std::int64_t(48) * entrees_hash, 1 << 20);
     EXPECT_GT(std::int64_t(48) * entrees_hash, 1 << 19);
-    EXPECT_EQ(etat_bibliotheque, 0);
+    EXPECT_EQ(recherches_depuis_livre, 0);
     EXPECT_EQ(option_bibliotheque, 1);
     EXPECT_EQ(option_apprentissage, 0);
     EXPECT_EQ(fin_programme, 0);
@@ -552,7 +554,7 @@ TEST(Demarrage, BookDirectoryIsTheInstalledOneOnlyWhenTheWorkingDirectoryHasNoBo
         EXPECT_STREQ(repertoire_bibliotheque, (k.attendu_systeme ? systeme : travail_reel).c_str())
             << k.ici << k.installe << k.systeme_connu;
         // OwnBook is on from the start: the book found is open.
-        EXPECT_EQ(etat_bibliotheque, k.ici || k.attendu_systeme ? 1 : 0) << k.ici << k.installe;
+        EXPECT_EQ(recherches_depuis_livre, k.ici || k.attendu_systeme ? 1 : 0) << k.ici << k.installe;
         ferme_bibliotheque();
     }
     repertoire_systeme = systeme_avant;

@@ -15,6 +15,8 @@
 #include "search/selectivite.h"
 #include "platform/interface.h"
 #include "tests/commun/racine.h"
+#include "search/fil.h"
+#include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -27,16 +29,16 @@ constexpr Coup E7E5 = fait_coup(E7, E5, PION);
 
 void ligne_pv(std::initializer_list<Coup> coups) {
     int i = 0;
-    for (Coup c : coups) rech.pv[0][i++] = c;
-    rech.pv[0][i] = 0;
-    rech.longueur_pv[0] = i;
+    for (Coup c : coups) fil.rech.pv[0][i++] = c;
+    fil.rech.pv[0][i] = 0;
+    fil.rech.longueur_pv[0] = i;
 }
 
 void fixe_compteurs(long n, long tb, long beta, long premier) {
-    compteurs.noeuds = n;
-    compteurs.succes_tb = tb;
-    compteurs.coupures_beta = beta;
-    compteurs.coupures_premier_coup = premier;
+    fil.compteurs.noeuds = n;
+    fil.compteurs.succes_tb = tb;
+    fil.compteurs.coupures_beta = beta;
+    fil.compteurs.coupures_premier_coup = premier;
 }
 
 // The output of one line, its time shown as "T" and its speed as "N" once checked: the
@@ -45,7 +47,7 @@ void fixe_compteurs(long n, long tb, long beta, long premier) {
 std::string sortie_ligne_pv(int profondeur, int score, char marque, std::int64_t ms) {
     recule_horloge(ms);
     testing::internal::CaptureStdout();
-    affiche_ligne_pv(profondeur, score, marque);
+    affiche_ligne_pv(fil, profondeur, score, marque);
     std::string s = testing::internal::GetCapturedStdout();
     const std::size_t t = s.find(" time ");
     if (t == std::string::npos) return s;
@@ -57,7 +59,7 @@ std::string sortie_ligne_pv(int profondeur, int score, char marque, std::int64_t
     const std::size_t n = s.find("info nps ");
     if (n != std::string::npos) {
         const std::size_t d = n + 9, f = s.find_first_of(" \n", d);
-        EXPECT_EQ(std::stoll(s.substr(d, f - d)), compteurs.noeuds * 1000 / temps) << s;
+        EXPECT_EQ(std::stoll(s.substr(d, f - d)), fil.compteurs.noeuds * 1000 / temps) << s;
         s = s.substr(0, d) + "N" + s.substr(f);
     }
     return s;
@@ -146,33 +148,33 @@ TEST(LignePrincipale, RepeteeSeulementQuandAutreChoseLaSuit) {
         int repetee;  // the line of the output shown again, -1 for none
     } cas[] = {
         {"no line", [] { ecrit_interface("info depth 1 nodes 1\n"); }, -1},
-        {"the final line and its speed", [] { recule_horloge(2000); affiche_ligne_pv(5, 31, '>'); }, -1},
+        {"the final line and its speed", [] { recule_horloge(2000); affiche_ligne_pv(fil, 5, 31, '>'); }, -1},
         {"a mate message after the line",
          [] {
              recule_horloge(0);
-             affiche_ligne_pv(5, 31, '>');
+             affiche_ligne_pv(fil, 5, 31, '>');
              ecrit_interface("info string Detection de MAT : 29997 MAT02\n");
          },
          0},
         {"a line, a new depth, a line",
          [] {
              recule_horloge(2000);
-             affiche_ligne_pv(5, 31, ':');
+             affiche_ligne_pv(fil, 5, 31, ':');
              ecrit_interface("info depth 6 nodes 9000\n");
-             affiche_ligne_pv(6, 25, ':');
+             affiche_ligne_pv(fil, 6, 25, ':');
          },
          -1},
-        {"three lines", [] { affiche_lignes_multiples(trois_lignes, 3); }, 0},
+        {"three lines", [] { affiche_lignes_multiples(fil, trois_lignes, 3); }, 0},
         {"three lines, then a new depth",
          [] {
-             affiche_lignes_multiples(trois_lignes, 3);
+             affiche_lignes_multiples(fil, trois_lignes, 3);
              ecrit_interface("info depth 6 nodes 9000\n");
          },
          0},
         {"a line of the search before",
          [] {
              recule_horloge(0);
-             affiche_ligne_pv(5, 31, '>');
+             affiche_ligne_pv(fil, 5, 31, '>');
              oublie_ligne_principale();
              ecrit_interface("info depth 1 nodes 1\n");
          },
@@ -239,13 +241,13 @@ TEST_F(Journal, TraceDesLignesPv) {
     fixe_compteurs(12345, 0, 0, 0);
     testing::internal::CaptureStdout();
     recule_horloge(0);
-    affiche_ligne_pv(5, 31, '>');
+    affiche_ligne_pv(fil, 5, 31, '>');
     recule_horloge(2200);
-    affiche_ligne_pv(6, -120, '+');
+    affiche_ligne_pv(fil, 6, -120, '+');
     recule_horloge(2200);
-    affiche_ligne_pv(12, 29995, ':');
+    affiche_ligne_pv(fil, 12, 29995, ':');
     recule_horloge(2200);
-    affiche_ligne_pv(12, -29996, '-');
+    affiche_ligne_pv(fil, 12, -29996, '-');
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(contenu(),
               " 5->     12345    0s  0.31 e2e4 e7e5\n"
@@ -255,27 +257,27 @@ TEST_F(Journal, TraceDesLignesPv) {
 }
 
 void compteurs_statistiques() {
-    compteurs.noeuds = 200000;
-    compteurs.noeuds_recherche = 50000;
-    compteurs.noeuds_quiescence = 150000;
-    eval.compteur_evaluations = 120000;
-    compteurs.coupures_coup_nul = 300;
-    compteurs.essais_coup_nul = 400;
-    compteurs.extensions_echecs = 11;
-    compteurs.extensions_recaptures = 12;
-    compteurs.extensions_coup_unique = 13;
-    compteurs.extensions_menace_mat = 14;
-    compteurs.sondes_tb = 0;
-    compteurs.succes_tb = 0;
-    cache_pions.appels_pions = 1000;
-    cache_pions.reprises_pions = 600;
-    cache_pions.succes_table_pions = 300;
+    fil.compteurs.noeuds = 200000;
+    fil.compteurs.noeuds_recherche = 50000;
+    fil.compteurs.noeuds_quiescence = 150000;
+    fil.eval.compteur_evaluations = 120000;
+    fil.compteurs.coupures_coup_nul = 300;
+    fil.compteurs.essais_coup_nul = 400;
+    fil.compteurs.extensions_echecs = 11;
+    fil.compteurs.extensions_recaptures = 12;
+    fil.compteurs.extensions_coup_unique = 13;
+    fil.compteurs.extensions_menace_mat = 14;
+    fil.compteurs.sondes_tb = 0;
+    fil.compteurs.succes_tb = 0;
+    fil.cache_pions.appels_pions = 1000;
+    fil.cache_pions.reprises_pions = 600;
+    fil.cache_pions.succes_table_pions = 300;
 }
 
 TEST_F(Journal, BlocDeStatistiques) {
     compteurs_statistiques();
     recule_horloge(2100);
-    affiche_statistiques(29995);
+    affiche_statistiques(fil, 29995);
     EXPECT_EQ(contenu(),
               "Mat en 3 coups\n"
               "Nombre noeuds=200000 noeuds (50000/150000) (25%/75%) Nombre evaluations=120000\n"
@@ -288,13 +290,13 @@ TEST_F(Journal, BlocDeStatistiques) {
 
 TEST_F(Journal, BlocSansDivisionParZero) {
     compteurs_statistiques();
-    compteurs.noeuds = compteurs.noeuds_recherche = compteurs.noeuds_quiescence = 0;
-    compteurs.essais_coup_nul = compteurs.coupures_coup_nul = 0;
-    cache_pions.appels_pions = 0;
-    compteurs.sondes_tb = 8;
-    compteurs.succes_tb = 2;
+    fil.compteurs.noeuds = fil.compteurs.noeuds_recherche = fil.compteurs.noeuds_quiescence = 0;
+    fil.compteurs.essais_coup_nul = fil.compteurs.coupures_coup_nul = 0;
+    fil.cache_pions.appels_pions = 0;
+    fil.compteurs.sondes_tb = 8;
+    fil.compteurs.succes_tb = 2;
     recule_horloge(0);
-    affiche_statistiques(29901);  // the info line shows a mate, the block does not
+    affiche_statistiques(fil, 29901);  // the info line shows a mate, the block does not
     EXPECT_EQ(contenu(),
               "Nombre noeuds=0 noeuds (0/0) (0%/0%) Nombre evaluations=120000\n"
               "Statistique coup nul : 0/0 0%\n"
@@ -324,7 +326,7 @@ TEST(JournalFichier, DebugOnOuvreEtOffFerme) {
 
 std::string annonce(int apres_coup, int score, int camp) {
     testing::internal::CaptureStdout();
-    annonce_fin_partie(apres_coup, score, camp);
+    annonce_fin_partie(fil, apres_coup, score, camp);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -353,8 +355,8 @@ TEST(FinDePartie, Messages) {
     for (const CasFin& c : cas) {
         SCOPED_TRACE(c.nom);
         place_position(c.fen);
-        prepare_evaluation();
-        prepare_racine();
+        prepare_evaluation(fil);
+        prepare_racine(fil);
         EXPECT_EQ(annonce(c.apres_coup, c.score, c.camp), c.message);
     }
 }
@@ -362,11 +364,11 @@ TEST(FinDePartie, Messages) {
 // Plays knight moves back and forth from the start position.
 void va_et_vient(int plis) {
     const char* coups[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    for (int i = 0; i < plis; i++) joue_coup_texte(&partie, coups[i % 4]);
+    for (int i = 0; i < plis; i++) joue_coup_texte(fil.pos, &partie, coups[i % 4]);
     programme_au_trait(&partie);
-    charge_position(&partie);
-    prepare_evaluation();
-    prepare_racine();
+    charge_position(fil.pos, &partie);
+    prepare_evaluation(fil);
+    prepare_racine(fil);
 }
 
 TEST(FinDePartie, NulleParRepetitionEtParLaRegleDesCinquanteCoups) {
@@ -385,17 +387,17 @@ TEST(FinDePartie, NulleParRepetitionEtParLaRegleDesCinquanteCoups) {
         SCOPED_TRACE(c.plis);
         place_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
         va_et_vient(c.plis);
-        EXPECT_EQ(test_nulle(), c.nulle);
+        EXPECT_EQ(test_nulle(fil), c.nulle);
         EXPECT_EQ(annonce(1, 0, partie.courante.trait ^ 1), c.message);
     }
 }
 
 TEST(FinDePartie, UnCoupIrreversibleRemetLeCompteAZero) {
     place_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    for (const char* c : {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4", "g8f6", "g1f3", "f6g8", "f3g1"}) joue_coup_texte(&partie, c);
+    for (const char* c : {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4", "g8f6", "g1f3", "f6g8", "f3g1"}) joue_coup_texte(fil.pos, &partie, c);
     programme_au_trait(&partie);
-    charge_position(&partie);
-    EXPECT_EQ(test_nulle(), 0);
+    charge_position(fil.pos, &partie);
+    EXPECT_EQ(test_nulle(fil), 0);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #      talvor.exe Windows pipes as a Windows GUI does;
 #   4. bench under Wine against the Linux build: the same node count on both (the
 #      signature of tests/signature.sh) and the ratio of their speeds;
-#   5. a short match against Stockfish at limited strength (tests/match/match.py),
-#      every move judged, no illegal move, crash or time forfeit allowed;
+#      Then bench 7 on one thread and on two: the ratio of their speeds;
+#   5. a short match against Stockfish at limited strength (tests/match/match.py), on
+#      two threads, every move judged, no illegal move, crash or time forfeit allowed;
 #   6. the tablebases: Syzygy WDL, DTZ and root choice against Debian's fathom on 200
 #      random positions (tests/tablebases/oracle_syzygy.py), a won KBNvK ending played
 #      out against Stockfish with the tables (tests/match/finales.py), and a Gaviota
@@ -95,12 +96,18 @@ for f in linux windows; do
     fi
 done
 echo "signature $attendu on both"
+# Helper threads search under Windows too: bench 7 on one thread, then on two.
+for n in 1 2; do
+    "$wine" "$windows/talvor-tools.exe" bench 7 --threads $n | tr -d '\r' > "$travail/bench-fils-$n.txt"
+done
+python3 -c "import sys; print(f'nps Windows/Wine, 2 threads over 1: {int(sys.argv[2]) / int(sys.argv[1]):.2f}')" \
+    "$(sed -n 's/^Nodes\/second: *//p' "$travail/bench-fils-1.txt")" "$(sed -n 's/^Nodes\/second: *//p' "$travail/bench-fils-2.txt")"
 
 echo "== 5. match under Wine against Stockfish"
 cd "$travail"
 python3 "$racine/tests/match/match.py" --launcher "$wine" --talvor "$windows/talvor.exe" \
     --opponent stockfish --elo 1500 --games "${TALVOR_PARTIES:-4}" --tc "${TALVOR_CADENCE:-3+0.03}" \
-    --pgn "$travail/windows.pgn"
+    --option Threads=2 --pgn "$travail/windows.pgn"
 
 echo "== 6. tablebases under Wine"
 syzygy="$racine/../shared/testdata/syzygy"

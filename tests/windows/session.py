@@ -110,6 +110,7 @@ def main():
     verifie(ligne is not None, "uci answered with uciok")
     verifie(any(l.startswith("id name Talvor") for l in recues), "id name announced")
     verifie(any(l.startswith("option name NalimovPath") for l in recues), "options announced")
+    verifie("option name Threads type spin default 1 min 1 max 256" in recues, "Threads announced, 1 to 256")
     print(f"  (started and answered in {time.monotonic() - debut:.1f} s)", flush=True)
 
     p.envoie("isready")
@@ -147,6 +148,8 @@ def main():
     verifie(coup_de(ligne) in legaux, f"go with a clock: bestmove {coup_de(ligne)} is legal ({duree:.2f} s)")
     verifie(duree < 3.0, "and it kept within its clock")
 
+    # The analysis with a helper thread searching beside the main one.
+    p.envoie("setoption name Threads value 2")
     position = "position startpos moves d2d4 d7d5 c2c4 e7e6 b1c3 g8f6 c1g5"
     p.envoie(position)
     p.envoie("go infinite")
