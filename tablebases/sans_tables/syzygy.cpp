@@ -30,7 +30,7 @@ int init_syzygy(const char* chemins) {
 }
 
 // No table is ever loaded: the positions are never probed.
-PositionSyzygy position_syzygy_recherche(int, int) { return PositionSyzygy{}; }
+PositionSyzygy position_syzygy_recherche(const PositionRecherche&, int, int) { return PositionSyzygy{}; }
 PositionSyzygy position_syzygy_partie(const PositionPartie&, unsigned) { return PositionSyzygy{}; }
 
 int sonde_wdl(const PositionSyzygy&) { return TB_ECHEC; }
