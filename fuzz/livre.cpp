@@ -47,14 +47,13 @@ void demande_coup(const char* coups) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-    Fil& fil = fil_moteur();
     if (taille < 2 || taille > 1 << 16) return 0;
     harnais::etat_initial();
     static const std::vector<std::uint64_t> reelles = [] {
         init_echiquier(&partie, position_depart, BLANC);
         std::vector<std::uint64_t> c = cles_suivantes();
         init_echiquier(&partie, position_depart, BLANC);
-        joue_coup_texte(fil.pos, &partie, "e2e4");
+        joue_coup_texte(fil_moteur().pos, &partie, "e2e4");
         std::vector<std::uint64_t> apres = cles_suivantes();
         c.insert(c.end(), apres.begin(), apres.end());
         return c;
