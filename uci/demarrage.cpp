@@ -24,15 +24,16 @@
 int fin_programme = 0;
 
 Fil& fil_moteur() {
-    // Never freed: the process ends with it.
-    static Fil* const fil = new Fil;
+    // Never freed: the process ends with it. Zeroed as the old global state was: some
+    // paths (the book and PGN readers) evaluate without setting every field.
+    static Fil* const fil = new Fil();
     return *fil;
 }
 
 void renouvelle_fil_moteur() {
     Fil& fil = fil_moteur();
     fil.~Fil();
-    new (&fil) Fil;
+    new (&fil) Fil();
 }
 void (*sortie_programme)(int statut) = std::exit;
 
