@@ -98,7 +98,7 @@ inline void scrute(Fil& fil) {
     publie_noeuds(fil);
     // The clock, the budget and the input are the main thread's.
     if (!fil_principal(fil)) return;
-    if (temps_depasse(fil, 0)) arret_recherche = 1;
+    if (temps_depasse(fil, PointArret::NOEUD)) arret_recherche = 1;
     scrute_budget_noeuds(fil);
     if (entree_en_attente()) crochets.traite_commande();
 }
@@ -160,7 +160,7 @@ inline DebutCoupRacine debut_coup_racine(Fil& fil, int rang) {
     if (r.fait) return DebutCoupRacine::DEJA_FAIT;
     r.fait = true;
     r.noeuds_coup = 0;
-    if (fil_principal(fil) && temps_depasse(fil, 1)) {
+    if (fil_principal(fil) && temps_depasse(fil, PointArret::RACINE)) {
         arret_recherche = 1;
         return DebutCoupRacine::ARRET;
     }
@@ -190,7 +190,7 @@ inline bool cherche_coup(Fil& fil, int camp, int nd, int ply, int legaux, int al
     }
     *v = cherche_enfant(fil, camp, nd, ply, alpha, alpha + 1, echec);
     if (*v > alpha && *v < beta) {
-        if (ply == 0 && fil_principal(fil) && temps_depasse(fil, 1)) {
+        if (ply == 0 && fil_principal(fil) && temps_depasse(fil, PointArret::RACINE)) {
             arret_recherche = 1;
             return true;
         }

@@ -167,21 +167,28 @@ void annonce_limites_temps() {
                     t.restant_s, t.limite_s, t.limite_absolue_s);
 }
 
-int temps_depasse(Fil& fil, int mode) {
-    if (mode_ponder) return 0;
-    if (fil.racine.premier_coup_racine) mode = 1;
-    if (fil.racine.iteration == 1) return 0;  // the first iteration always completes
+// Falls of the root score below the previous iteration's, in centipawns: within the first
+// the search keeps its time; within the second it may finish a root move past 2L.
+constexpr int BAISSE_TOLEREE = 25;
+constexpr int BAISSE_SERIEUSE = 66;
+
+bool temps_depasse(Fil& fil, PointArret point) {
+    if (mode_ponder) return false;
+    if (fil.racine.iteration == 1) return false;  // the first iteration always completes
+    const bool racine = point == PointArret::RACINE || fil.racine.premier_coup_racine;
     const std::int64_t t = temps_ecoule_ms();
     const std::int64_t L = limites_temps.limite_ms;
-    if (t < L) return 0;
-    if (limites_temps.temps_fixe) return 1;
-    if (t > limites_temps.limite_absolue_ms) return 1;
-    if (fil.rech.score_racine >= fil.racine.score_reference - 25 && !fil.racine.echec_bas_racine) return t > 2 * L ? 1 : mode;
+    if (t < L) return false;
+    if (limites_temps.temps_fixe || t > limites_temps.limite_absolue_ms) return true;
+    const bool echec_bas = fil.racine.echec_bas_racine;
+    const int score = fil.rech.score_racine;
+    const int reference = fil.racine.score_reference;
+    if (score >= reference - BAISSE_TOLEREE && !echec_bas) return t > 2 * L || racine;
     // The score has fallen, or the iteration failed low: take more time.
-    if (fil.racine.premier_coup_racine && !fil.racine.echec_bas_racine) return 1;
-    if (t < 2 * L) return 0;
-    if (fil.rech.score_racine >= fil.racine.score_reference - 66 && !fil.racine.echec_bas_racine) return mode;
-    return t >= 5 * L ? 1 : 0;
+    if (fil.racine.premier_coup_racine && !echec_bas) return true;
+    if (t < 2 * L) return false;
+    if (score >= reference - BAISSE_SERIEUSE && !echec_bas) return racine;
+    return t >= 5 * L;
 }
 
 void prend_limites_go(const LimitesGo& l, int trait, std::int64_t deja_pris_ms) {

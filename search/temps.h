@@ -80,5 +80,8 @@ void sans_limite_de_temps();
 // Prints the limits of the search that starts now.
 void annonce_limites_temps();
 
-// 0 continue, 1 stop. Mode 0: node poll; mode 1: before a root move or re-search.
-int temps_depasse(Fil& fil, int mode);
+// Where the clock is read: at a node poll the search may still finish its root move;
+// before a root move or a re-search it stops as soon as the time is up.
+enum class PointArret { NOEUD, RACINE };
+// Whether the search must stop now.
+bool temps_depasse(Fil& fil, PointArret point);

@@ -257,31 +257,33 @@ TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
 struct Scenario {
     const char* nom;
     std::int64_t ecoule_ms;
-    int mode, fixe, ponder, profondeur, premier, echec_bas, score, reference;
-    int attendu;
+    PointArret point;
+    int fixe, ponder, profondeur, premier, echec_bas, score, reference;
+    bool attendu;
     std::int64_t absolue_ms = 6000;
 };
 
-// L = 1000 ms, A = 6000 ms unless a case says otherwise.
+// L = 1000 ms, A = 6000 ms unless a case says otherwise; N a node poll, R before a root move.
+constexpr PointArret N = PointArret::NOEUD, R = PointArret::RACINE;
 const Scenario scenarios[] = {
-    {"before L", 900, 1, 0, 0, 5, 0, 0, 10, 10, 0},
-    {"ponder never stops", 100000, 1, 0, 1, 5, 0, 0, 10, 10, 0},
-    {"first iteration completes", 100000, 1, 0, 0, 1, 0, 0, 10, 10, 0},
-    {"fixed time stops at L", 1000, 0, 1, 0, 5, 0, 0, 10, 10, 1},
-    {"steady score, node poll, past L", 1500, 0, 0, 0, 5, 0, 0, 10, 10, 0},
-    {"steady score, before a root move, past L", 1500, 1, 0, 0, 5, 0, 0, 10, 10, 1},
-    {"steady score, past 2L", 2100, 0, 0, 0, 5, 0, 0, 10, 10, 1},
-    {"first root move, past L", 1100, 0, 0, 0, 5, 1, 0, 10, 10, 1},
-    {"score fell by 30, past L", 1500, 1, 0, 0, 5, 0, 0, -20, 10, 0},
-    {"score fell by 30, past 2L, root", 2100, 1, 0, 0, 5, 0, 0, -20, 10, 1},
-    {"score fell by 30, past 2L, node", 2100, 0, 0, 0, 5, 0, 0, -20, 10, 0},
-    {"fell by 100, past 2L", 2100, 1, 0, 0, 5, 0, 0, -90, 10, 0},
-    {"fell by 100, at 5L", 5000, 0, 0, 0, 5, 0, 0, -90, 10, 1},
-    {"failed low, past 2L", 3000, 1, 0, 0, 5, 1, 1, 10, 10, 0},
-    {"past A", 6100, 0, 0, 0, 5, 0, 1, -90, 10, 1},
+    {"before L", 900, R, 0, 0, 5, 0, 0, 10, 10, 0},
+    {"ponder never stops", 100000, R, 0, 1, 5, 0, 0, 10, 10, 0},
+    {"first iteration completes", 100000, R, 0, 0, 1, 0, 0, 10, 10, 0},
+    {"fixed time stops at L", 1000, N, 1, 0, 5, 0, 0, 10, 10, 1},
+    {"steady score, node poll, past L", 1500, N, 0, 0, 5, 0, 0, 10, 10, 0},
+    {"steady score, before a root move, past L", 1500, R, 0, 0, 5, 0, 0, 10, 10, 1},
+    {"steady score, past 2L", 2100, N, 0, 0, 5, 0, 0, 10, 10, 1},
+    {"first root move, past L", 1100, N, 0, 0, 5, 1, 0, 10, 10, 1},
+    {"score fell by 30, past L", 1500, R, 0, 0, 5, 0, 0, -20, 10, 0},
+    {"score fell by 30, past 2L, root", 2100, R, 0, 0, 5, 0, 0, -20, 10, 1},
+    {"score fell by 30, past 2L, node", 2100, N, 0, 0, 5, 0, 0, -20, 10, 0},
+    {"fell by 100, past 2L", 2100, R, 0, 0, 5, 0, 0, -90, 10, 0},
+    {"fell by 100, at 5L", 5000, N, 0, 0, 5, 0, 0, -90, 10, 1},
+    {"failed low, past 2L", 3000, R, 0, 0, 5, 1, 1, 10, 10, 0},
+    {"past A", 6100, N, 0, 0, 5, 0, 1, -90, 10, 1},
     // A under 5L: the absolute limit alone stops a search that fails low.
-    {"failed low, past A = 3L", 3100, 0, 0, 0, 5, 0, 1, -90, 10, 1, 3000},
-    {"failed low, short of A = 3L", 2900, 0, 0, 0, 5, 0, 1, -90, 10, 0, 3000},
+    {"failed low, past A = 3L", 3100, N, 0, 0, 5, 0, 1, -90, 10, 1, 3000},
+    {"failed low, short of A = 3L", 2900, N, 0, 0, 5, 0, 1, -90, 10, 0, 3000},
 };
 
 TEST(ArretSurLeTemps, SuitLesReglesDArret) {
@@ -298,7 +300,7 @@ TEST(ArretSurLeTemps, SuitLesReglesDArret) {
         fil.rech.score_racine = s.score;
         fil.racine.score_reference = s.reference;
         recule_horloge(s.ecoule_ms);
-        EXPECT_EQ(temps_depasse(fil, s.mode), s.attendu);
+        EXPECT_EQ(temps_depasse(fil, s.point), s.attendu);
     }
     mode_ponder = 0;
     fil.racine.premier_coup_racine = fil.racine.echec_bas_racine = 0;
