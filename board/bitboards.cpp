@@ -38,7 +38,8 @@ Bitboard case_si_existe(int f, int r) { return sur_echiquier(f, r) ? masque_case
 // Squares reached from s stepping (df, dr) until the edge, s excluded.
 Bitboard rayon(int s, int df, int dr) {
     Bitboard b = 0;
-    for (int f = colonne(s) + df, r = rangee(s) + dr; sur_echiquier(f, r); f += df, r += dr) b |= masque_case[8 * r + f];
+    for (int f = colonne(s) + df, r = rangee(s) + dr; sur_echiquier(f, r); f += df, r += dr)
+        b |= masque_case[8 * r + f];
     return b;
 }
 

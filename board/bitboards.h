@@ -75,12 +75,20 @@ inline int derniere_case(Bitboard b) { return b ? 63 - __builtin_ctzll(b) : 64; 
 inline Bitboard vue_rangee(const PositionRecherche& pos, int s) {
     return attaques_rangee[s][((pos.occupation[0] | pos.occupation[1]) >> (56 - 8 * (s >> 3))) & 255];
 }
-inline Bitboard vue_colonne(const PositionRecherche& pos, int s) { return attaques_colonne[s][(pos.occupation_90 >> (56 - 8 * (s & 7))) & 255]; }
-inline Bitboard vue_a8h1(const PositionRecherche& pos, int s) { return attaques_a8h1[s][(pos.occupation_a8h1 >> decalage_a8h1[s]) & 255]; }
-inline Bitboard vue_a1h8(const PositionRecherche& pos, int s) { return attaques_a1h8[s][(pos.occupation_a1h8 >> decalage_a1h8[s]) & 255]; }
+inline Bitboard vue_colonne(const PositionRecherche& pos, int s) {
+    return attaques_colonne[s][(pos.occupation_90 >> (56 - 8 * (s & 7))) & 255];
+}
+inline Bitboard vue_a8h1(const PositionRecherche& pos, int s) {
+    return attaques_a8h1[s][(pos.occupation_a8h1 >> decalage_a8h1[s]) & 255];
+}
+inline Bitboard vue_a1h8(const PositionRecherche& pos, int s) {
+    return attaques_a1h8[s][(pos.occupation_a1h8 >> decalage_a1h8[s]) & 255];
+}
 inline Bitboard attaques_fou(const PositionRecherche& pos, int s) { return vue_a8h1(pos, s) | vue_a1h8(pos, s); }
 inline Bitboard attaques_tour(const PositionRecherche& pos, int s) { return vue_rangee(pos, s) | vue_colonne(pos, s); }
-inline Bitboard attaques_dame(const PositionRecherche& pos, int s) { return attaques_fou(pos, s) | attaques_tour(pos, s); }
+inline Bitboard attaques_dame(const PositionRecherche& pos, int s) {
+    return attaques_fou(pos, s) | attaques_tour(pos, s);
+}
 
 // Is square s attacked by a piece of colour c? Looks at the pieces only, the cheap
 // tests first; the empty-board tests skip the occupancy lookups when no slider of c
@@ -99,6 +107,8 @@ inline bool case_attaquee_par(const PositionRecherche& pos, int s) {
                       : (attaquants_pion_noir[s] & pos.pions_noirs) != 0;
 }
 
-inline bool case_attaquee(const PositionRecherche& pos, int s, int c) { return c == BLANC ? case_attaquee_par<BLANC>(pos, s) : case_attaquee_par<NOIR>(pos, s); }
+inline bool case_attaquee(const PositionRecherche& pos, int s, int c) {
+    return c == BLANC ? case_attaquee_par<BLANC>(pos, s) : case_attaquee_par<NOIR>(pos, s);
+}
 // Squares of all pieces, of both colours, that attack s (first blockers only).
 Bitboard attaquants(const PositionRecherche& pos, int s);

@@ -18,8 +18,12 @@ struct Camp {
     static constexpr int coin_a = c == BLANC ? A1 : A8;
     static constexpr int coin_h = c == BLANC ? H1 : H8;
     static constexpr int case_roi_depart = c == BLANC ? E1 : E8;
-    static std::int32_t& materiel(PositionRecherche& pos) { return c == BLANC ? pos.materiel_blanc : pos.materiel_noir; }
-    static std::int32_t& nb_pions(PositionRecherche& pos) { return c == BLANC ? pos.nb_pions_blancs : pos.nb_pions_noirs; }
+    static std::int32_t& materiel(PositionRecherche& pos) {
+        return c == BLANC ? pos.materiel_blanc : pos.materiel_noir;
+    }
+    static std::int32_t& nb_pions(PositionRecherche& pos) {
+        return c == BLANC ? pos.nb_pions_blancs : pos.nb_pions_noirs;
+    }
     static std::int32_t& unites(PositionRecherche& pos) { return c == BLANC ? pos.unites_blanc : pos.unites_noir; }
     static Bitboard& pions(PositionRecherche& pos) { return c == BLANC ? pos.pions_blancs : pos.pions_noirs; }
     static Bitboard& tours(PositionRecherche& pos) { return c == BLANC ? pos.tours_blanches : pos.tours_noires; }

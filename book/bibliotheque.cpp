@@ -219,7 +219,8 @@ void ecrit_statistiques_bibliotheque(const StatistiquesPosition& st) {
     ecrit_interface("%s", ligne);
 }
 
-int cherche_candidats(PositionRecherche& pos, int camp, CandidatLivre* candidats, int max_candidats, std::uint64_t& total) {
+int cherche_candidats(PositionRecherche& pos, int camp, CandidatLivre* candidats, int max_candidats,
+                      std::uint64_t& total) {
     int n = 0;
     total = 0;
     for (int i = pos.debut_coups[0]; i < pos.debut_coups[1] && n < max_candidats; i++) {

@@ -76,7 +76,8 @@ struct CandidatLivre {
 
 // The moves of the root move list that lead to a book position, in list order, with
 // their records and weights; `total` is the sum of their game counts.
-int cherche_candidats(PositionRecherche& pos, int camp, CandidatLivre* candidats, int max_candidats, std::uint64_t& total);
+int cherche_candidats(PositionRecherche& pos, int camp, CandidatLivre* candidats, int max_candidats,
+                      std::uint64_t& total);
 // N x r^3 with r the share of points, or 0 for a move played in at most 9 % of the
 // games or never won with.
 float poids_candidat(const StatistiquesPosition& statistiques, std::uint64_t total);

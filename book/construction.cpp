@@ -242,7 +242,8 @@ void place_libre(Construction& c) {
         if (!ecrit_run(c.runs, c.tampon)) c.erreur = true;
         c.bilan.fichiers_temporaires++;
         c.tampon.clear();
-        if (c.runs.noms.size() >= c.options.max_runs && !regroupe_runs(c.runs, c.options.memoire_octets)) c.erreur = true;
+        if (c.runs.noms.size() >= c.options.max_runs && !regroupe_runs(c.runs, c.options.memoire_octets))
+            c.erreur = true;
     }
 }
 

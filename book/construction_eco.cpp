@@ -213,7 +213,8 @@ bool lit_fichier_eco(PositionRecherche& pos, const char* chemin, std::vector<Ent
     return pgn ? lit_pgn_eco(pos, chemin, entrees, messages) : lit_scid(texte, entrees);
 }
 
-bool construit_eco(PositionRecherche& pos, const char* chemin, const char* repertoire, bool utf8, BilanEco& bilan, std::FILE* messages) {
+bool construit_eco(PositionRecherche& pos, const char* chemin, const char* repertoire, bool utf8, BilanEco& bilan,
+                   std::FILE* messages) {
     bilan = BilanEco{};
     std::vector<EntreeEco> entrees;
     if (!lit_fichier_eco(pos, chemin, entrees, messages)) return false;

@@ -35,6 +35,7 @@ void separe_nom(const std::string& nom, std::string& ouverture, std::string& var
 bool lit_fichier_eco(PositionRecherche& pos, const char* chemin, std::vector<EntreeEco>& entrees, std::FILE* messages);
 // Writes "eco.bib" and "eco.txt" into `repertoire`; text in UTF-8 when `utf8`, else in
 // Latin-1, which is what the RTF reports expect.
-bool construit_eco(PositionRecherche& pos, const char* chemin, const char* repertoire, bool utf8, BilanEco& bilan, std::FILE* messages);
+bool construit_eco(PositionRecherche& pos, const char* chemin, const char* repertoire, bool utf8, BilanEco& bilan,
+                   std::FILE* messages);
 // Latin-1 text as UTF-8; text that is already valid UTF-8 is left as it is.
 std::string vers_utf8(const std::string& texte);

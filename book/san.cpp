@@ -12,7 +12,8 @@ namespace {
 
 int camp_pgn = BLANC;
 
-void installe_position(PositionRecherche& pos, const std::int32_t cases[64], int camp, int en_passant, int roque_blanc, int roque_noir) {
+void installe_position(PositionRecherche& pos, const std::int32_t cases[64], int camp, int en_passant, int roque_blanc,
+                       int roque_noir) {
     for (int s = 0; s < 64; s++) pos.plateau[s] = std::int8_t(cases[s]);
     pos.etat_ply[0] = EtatPly{std::uint8_t(en_passant), std::uint8_t(roque_blanc), std::uint8_t(roque_noir), 0};
     pos.indice_historique = 0;

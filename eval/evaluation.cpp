@@ -28,7 +28,8 @@ int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir)
 
 // The board walk of the middle game: every piece but the pawns, recounting them.
 int termes_pieces(FilEvaluation& fil, int ply) {
-    for (int c = 0; c < 2; c++) fil.eval.nb_cavaliers[c] = fil.eval.nb_fous[c] = fil.eval.nb_tours[c] = fil.eval.nb_dames[c] = 0;
+    for (int c = 0; c < 2; c++)
+        fil.eval.nb_cavaliers[c] = fil.eval.nb_fous[c] = fil.eval.nb_tours[c] = fil.eval.nb_dames[c] = 0;
     int p = 0;
     for (Bitboard b = fil.pos.cavaliers_blancs; b; b &= b - 1, fil.eval.nb_cavaliers[BLANC]++)
         p += evaluation_cavalier(fil, derniere_case(b), BLANC);
@@ -71,7 +72,8 @@ int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply) {
     fil.eval.compteur_evaluations++;
 
     int p = score_pions(fil);
-    if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs) p += evaluation_pions_passes(fil);
+    if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs)
+        p += evaluation_pions_passes(fil);
     p += bonus_pions_exterieurs(fil);
     if (phase_jeu != FINALE) p += termes_roque(fil, ply);
     if (fil.pos.unites_blanc > 12 && fil.pos.unites_noir > 12) {
@@ -131,7 +133,8 @@ void compte_pieces(FilEvaluation& fil) {
     fil.eval.nb_dames[BLANC] = compte_bits(fil.pos.dames_blanches);
     fil.eval.nb_dames[NOIR] = compte_bits(fil.pos.dames_noires);
     for (int c = 0; c < 2; c++) {
-        int unites = 5 * (fil.eval.nb_tours[c] + 2 * fil.eval.nb_dames[c]) + 3 * (fil.eval.nb_cavaliers[c] + fil.eval.nb_fous[c]);
+        int unites = 5 * (fil.eval.nb_tours[c] + 2 * fil.eval.nb_dames[c]) +
+                     3 * (fil.eval.nb_cavaliers[c] + fil.eval.nb_fous[c]);
         (c == BLANC ? fil.pos.unites_blanc : fil.pos.unites_noir) = unites;
     }
 }
@@ -139,7 +142,8 @@ void compte_pieces(FilEvaluation& fil) {
 
 void prepare_evaluation(FilEvaluation& fil) {
     compte_pieces(fil);
-    materiel_racine = (fil.pos.unites_blanc - fil.pos.unites_noir + fil.pos.nb_pions_blancs - fil.pos.nb_pions_noirs) * 100;
+    materiel_racine =
+        (fil.pos.unites_blanc - fil.pos.unites_noir + fil.pos.nb_pions_blancs - fil.pos.nb_pions_noirs) * 100;
 
     int phase = phase_racine(fil);
     bool efface = false;

@@ -40,7 +40,8 @@ int pieces_finale(FilEvaluation& fil, int couleur) {
     for (Bitboard b = fous; b; b &= b - 1) {
         int s = derniere_case(b);
         fil.eval.nb_fous[couleur]++;
-        v += t[FOU][s] + 2 * (4 - ecart_diagonal(s, k)) + proximite_fou[distance_roi(s, k)] + bonus_blocage(fil, s, couleur);
+        v += t[FOU][s] + 2 * (4 - ecart_diagonal(s, k)) + proximite_fou[distance_roi(s, k)] +
+             bonus_blocage(fil, s, couleur);
     }
     for (Bitboard b = tours; b; b &= b - 1) {
         fil.eval.nb_tours[couleur]++;
@@ -62,6 +63,7 @@ int pieces_finale(FilEvaluation& fil, int couleur) {
 }  // namespace
 
 int evaluation_finale(FilEvaluation& fil) {
-    for (int c = 0; c < 2; c++) fil.eval.nb_cavaliers[c] = fil.eval.nb_fous[c] = fil.eval.nb_tours[c] = fil.eval.nb_dames[c] = 0;
+    for (int c = 0; c < 2; c++)
+        fil.eval.nb_cavaliers[c] = fil.eval.nb_fous[c] = fil.eval.nb_tours[c] = fil.eval.nb_dames[c] = 0;
     return pieces_finale(fil, BLANC) - pieces_finale(fil, NOIR);
 }

@@ -32,8 +32,12 @@ const TableCases table_danger_roi = [] {
 // clang-format on
 
 namespace {
-inline Bitboard pions_de(FilEvaluation& fil, int couleur) { return couleur == BLANC ? fil.pos.pions_blancs : fil.pos.pions_noirs; }
-inline Bitboard tours_de(FilEvaluation& fil, int couleur) { return couleur == BLANC ? fil.pos.tours_blanches : fil.pos.tours_noires; }
+inline Bitboard pions_de(FilEvaluation& fil, int couleur) {
+    return couleur == BLANC ? fil.pos.pions_blancs : fil.pos.pions_noirs;
+}
+inline Bitboard tours_de(FilEvaluation& fil, int couleur) {
+    return couleur == BLANC ? fil.pos.tours_blanches : fil.pos.tours_noires;
+}
 inline int abs_int(int x) { return x < 0 ? -x : x; }
 }  // namespace
 
@@ -56,8 +60,8 @@ int evaluation_cavalier(FilEvaluation& fil, int s, int couleur) {
     int o = tables_travail[couleur][AVANT_POSTES][s];
     if (o) {
         // An outpost counts only where no enemy pawn can ever chase the knight away.
-        Bitboard chasseurs =
-            couleur == BLANC ? flancs_avant_blanc[s] & fil.pos.pions_noirs : flancs_avant_noir[s] & fil.pos.pions_blancs;
+        Bitboard chasseurs = couleur == BLANC ? flancs_avant_blanc[s] & fil.pos.pions_noirs
+                                              : flancs_avant_noir[s] & fil.pos.pions_blancs;
         if (!chasseurs) {
             v += 9 * o;
             bool defendu = couleur == BLANC ? (fil.pos.plateau[s - 7] == PION || fil.pos.plateau[s - 9] == PION)
@@ -66,7 +70,8 @@ int evaluation_cavalier(FilEvaluation& fil, int s, int couleur) {
         }
     }
     Bitboard attaques = attaques_cavalier[s];
-    int faibles = couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs : fil.cache_pions.info_pions.faibles_blancs;
+    int faibles =
+        couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs : fil.cache_pions.info_pions.faibles_blancs;
     if (attaques & pions_de(fil, ennemi) & colonnes_de_octet[faibles]) v += 5;
     if (attaques & (couleur == BLANC ? fil.pos.cavaliers_blancs : fil.pos.cavaliers_noirs)) v += 4;
     return v + bonus_blocage(fil, s, couleur);
@@ -95,7 +100,8 @@ int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
     if (phase_jeu != OUVERTURE && ((k & 7) == f || (k >> 3) == (s >> 3)) && !(entre[s][k] & propres)) v += 5;
     Bitboard colonne = masque_colonne[f];
     if (!(propres & colonne)) {
-        int faibles = couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs : fil.cache_pions.info_pions.faibles_blancs;
+        int faibles =
+            couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs : fil.cache_pions.info_pions.faibles_blancs;
         if (faibles & (0x80 >> f)) v += 4;
         if (!(adverses & colonne)) v += compte_bits(tours_de(fil, couleur) & colonne) == 2 ? 21 : 16;
         else v += 8;
@@ -113,7 +119,8 @@ int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
             if (couleur == BLANC ? s < premiere_case(propres & colonne) : s > derniere_case(propres & colonne)) v += 12;
         }
         if (passes_ennemis & bit) {
-            if (couleur == BLANC ? s < premiere_case(adverses & colonne) : s > derniere_case(adverses & colonne)) v += 12;
+            if (couleur == BLANC ? s < premiere_case(adverses & colonne) : s > derniere_case(adverses & colonne))
+                v += 12;
         }
     }
     return v + proximite_tour[distance_roi(s, k)];
@@ -122,8 +129,8 @@ int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
 int evaluation_dame(FilEvaluation& fil, int s, int couleur) {
     int k = fil.pos.case_roi[couleur ^ 1];
     int v = tables_travail[couleur][DAME][s];
-    int ecart_danger =
-        couleur == BLANC ? fil.eval.danger_roi_noir - fil.eval.danger_roi_blanc : fil.eval.danger_roi_blanc - fil.eval.danger_roi_noir;
+    int ecart_danger = couleur == BLANC ? fil.eval.danger_roi_noir - fil.eval.danger_roi_blanc
+                                        : fil.eval.danger_roi_blanc - fil.eval.danger_roi_noir;
     if (ecart_danger > 5) v += 10;
     v += 2 * (7 - abs_int((s >> 3) - (k >> 3))) - 2 * abs_int((s & 7) - (k & 7));
     if (phase_jeu != OUVERTURE && !(entre[s][k] & pions_de(fil, couleur))) v += 5;
@@ -149,9 +156,11 @@ int evaluation_roi(FilEvaluation& fil, int s, int couleur, int ply) {
 
 int termes_fous(FilEvaluation& fil) {
     int v = 0;
-    if (fil.eval.nb_fous[BLANC] == 1) v -= 2 * compte_bits(fil.pos.pions_blancs & meme_couleur(premiere_case(fil.pos.fous_blancs)));
+    if (fil.eval.nb_fous[BLANC] == 1)
+        v -= 2 * compte_bits(fil.pos.pions_blancs & meme_couleur(premiere_case(fil.pos.fous_blancs)));
     else if (fil.eval.nb_fous[BLANC] == 2) v += 20;
-    if (fil.eval.nb_fous[NOIR] == 1) v += 2 * compte_bits(fil.pos.pions_noirs & meme_couleur(premiere_case(fil.pos.fous_noirs)));
+    if (fil.eval.nb_fous[NOIR] == 1)
+        v += 2 * compte_bits(fil.pos.pions_noirs & meme_couleur(premiere_case(fil.pos.fous_noirs)));
     else if (fil.eval.nb_fous[NOIR] == 2) v -= 20;
     return v;
 }
@@ -169,8 +178,10 @@ int roque_camp(FilEvaluation& fil, int couleur, int racine, int noeud) {
     int e2 = couleur == BLANC ? E2 : E7, e3 = couleur == BLANC ? E3 : E6;
     if (p(d4) == PION && p(c2) == PION && p(e4) != PION && mineure(p(c3))) x += 5;
     if ((p(d2) == PION && fil.pos.plateau[d3]) || (p(e2) == PION && fil.pos.plateau[e3])) x += 5;
-    int abri_roi = couleur == BLANC ? fil.cache_pions.info_pions.abri_roi_blanc : fil.cache_pions.info_pions.abri_roi_noir;
-    int abri_dame = couleur == BLANC ? fil.cache_pions.info_pions.abri_dame_blanc : fil.cache_pions.info_pions.abri_dame_noir;
+    int abri_roi =
+        couleur == BLANC ? fil.cache_pions.info_pions.abri_roi_blanc : fil.cache_pions.info_pions.abri_roi_noir;
+    int abri_dame =
+        couleur == BLANC ? fil.cache_pions.info_pions.abri_dame_blanc : fil.cache_pions.info_pions.abri_dame_noir;
     int colonne_roi = fil.pos.case_roi[couleur] & 7;
     if ((racine & 3) && noeud == A_ROQUE) {
         // Castled to the wing whose pawn cover is the worse of the two.
@@ -188,8 +199,10 @@ int roque_camp(FilEvaluation& fil, int couleur, int racine, int noeud) {
 
 int termes_roque(FilEvaluation& fil, int ply) {
     int x = 0;
-    if (fil.pos.etat_ply[0].roque_blanc) x += roque_camp(fil, BLANC, fil.pos.etat_ply[0].roque_blanc, fil.pos.etat_ply[ply].roque_blanc);
-    if (fil.pos.etat_ply[0].roque_noir) x -= roque_camp(fil, NOIR, fil.pos.etat_ply[0].roque_noir, fil.pos.etat_ply[ply].roque_noir);
+    if (fil.pos.etat_ply[0].roque_blanc)
+        x += roque_camp(fil, BLANC, fil.pos.etat_ply[0].roque_blanc, fil.pos.etat_ply[ply].roque_blanc);
+    if (fil.pos.etat_ply[0].roque_noir)
+        x -= roque_camp(fil, NOIR, fil.pos.etat_ply[0].roque_noir, fil.pos.etat_ply[ply].roque_noir);
     return x;
 }
 
@@ -211,8 +224,10 @@ int danger_camp(FilEvaluation& fil, int couleur) {
         maison = aile_dame ? B7 : G7, avance = aile_dame ? B6 : G6;
         f1 = aile_dame ? A8 : F8, f2 = maison, f3 = aile_dame ? C8 : H8;
     }
-    if (fil.pos.plateau[maison] * signe != PION && fil.pos.plateau[avance] * signe == PION && distance_roi(k, maison) == 1 &&
-        (fil.pos.plateau[f1] * signe == FOU || fil.pos.plateau[f2] * signe == FOU || fil.pos.plateau[f3] * signe == FOU))
+    if (fil.pos.plateau[maison] * signe != PION && fil.pos.plateau[avance] * signe == PION &&
+        distance_roi(k, maison) == 1 &&
+        (fil.pos.plateau[f1] * signe == FOU || fil.pos.plateau[f2] * signe == FOU ||
+         fil.pos.plateau[f3] * signe == FOU))
         d -= 4;
     if (f == 3 || f == 4) {
         Bitboard pions = fil.pos.pions_blancs | fil.pos.pions_noirs;

@@ -168,7 +168,9 @@ void init_pions_exterieurs() {
         }
 }
 
-void efface_hash_pions(FilEvaluation& fil) { std::memset(fil.cache_pions.table_hash_pions, 0, sizeof fil.cache_pions.table_hash_pions); }
+void efface_hash_pions(FilEvaluation& fil) {
+    std::memset(fil.cache_pions.table_hash_pions, 0, sizeof fil.cache_pions.table_hash_pions);
+}
 
 int evaluation_pions(FilEvaluation& fil) {
     fil.cache_pions.derniere_cle_pions = fil.pos.cle_pions;
@@ -219,7 +221,8 @@ int passe_noir(FilEvaluation& fil, int f) {
     int s = premiere_case(fil.pos.pions_noirs & masque_colonne[f]);  // its most advanced pawn
     if (s > 63) return 0;
     int r = s >> 3, v = bonus_passe[7 - r];
-    if (s - 8 >= 0 && fil.pos.plateau[s - 8]) v -= fil.pos.plateau[s - 8] > 0 ? frein_passe[7 - r] : frein_passe[7 - r] / 2;
+    if (s - 8 >= 0 && fil.pos.plateau[s - 8])
+        v -= fil.pos.plateau[s - 8] > 0 ? frein_passe[7 - r] : frein_passe[7 - r] / 2;
     int roi = fil.pos.case_roi[NOIR];
     int ecart = (roi & 7) - f;
     if ((ecart == 1 || ecart == -1) && (roi >> 3) <= r) v += soutien_roi_passe[7 - r];

@@ -194,6 +194,7 @@ int somme_position(FilEvaluation& fil) {
     int somme = 0;
     for (int s = 0; s < 64; s++)
         if (fil.pos.plateau[s])
-            somme += fil.pos.plateau[s] > 0 ? valeur_position(fil.pos.plateau[s], s) : -valeur_position(fil.pos.plateau[s], s);
+            somme += fil.pos.plateau[s] > 0 ? valeur_position(fil.pos.plateau[s], s)
+                                            : -valeur_position(fil.pos.plateau[s], s);
     return somme;
 }

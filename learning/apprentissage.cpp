@@ -40,13 +40,15 @@ void note_apprentissage(PositionRecherche& pos, const Echiquier* e, const char* 
     }
 }
 
-void chute_apprentissage(PositionRecherche& pos, const Echiquier* e, const char* texte_coup, int score, int profondeur) {
+void chute_apprentissage(PositionRecherche& pos, const Echiquier* e, const char* texte_coup, int score,
+                         int profondeur) {
     if (!option_apprentissage) return;
     if (!dans_fenetre_apprentissage()) {
         score_apprentissage = SANS_REFERENCE;
         return;
     }
-    if (score_apprentissage != SANS_REFERENCE && static_cast<std::int64_t>(score_apprentissage) - score > CHUTE_NOTABLE) {
+    if (score_apprentissage != SANS_REFERENCE &&
+        static_cast<std::int64_t>(score_apprentissage) - score > CHUTE_NOTABLE) {
         ecrit_interface("info string Apprentissage Valeur : %d ---> %d\n", score_apprentissage, score);
         if (std::FILE* f = ouvre_rapport("Position.txt")) {
             rapport_position(pos, e, f, score_apprentissage, texte_coup, score, profondeur);

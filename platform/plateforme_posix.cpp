@@ -93,7 +93,8 @@ void* alloue_grande_table(std::size_t octets) {
     const std::uintptr_t debut = reinterpret_cast<std::uintptr_t>(p);
     const std::uintptr_t aligne = (debut + GRANDE_PAGE - 1) & ~std::uintptr_t(GRANDE_PAGE - 1);
     if (aligne > debut) munmap(p, aligne - debut);
-    if (debut + total > aligne + utiles) munmap(reinterpret_cast<void*>(aligne + utiles), debut + total - aligne - utiles);
+    if (debut + total > aligne + utiles)
+        munmap(reinterpret_cast<void*>(aligne + utiles), debut + total - aligne - utiles);
 #if defined(MADV_HUGEPAGE)
     madvise(reinterpret_cast<void*>(aligne), utiles, MADV_HUGEPAGE);
 #endif

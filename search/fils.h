@@ -2,8 +2,8 @@
 // Search threads (Lazy SMP). The main thread is the one that runs the engine: the root
 // driver, the clock, the input polls, the output, the book, learning and tablebase
 // steps. Helper threads search the same root at the same time, each with its own board,
-// stacks, killers, history and pawn table (its Fil, search/fil.h), and meet the main thread only through the shared transposition and
-// singular tables: what one finds, the others read as hash moves and cut-offs.
+// stacks, killers, history and pawn table (its Fil, search/fil.h), and meet the main thread only through the shared
+// transposition and singular tables: what one finds, the others read as hash moves and cut-offs.
 #include <cstdint>
 
 #include "board/types.h"

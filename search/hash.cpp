@@ -79,7 +79,9 @@ inline void ecrit_entree(EntreeHash& e, const EntreeHash& v) {
 }
 
 // The entry holds this position, all of a piece.
-inline bool entree_de(const EntreeHash& e, std::uint64_t cle) { return e.cle == cle && e.controle == controle_entree(e); }
+inline bool entree_de(const EntreeHash& e, std::uint64_t cle) {
+    return e.cle == cle && e.controle == controle_entree(e);
+}
 
 }  // namespace
 
@@ -133,7 +135,8 @@ void efface_hash() {
 
 void vieillit_hash() { age_hash = (age_hash + 1) & 7; }
 
-void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, int note, Coup coup, int profondeur, int ply, int menace) {
+void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, int note, Coup coup, int profondeur,
+                 int ply, int menace) {
     std::uint16_t borne = note <= alpha ? BORNE_SUP : note >= beta ? BORNE_INF : BORNE_EXACTE;
     // Mate scores are kept as distances from this node, so they stay true wherever it recurs.
     if (note > SEUIL_MAT) note += ply;
@@ -160,7 +163,8 @@ void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, in
     }
 }
 
-int sonde_hash(const PositionRecherche& pos, int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace) {
+int sonde_hash(const PositionRecherche& pos, int camp, int beta, int profondeur, int ply, int& note, Coup& coup,
+               int& menace) {
     std::uint32_t i = indice_hash(pos, camp);
     const EntreeHash* place = &table_hash[0][i];
     if (lit_champ(place->cle) != pos.cle_position) {
@@ -189,7 +193,9 @@ int sonde_hash(const PositionRecherche& pos, int camp, int beta, int profondeur,
 namespace {
 // A singular test stored up to two plies (in eighths) shallower than asked still answers.
 constexpr int TOLERANCE_SINGULIERE = 16;
-inline std::uint64_t cle_singuliere(const PositionRecherche& pos, int camp) { return camp ? ~pos.cle_position : pos.cle_position; }
+inline std::uint64_t cle_singuliere(const PositionRecherche& pos, int camp) {
+    return camp ? ~pos.cle_position : pos.cle_position;
+}
 }  // namespace
 
 Coup sonde_singulier(const PositionRecherche& pos, int camp, int profondeur) {
@@ -199,7 +205,8 @@ Coup sonde_singulier(const PositionRecherche& pos, int camp, int profondeur) {
     e.cle = lit_champ(place.cle);
     e.coup = lit_champ(place.coup);
     e.profondeur = lit_champ(place.profondeur);
-    if ((e.cle ^ donnees_singulieres(e)) == cle && e.profondeur + TOLERANCE_SINGULIERE >= profondeur && e.coup) return e.coup;
+    if ((e.cle ^ donnees_singulieres(e)) == cle && e.profondeur + TOLERANCE_SINGULIERE >= profondeur && e.coup)
+        return e.coup;
     return 0;
 }
 

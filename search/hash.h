@@ -64,8 +64,8 @@ void efface_hash();
 void vieillit_hash();
 
 // `camp`: side to move at the node (0 White, 1 Black); key = cle_position.
-void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, int note, Coup coup, int profondeur, int ply,
-                 int menace);
+void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, int note, Coup coup, int profondeur,
+                 int ply, int menace);
 // Index of the current position for `camp` to move: the same position with the
 // other side to move lands on another index.
 inline std::uint32_t indice_hash(const PositionRecherche& pos, int camp) {
@@ -81,7 +81,8 @@ inline void precharge_hash(const PositionRecherche& pos, int camp) {
 }
 // Returns HASH_EXACT ... HASH_ABSENT. On a key match writes the move, the threat
 // bit (drapeaux & MENACE_MAT) and the score (mate-adjusted only when deep enough).
-int sonde_hash(const PositionRecherche& pos, int camp, int beta, int profondeur, int ply, int& note, Coup& coup, int& menace);
+int sonde_hash(const PositionRecherche& pos, int camp, int beta, int profondeur, int ply, int& note, Coup& coup,
+               int& menace);
 
 // Singular-move memory: survives searches and games, never cleared. Shared by the
 // search threads like the transposition table: relaxed atomic fields, and the key is

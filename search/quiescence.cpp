@@ -27,7 +27,8 @@ int quiescence(Fil& fil, int camp, int ply, int alpha, int beta) {
     }
     if (option_quiescence_limitee && ply >= fil.rech.ply_horizon + 6) return meilleur;
 
-    const int bilan = camp == BLANC ? fil.pos.materiel_blanc - fil.pos.materiel_noir : fil.pos.materiel_noir - fil.pos.materiel_blanc;
+    const int bilan =
+        camp == BLANC ? fil.pos.materiel_blanc - fil.pos.materiel_noir : fil.pos.materiel_noir - fil.pos.materiel_blanc;
     const int seuil = alpha - bilan - 100;
     demarre_selection(fil, ply, PHASE_CAPTURES);
     Coup m;

@@ -137,9 +137,9 @@ void prepare_racine(Fil& fil) {
 }
 
 void trie_racine(Fil& fil) {
-    trie_racine_depuis(fil, fil.racine.premiere_ligne + 1, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
-        return a.noeuds_coup > b.noeuds_coup;
-    });
+    trie_racine_depuis(
+        fil, fil.racine.premiere_ligne + 1,
+        [](const EnregistrementRacine& a, const EnregistrementRacine& b) { return a.noeuds_coup > b.noeuds_coup; });
 }
 
 // ---------------------------------------------------------------------------
@@ -368,7 +368,8 @@ static void centre_fenetre(Fenetre& f, int resultat) {
 // Depth d is complete with the root line in pv[0] and its score: the line is what the
 // next iteration follows first, and the next iteration is one ply deeper.
 static void iteration_terminee(Fil& fil, int d, int score) {
-    for (int i = 0; i < 64; i++) fil.racine.pv_precedente[i] = (i < d && i < fil.rech.longueur_pv[0]) ? fil.rech.pv[0][i] : 0;
+    for (int i = 0; i < 64; i++)
+        fil.racine.pv_precedente[i] = (i < d && i < fil.rech.longueur_pv[0]) ? fil.rech.pv[0][i] : 0;
     if (fil_principal(fil)) profondeur_terminee = d;
     fil.racine.iteration = d + 1;
     fil.racine.score_reference = score;

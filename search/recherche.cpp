@@ -117,7 +117,8 @@ inline void remonte_pv(Fil& fil, int ply) {
     fil.rech.type_noeud[ply] = fil.rech.type_noeud[ply + 1];
     fil.rech.longueur_pv[ply] = fil.rech.longueur_pv[ply + 1];
     fil.rech.pv[ply][0] = fil.rech.coup_courant[ply];
-    for (int j = ply + 1; j < fil.rech.longueur_pv[ply + 1]; j++) fil.rech.pv[ply][j - ply] = fil.rech.pv[ply + 1][j - ply - 1];
+    for (int j = ply + 1; j < fil.rech.longueur_pv[ply + 1]; j++)
+        fil.rech.pv[ply][j - ply] = fil.rech.pv[ply + 1][j - ply - 1];
 }
 
 inline Coup prochain_coup(Fil& fil, int camp, int ply, int index, bool en_echec) {

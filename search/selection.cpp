@@ -42,7 +42,9 @@ void trie_liste(Fil& fil, int debut, int fin) {
 // Room left in scores_coups: a list never has more moves than this.
 inline int borne_liste(int debut, int fin) { return fin - debut > 512 ? debut + 512 : fin; }
 
-inline int note_historique(Fil& fil, int camp, Coup m) { return fil.rech.historique[camp][depart(m) + 64 * arrivee(m)]; }
+inline int note_historique(Fil& fil, int camp, Coup m) {
+    return fil.rech.historique[camp][depart(m) + 64 * arrivee(m)];
+}
 
 // Phase 2: captures, scored by gain then exchange; those that do not lose count as good.
 void prepare_captures(Fil& fil, int camp, int ply) {
@@ -92,7 +94,8 @@ void retire_deja_joues(Fil& fil, int ply) {
     const Coup hash = fil.rech.coup_hash[ply] & MASQUE_SANS_ECHEC;
     for (int i = e.curseur; i < fil.pos.debut_coups[ply + 1]; i++) {
         const Coup m = fil.pos.pile_coups[i];
-        if (m != 0 && (m == hash || m == fil.rech.coup_tueur_1[ply] || m == fil.rech.coup_tueur_2[ply] || m == e.coup_pv))
+        if (m != 0 &&
+            (m == hash || m == fil.rech.coup_tueur_1[ply] || m == fil.rech.coup_tueur_2[ply] || m == e.coup_pv))
             fil.pos.pile_coups[i] = 0;
     }
 }
@@ -126,7 +129,8 @@ Coup selection_coup(Fil& fil, int camp, int ply, int index) {
         e.phase = PHASE_CAPTURES;
         fil.pos.debut_coups[ply + 1] = fil.pos.debut_coups[ply];
         const Coup m = fil.racine.pv_precedente[ply] & MASQUE_SANS_ECHEC;
-        if (fil.rech.suivi_pv && m != 0 && m != (fil.rech.coup_hash[ply] & MASQUE_SANS_ECHEC) && coup_possible(fil.pos, ply, camp, m)) {
+        if (fil.rech.suivi_pv && m != 0 && m != (fil.rech.coup_hash[ply] & MASQUE_SANS_ECHEC) &&
+            coup_possible(fil.pos, ply, camp, m)) {
             e.coup_pv = m;
             return m;
         }

@@ -30,7 +30,8 @@ inline int pieces_sans_pions(Fil& fil, int camp) {
 }
 
 inline int bilan_materiel(Fil& fil, int camp) {
-    return camp == BLANC ? fil.pos.materiel_blanc - fil.pos.materiel_noir : fil.pos.materiel_noir - fil.pos.materiel_blanc;
+    return camp == BLANC ? fil.pos.materiel_blanc - fil.pos.materiel_noir
+                         : fil.pos.materiel_noir - fil.pos.materiel_blanc;
 }
 
 }  // namespace
@@ -39,7 +40,8 @@ bool essaie_coup_nul(Fil& fil, NoeudSelectif& n, int* score) {
     const int ply = n.ply;
     const int camp = n.camp;
     const int p = pieces_sans_pions(fil, camp);
-    if (n.resultat_hash == HASH_SANS_NUL || n.menace_mat || ply == 0 || fil.selectif.coup_nul_joue[ply - 1] || n.en_echec)
+    if (n.resultat_hash == HASH_SANS_NUL || n.menace_mat || ply == 0 || fil.selectif.coup_nul_joue[ply - 1] ||
+        n.en_echec)
         return false;
     if (!(p > PIECES_NUL || n.profondeur < PROFONDEUR_NUL_SANS_PIECES)) return false;
     if (bilan_materiel(fil, camp) <= n.beta - MARGE_NUL) return false;
@@ -183,8 +185,10 @@ int extension(Fil& fil, const NoeudSelectif& n, Coup m) {
     const int camp = n.camp;
     const int d = fil.racine.iteration;
     int e = 0;
-    if (ply > 0 && fil.rech.valeur_capture[ply - 1] != 0 && fil.rech.valeur_capture[ply] == fil.rech.valeur_capture[ply - 1] &&
-        arrivee(m) == arrivee(fil.rech.coup_courant[ply - 1]) && !(fil.selectif.drapeaux_extension[ply - 1] & EXT_RECAPTURE)) {
+    if (ply > 0 && fil.rech.valeur_capture[ply - 1] != 0 &&
+        fil.rech.valeur_capture[ply] == fil.rech.valeur_capture[ply - 1] &&
+        arrivee(m) == arrivee(fil.rech.coup_courant[ply - 1]) &&
+        !(fil.selectif.drapeaux_extension[ply - 1] & EXT_RECAPTURE)) {
         e = EXTENSION_RECAPTURE;
         fil.selectif.drapeaux_extension[ply] |= EXT_RECAPTURE;
         fil.compteurs.extensions_recaptures++;
@@ -212,7 +216,8 @@ int extension(Fil& fil, const NoeudSelectif& n, Coup m) {
     if (option_extension_roi != 0 && phase_jeu != FINALE && ply > 0 && fil.selectif.drapeaux_extension[ply] == 0) {
         danger_roi(fil, ply);
         const int adverse = camp ^ 1;
-        if (fil.selectif.danger_roi_ply[adverse][ply] - fil.selectif.danger_roi_ply[adverse][ply - 1] > SEUIL_DANGER_ROI) {
+        if (fil.selectif.danger_roi_ply[adverse][ply] - fil.selectif.danger_roi_ply[adverse][ply - 1] >
+            SEUIL_DANGER_ROI) {
             e += option_extension_roi;
             fil.compteurs.extensions_securite_roi++;
         }

@@ -325,7 +325,8 @@ int tb_initialise(const char* chemin) {
     int maximum = 0;
     for (int id = 1; id <= NB_SIGNATURES; id++) {
         table_chargee[id] = releve.chargee[id];
-        if (releve.chargee[id] && pieces_signature(signatures[id - 1]) > maximum) maximum = pieces_signature(signatures[id - 1]);
+        if (releve.chargee[id] && pieces_signature(signatures[id - 1]) > maximum)
+            maximum = pieces_signature(signatures[id - 1]);
     }
     return maximum;
 }
@@ -437,7 +438,8 @@ int tb_lit_valeur(int table, int camp, std::uint32_t indice) {
     if (cache_valeurs) {
         place = place_cache(cle);
         // Search threads share the cache: one word per entry, read and written whole.
-        const std::uint64_t entree = std::atomic_ref<std::uint64_t>(cache_valeurs[place]).load(std::memory_order_relaxed);
+        const std::uint64_t entree =
+            std::atomic_ref<std::uint64_t>(cache_valeurs[place]).load(std::memory_order_relaxed);
         if (entree >> 16 == cle) return static_cast<std::int16_t>(entree & 0xFFFF);
     }
 

@@ -86,7 +86,9 @@ void prepare_racine(const char* fen, int plies) {
     fil.pos.debut_coups[0] = 0;
 }
 
-const char* nom_phase(int phase) { return phase == OUVERTURE ? "opening" : phase == MILIEU ? "middle game" : "endgame"; }
+const char* nom_phase(int phase) {
+    return phase == OUVERTURE ? "opening" : phase == MILIEU ? "middle game" : "endgame";
+}
 
 void ligne(const char* nom, int valeur) { std::printf("  %-28s %+6d\n", nom, valeur); }
 
@@ -135,8 +137,9 @@ int rapport(int camp) {
     int m = mat + deseq;
 
     int structure = score_pions(fil);
-    int passes =
-        (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs) ? evaluation_pions_passes(fil) : 0;
+    int passes = (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs)
+                     ? evaluation_pions_passes(fil)
+                     : 0;
     int exterieurs = bonus_pions_exterieurs(fil);
     ligne("pawn structure", structure);
     ligne("passed pawns", passes);
@@ -306,15 +309,18 @@ int vitesse(int argc, char** argv) {
         bool est_large = m == &large;
         std::int64_t net = m->ms - seul.ms;
         if (net < 1) net = 1;
-        std::printf("\n%s:\n", est_large ? "full window (no lazy exit can fire)" : "window of +-50 around the root score");
-        std::printf("  %lld ms with the walk, %.0f evaluations/s net of the walk (walk + evaluation %.2fx the walk alone)\n",
-                    static_cast<long long>(m->ms), par_seconde(m->evaluations, net), double(m->ms) / double(seul.ms));
+        std::printf("\n%s:\n",
+                    est_large ? "full window (no lazy exit can fire)" : "window of +-50 around the root score");
+        std::printf(
+            "  %lld ms with the walk, %.0f evaluations/s net of the walk (walk + evaluation %.2fx the walk alone)\n",
+            static_cast<long long>(m->ms), par_seconde(m->evaluations, net), double(m->ms) / double(seul.ms));
         std::int64_t premieres = m->evaluations - m->completes;
-        std::printf("  first lazy exit (material): %.1f%%, second lazy exit (before the piece walk): %.1f%%, full: %.1f%%\n",
-                    pour_cent(premieres, m->evaluations), pour_cent(m->rapides, m->evaluations),
-                    pour_cent(m->completes - m->rapides, m->evaluations));
-        std::printf("  pawn scores asked %" PRId64 ": last result %.1f%%, pawn table %.1f%%, computed %.1f%%\n", m->appels,
-                    pour_cent(m->reprises, m->appels), pour_cent(m->succes, m->appels),
+        std::printf(
+            "  first lazy exit (material): %.1f%%, second lazy exit (before the piece walk): %.1f%%, full: %.1f%%\n",
+            pour_cent(premieres, m->evaluations), pour_cent(m->rapides, m->evaluations),
+            pour_cent(m->completes - m->rapides, m->evaluations));
+        std::printf("  pawn scores asked %" PRId64 ": last result %.1f%%, pawn table %.1f%%, computed %.1f%%\n",
+                    m->appels, pour_cent(m->reprises, m->appels), pour_cent(m->succes, m->appels),
                     pour_cent(m->appels - m->reprises - m->succes, m->appels));
     }
     std::printf("\nnarrow window vs full window: %.2fx the evaluations per second\n",

@@ -11,7 +11,8 @@
 
 int annonce_fin_partie(const Fil& fil, int apres_coup, int score, int camp) {
     if (score == MAT - 1) {
-        ecrit_interface(camp == BLANC ? "info string ===> 1-0 {White mates}\n" : "info string ===> 0-1 {Black mates}\n");
+        ecrit_interface(camp == BLANC ? "info string ===> 1-0 {White mates}\n"
+                                      : "info string ===> 0-1 {Black mates}\n");
         return 1;
     }
     if ((apres_coup == 1 && score == -MAT) || fil.racine.nombre_coups_racine == 0) {

@@ -59,11 +59,12 @@ void affiche_statistiques(const Fil& fil, int score) {
     std::FILE* f = fichier_journal;
     if (std::abs(score) > SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", std::abs(coups_avant_mat(score)));
     // The main thread's figures; the node count is every thread's.
-    std::fprintf(
-        f, "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64,
-        noeuds_total(fil), fil.compteurs.noeuds_recherche, fil.compteurs.noeuds_quiescence,
-        static_cast<int>(pourcentage(fil.compteurs.noeuds_recherche, fil.compteurs.noeuds)),
-        static_cast<int>(pourcentage(fil.compteurs.noeuds_quiescence, fil.compteurs.noeuds)), fil.eval.compteur_evaluations);
+    std::fprintf(f,
+                 "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64,
+                 noeuds_total(fil), fil.compteurs.noeuds_recherche, fil.compteurs.noeuds_quiescence,
+                 static_cast<int>(pourcentage(fil.compteurs.noeuds_recherche, fil.compteurs.noeuds)),
+                 static_cast<int>(pourcentage(fil.compteurs.noeuds_quiescence, fil.compteurs.noeuds)),
+                 fil.eval.compteur_evaluations);
     if (t != 0) std::fprintf(f, "\n%" PRId64 " Noeuds/Seconde", noeuds_total(fil) / t);
     std::fprintf(f, "\nStatistique coup nul : %" PRId64 "/%" PRId64 " %d%%\n", fil.compteurs.coupures_coup_nul,
                  fil.compteurs.essais_coup_nul,
@@ -71,8 +72,8 @@ void affiche_statistiques(const Fil& fil, int score) {
     std::fprintf(f,
                  "Extensions :\nEchecs : %" PRId64 ", Recaptures: %" PRId64 ", Coup unique : %" PRId64
                  ", Menace Mat : %" PRId64 "\n",
-                 fil.compteurs.extensions_echecs, fil.compteurs.extensions_recaptures, fil.compteurs.extensions_coup_unique,
-                 fil.compteurs.extensions_menace_mat);
+                 fil.compteurs.extensions_echecs, fil.compteurs.extensions_recaptures,
+                 fil.compteurs.extensions_coup_unique, fil.compteurs.extensions_menace_mat);
     if (fil.compteurs.sondes_tb != 0)
         std::fprintf(f, "Nombre evaluation finale : %" PRId64 "/%" PRId64 " (%" PRId64 "%%)\n",
                      static_cast<std::int64_t>(fil.compteurs.succes_tb), fil.compteurs.sondes_tb,

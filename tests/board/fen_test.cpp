@@ -163,13 +163,21 @@ TEST(LitEpd, LignesTresLonguesEtPointeurNul) {
 // cannot be read: reading one byte past the line stops the test with a fault.
 TEST(LitEpd, NeLitJamaisAuDelaDeLaLigne) {
     const long page = sysconf(_SC_PAGESIZE);
-    char* zone = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    char* zone =
+        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(zone, MAP_FAILED);
     ASSERT_EQ(mprotect(zone + page, page, PROT_NONE), 0);
-    const char* lignes[] = {"", "w", "b", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
-                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K",
-                            "4k3/8/8/3pP3/8/8/8/4K3 w - ", "4k3/8/8/3pP3/8/8/8/4K3 w - d", "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
-                            "4k3/8/8/8/8/8/8/4K3 b KQkq", "4k3/8/8/8/8/8/8/4K3 W KQkq "};
+    const char* lignes[] = {"",
+                            "w",
+                            "b",
+                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
+                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w ",
+                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K",
+                            "4k3/8/8/3pP3/8/8/8/4K3 w - ",
+                            "4k3/8/8/3pP3/8/8/8/4K3 w - d",
+                            "4k3/8/8/3pP3/8/8/8/4K3 w - d6",
+                            "4k3/8/8/8/8/8/8/4K3 b KQkq",
+                            "4k3/8/8/8/8/8/8/4K3 W KQkq "};
     // The record around initiale keeps its contents: nothing is written beside the cells.
     for (const char* ligne : lignes) {
         const std::size_t n = std::strlen(ligne) + 1;

@@ -27,11 +27,12 @@ struct Etat {
     static Etat capture() {
         Etat e;
         std::memcpy(e.plateau_, fil.pos.plateau, sizeof fil.pos.plateau);
-        const Bitboard b[17] = {fil.pos.occupation[0],   fil.pos.occupation[1],  fil.pos.pions_blancs,   fil.pos.cavaliers_blancs,
-                                fil.pos.fous_blancs,     fil.pos.tours_blanches, fil.pos.dames_blanches, fil.pos.pions_noirs,
-                                fil.pos.cavaliers_noirs, fil.pos.fous_noirs,     fil.pos.tours_noires,   fil.pos.dames_noires,
-                                fil.pos.tours_dames,     fil.pos.fous_dames,     fil.pos.occupation_90,  fil.pos.occupation_a8h1,
-                                fil.pos.occupation_a1h8};
+        const Bitboard b[17] = {fil.pos.occupation[0],    fil.pos.occupation[1],  fil.pos.pions_blancs,
+                                fil.pos.cavaliers_blancs, fil.pos.fous_blancs,    fil.pos.tours_blanches,
+                                fil.pos.dames_blanches,   fil.pos.pions_noirs,    fil.pos.cavaliers_noirs,
+                                fil.pos.fous_noirs,       fil.pos.tours_noires,   fil.pos.dames_noires,
+                                fil.pos.tours_dames,      fil.pos.fous_dames,     fil.pos.occupation_90,
+                                fil.pos.occupation_a8h1,  fil.pos.occupation_a1h8};
         std::memcpy(e.ensembles, b, sizeof b);
         e.rois[0] = fil.pos.case_roi[0];
         e.rois[1] = fil.pos.case_roi[1];
@@ -221,8 +222,8 @@ TEST(JoueDejoue, LaMarqueDuRoqueSurvitAuxToursPasAuRoi) {
 TEST(JoueDejoue, Promotions) {
     prepare("3rk3/4P3/8/8/8/8/8/4K3 w - -");
     const Etat avant = Etat::capture();
-    const int mb = fil.pos.materiel_blanc, mn = fil.pos.materiel_noir, ub = fil.pos.unites_blanc, un = fil.pos.unites_noir,
-              pb = fil.pos.nb_pions_blancs;
+    const int mb = fil.pos.materiel_blanc, mn = fil.pos.materiel_noir, ub = fil.pos.unites_blanc,
+              un = fil.pos.unites_noir, pb = fil.pos.nb_pions_blancs;
 
     // A push to e8 needs the black king elsewhere.
     const Coup dame = fait_coup(E7, E8, PION, 0, DAME);

@@ -383,10 +383,12 @@ TEST(Livre, GarbageKeyFileNeverCrashes) {
     for (const auto& c : cas) {
         racine(c.coups);
         std::vector<std::string> reponses{"0"};
-        for (int i = fil.pos.debut_coups[0]; i < fil.pos.debut_coups[1]; i++) reponses.push_back(texte(fil.pos.pile_coups[i]));
+        for (int i = fil.pos.debut_coups[0]; i < fil.pos.debut_coups[1]; i++)
+            reponses.push_back(texte(fil.pos.pile_coups[i]));
         ASSERT_EQ(reponses.size(), c.legaux + 1);
         const std::string coup = demande(0).first;
-        EXPECT_NE(std::find(reponses.begin(), reponses.end(), coup), reponses.end()) << coup << " after " << c.coups.size();
+        EXPECT_NE(std::find(reponses.begin(), reponses.end(), coup), reponses.end())
+            << coup << " after " << c.coups.size();
     }
     ferme_bibliotheque();
 }

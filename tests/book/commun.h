@@ -56,5 +56,7 @@ inline std::string lit_fichier(const std::string& chemin) {
 
 
 inline std::string outil() { return std::string(TALVOR_BINARY_DIR) + "/talvor-tools"; }
-inline std::string donnees(const std::string& nom) { return std::string(TALVOR_SOURCE_DIR) + "/tests/book/donnees/" + nom; }
+inline std::string donnees(const std::string& nom) {
+    return std::string(TALVOR_SOURCE_DIR) + "/tests/book/donnees/" + nom;
+}
 inline bool existe(const std::string& chemin) { return access(chemin.c_str(), F_OK) == 0; }

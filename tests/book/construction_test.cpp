@@ -235,7 +235,8 @@ TEST(Construction, KeysMatchTheGameRecordRoad) {
             joue_coup_partie(fil.pos, &partie, depart(m), arrivee(m), promotion(m) ? " pnbrqk"[promotion(m)] : ' ');
             programme_au_trait(&partie);
             charge_position(fil.pos, &partie);
-            ASSERT_EQ(cle_complete(fil.pos, 0, partie.courante.trait), p.cles[i]) << "game " << parties + 1 << " ply " << i + 1;
+            ASSERT_EQ(cle_complete(fil.pos, 0, partie.courante.trait), p.cles[i])
+                << "game " << parties + 1 << " ply " << i + 1;
             comparees++;
         }
         parties++;

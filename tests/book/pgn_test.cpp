@@ -89,7 +89,8 @@ TEST(Pgn, SanOfEveryShapeNamesTheRightMove) {
             ASSERT_TRUE(pgn_position_fen(fil.pos, c.fen)) << c.fen;
         else
             pgn_position_depart(fil.pos);
-        EXPECT_EQ(coordonnees(pgn_resout_san(fil.pos, c.san)), c.attendu) << (c.fen ? c.fen : "start") << " / " << c.san;
+        EXPECT_EQ(coordonnees(pgn_resout_san(fil.pos, c.san)), c.attendu)
+            << (c.fen ? c.fen : "start") << " / " << c.san;
     }
 }
 

@@ -88,12 +88,15 @@ TEST(Evaluation, TempoMakesBothSidesSumToTenOutsideTheEndgame) {
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"}) {
         place(fen);
         ASSERT_NE(phase_jeu, FINALE);
-        EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 0), 10)
+        EXPECT_EQ(
+            evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 0),
+            10)
             << fen;
     }
     place("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -");
     ASSERT_EQ(phase_jeu, FINALE);
-    EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 0), 0);
+    EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 0),
+              0);
 }
 
 TEST(Evaluation, MarginGrowsToTheLargestPositionalSumOfTheSearch) {

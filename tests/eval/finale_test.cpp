@@ -15,7 +15,8 @@ namespace {
 int score_avant_drapeaux() {
     int m = materiel_vu_par(BLANC);
     int p = score_pions(fil);
-    if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs) p += evaluation_pions_passes(fil);
+    if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs)
+        p += evaluation_pions_passes(fil);
     p += bonus_pions_exterieurs(fil);
     p += evaluation_finale(fil);
     return m + p;
@@ -104,7 +105,8 @@ TEST(Finale, EndgamePieceScore) {
     ASSERT_EQ(phase_jeu, FINALE);
     EXPECT_EQ(evaluation_finale(fil), (0 - 2 - 10) - 12 + (-10) - (-10));
     EXPECT_EQ(fil.eval.nb_fous[BLANC], 1);
-    EXPECT_EQ(fil.eval.nb_cavaliers[BLANC] + fil.eval.nb_tours[BLANC] + fil.eval.nb_dames[BLANC] + fil.eval.nb_fous[NOIR], 0);
+    EXPECT_EQ(
+        fil.eval.nb_cavaliers[BLANC] + fil.eval.nb_tours[BLANC] + fil.eval.nb_dames[BLANC] + fil.eval.nb_fous[NOIR], 0);
     // A knight hitting a weak pawn gets 10 in the ending (5 in the middle game).
     place("4k3/8/3p4/8/4N3/8/8/4K3 w - -");
     EXPECT_EQ(evaluation_finale(fil), (12 - 1 + 10) + (-10) - (-10) + 0);

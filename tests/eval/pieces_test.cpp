@@ -41,9 +41,11 @@ TEST(Pieces, Knights) {
         {"4k3/8/8/4N3/3P4/8/8/4K3 w - -", E5, BLANC, 16 + 4 + 9 + 9,
          "table 16, king at distance 3, outpost 1 with no chasing pawn, defended by d4"},
         {"4k3/8/8/4N3/8/8/8/4K3 w - -", E5, BLANC, 16 + 4 + 9, "not defended"},
-        {"4k3/5p2/8/4N3/3P4/8/8/4K3 w - -", E5, BLANC, 16 + 4 + 5, "f7 can chase it: no outpost; it hits the isolated f7"},
+        {"4k3/5p2/8/4N3/3P4/8/8/4K3 w - -", E5, BLANC, 16 + 4 + 5,
+         "f7 can chase it: no outpost; it hits the isolated f7"},
         {"4k3/8/3p4/8/4N3/8/8/4K3 w - -", E4, BLANC, 12 - 1 + 5, "attacks the isolated d6 (d6 also stops the outpost)"},
-        {"4k3/8/8/8/3N4/8/4N3/4K3 w - -", D4, BLANC, 12 - 1 + 9 + 4, "outpost undefended; guards its fellow knight on e2"},
+        {"4k3/8/8/8/3N4/8/4N3/4K3 w - -", D4, BLANC, 12 - 1 + 9 + 4,
+         "outpost undefended; guards its fellow knight on e2"},
     };
     verifie(cas, cas + sizeof cas / sizeof *cas);
     // A black knight reads the mirrored tables: d5 is White's e4 (12), its outpost
@@ -54,7 +56,8 @@ TEST(Pieces, Knights) {
 
 TEST(Pieces, Bishops) {
     const CasPiece cas[] = {
-        {"4k3/8/8/8/8/8/8/B3K3 w - -", A1, BLANC, 3 * 7 - 5 + 2 * (4 - 3) - 10, "seven squares, three diagonals from the king"},
+        {"4k3/8/8/8/8/8/8/B3K3 w - -", A1, BLANC, 3 * 7 - 5 + 2 * (4 - 3) - 10,
+         "seven squares, three diagonals from the king"},
         {"4k3/8/8/1B6/8/8/8/4K3 b - -", B5, BLANC, 3 * 9 + 5 + 2 * 4 + 4 + 3,
          "on the king's diagonal with no enemy pawn between: +3"},
         {"4k3/3p4/8/1B6/8/8/8/4K3 w - -", B5, BLANC, 3 * 8 + 5 + 2 * 4 + 4, "a pawn on d7 blocks the x-ray"},

@@ -121,7 +121,8 @@ TEST(Pions, OutsidePasserFlagsAndBonus) {
     };
     for (const Cas& c : cas) {
         structure(c.fen);
-        if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs) evaluation_pions_passes(fil);
+        if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs)
+            evaluation_pions_passes(fil);
         EXPECT_EQ(fil.cache_pions.info_pions.exterieurs, c.drapeaux) << c.pourquoi;
         EXPECT_EQ(bonus_pions_exterieurs(fil), c.bonus) << c.pourquoi;
     }

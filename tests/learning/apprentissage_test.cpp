@@ -100,7 +100,9 @@ TEST_F(Apprentissage, FirstTenSearchesOutOfBookAreAnnouncedFiledAndWatched) {
     EXPECT_EQ(occurrences(chutes, "************************************\\par\n"), 2);
     EXPECT_EQ(occurrences(chutes, "Valeur : "), 2);
     EXPECT_EQ(occurrences(chutes, "2. g1f3 d7d6 3. d2d4\\par\nValeur : 40 ---> 5 (profondeur : 7)\\par\n\\par\n"), 1);
-    EXPECT_EQ(occurrences(chutes, "\\par\n9. d1d2 e8g8 10. e1c1\\par\nValeur : 50 ---> 16 (profondeur : 14)\\par\n\\par\n"), 1)
+    EXPECT_EQ(
+        occurrences(chutes, "\\par\n9. d1d2 e8g8 10. e1c1\\par\nValeur : 50 ---> 16 (profondeur : 14)\\par\n\\par\n"),
+        1)
         << chutes;
 
     // The eleventh search since the book is not watched, and forgets the reference.

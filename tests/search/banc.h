@@ -116,7 +116,8 @@ inline int prepare_liste_racine() {
     }
     fil.pos.debut_coups[1] = n;
     fil.racine.nombre_coups_racine = n;
-    for (int i = 0; i < n; i++) fil.racine.enregistrements_racine[i] = EnregistrementRacine{fil.pos.pile_coups[i], 0, 0, 0, 0};
+    for (int i = 0; i < n; i++)
+        fil.racine.enregistrements_racine[i] = EnregistrementRacine{fil.pos.pile_coups[i], 0, 0, 0, 0};
     return n;
 }
 
@@ -133,7 +134,8 @@ inline int cherche_fixe(int profondeur) {
         fil.racine.premier_coup_racine = 1;
         fil.racine.fenetre_ouverte = 0;
         recherche(fil, camp, 8 * d - 2, 0, -INFINI, INFINI, 0);
-        for (int i = 0; i < 64; i++) fil.racine.pv_precedente[i] = (i < d && i < fil.rech.longueur_pv[0]) ? fil.rech.pv[0][i] : 0;
+        for (int i = 0; i < 64; i++)
+            fil.racine.pv_precedente[i] = (i < d && i < fil.rech.longueur_pv[0]) ? fil.rech.pv[0][i] : 0;
     }
     return fil.rech.score_racine;
 }

@@ -67,7 +67,8 @@ TEST(ListeRacine, CoupsLegauxCommeStockfish) {
         for (int i = 0; i < fil.racine.nombre_coups_racine; i++) {
             EXPECT_EQ(fil.racine.enregistrements_racine[i].coup, fil.pos.pile_coups[fil.pos.debut_coups[0] + i]);
             if (i > 0) {
-                EXPECT_GE(fil.racine.enregistrements_racine[i - 1].note_tri, fil.racine.enregistrements_racine[i].note_tri);
+                EXPECT_GE(fil.racine.enregistrements_racine[i - 1].note_tri,
+                          fil.racine.enregistrements_racine[i].note_tri);
             }
         }
     }
@@ -184,7 +185,8 @@ TEST(Racine, LaLigneEstJouableEtLegale) {
             const Coup m = fil.rech.pv[0][ply] & MASQUE_SANS_ECHEC;
             const int fin = genere_coups(fil.pos, camp, ply);
             bool trouve = false;
-            for (int i = fil.pos.debut_coups[ply]; i < fin; i++) trouve |= (fil.pos.pile_coups[i] & MASQUE_SANS_ECHEC) == m;
+            for (int i = fil.pos.debut_coups[ply]; i < fin; i++)
+                trouve |= (fil.pos.pile_coups[i] & MASQUE_SANS_ECHEC) == m;
             ASSERT_TRUE(trouve) << "ply " << ply << " " << texte(m);
             joue_coup(fil.pos, camp, ply, m);
             ASSERT_FALSE(case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) << "ply " << ply << " " << texte(m);

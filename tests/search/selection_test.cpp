@@ -100,7 +100,8 @@ std::vector<PositionPerft> suite_perft() {
 int legaux_parmi_tendus(int camp, int ply, bool en_echec) {
     int legaux = 0;
     Coup m;
-    for (int i = 0; (m = en_echec ? selection_coup_echec(fil, camp, ply, i) : selection_coup(fil, camp, ply, i)) != 0; i++) {
+    for (int i = 0; (m = en_echec ? selection_coup_echec(fil, camp, ply, i) : selection_coup(fil, camp, ply, i)) != 0;
+         i++) {
         joue_coup(fil.pos, camp, ply, m);
         if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux++;
         dejoue_coup(fil.pos, camp, ply, m);

@@ -92,7 +92,8 @@ TEST_F(Interpreteur, PositionSetsUpTheGameRecord) {
         // Tabs and carriage returns count as blanks.
         {"position startpos moves\te2e4\te7e5\r", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq", 2},
         // Move texts that are short, off the board or name an empty square are skipped.
-        {"position startpos moves e2 z9z9 e3e4 i2i4 e2e4 e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq", 2},
+        {"position startpos moves e2 z9z9 e3e4 i2i4 e2e4 e7e5",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq", 2},
     };
     for (const CasPosition& c : cas) {
         commande(c.commande);

@@ -94,7 +94,8 @@ TEST(LignePv, BornesEtLigneFinale) {
               "info score cp 40 lowerbound depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
     EXPECT_EQ(sortie_ligne_pv(7, -40, '-', 3100),
               "info score cp -40 upperbound depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
-    EXPECT_EQ(sortie_ligne_pv(7, 12, '>', 3100), "info score cp 12 depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
+    EXPECT_EQ(sortie_ligne_pv(7, 12, '>', 3100),
+              "info score cp 12 depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
 }
 
 TEST(LignePv, RienPendantLaPremiereSecondeSaufLaLigneFinale) {
@@ -196,7 +197,11 @@ TEST(LignePrincipale, RepeteeSeulementQuandAutreChoseLaSuit) {
             std::size_t debut = 0;
             for (int i = 0; i < c.repetee; i++) debut = montre.find('\n', debut) + 1;
             attendu = montre.substr(debut, montre.find('\n', debut) + 1 - debut);
-            EXPECT_EQ(attendu.rfind(c.repetee == 0 && montre.rfind("info multipv", 0) == 0 ? "info multipv 1 " : "info score ", 0), 0u) << c.cas;
+            EXPECT_EQ(
+                attendu.rfind(
+                    c.repetee == 0 && montre.rfind("info multipv", 0) == 0 ? "info multipv 1 " : "info score ", 0),
+                0u)
+                << c.cas;
         }
         EXPECT_EQ(rappel, attendu) << c.cas << "\nafter:\n" << montre;
     }
@@ -394,7 +399,8 @@ TEST(FinDePartie, NulleParRepetitionEtParLaRegleDesCinquanteCoups) {
 
 TEST(FinDePartie, UnCoupIrreversibleRemetLeCompteAZero) {
     place_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    for (const char* c : {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4", "g8f6", "g1f3", "f6g8", "f3g1"}) joue_coup_texte(fil.pos, &partie, c);
+    for (const char* c : {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4", "g8f6", "g1f3", "f6g8", "f3g1"})
+        joue_coup_texte(fil.pos, &partie, c);
     programme_au_trait(&partie);
     charge_position(fil.pos, &partie);
     EXPECT_EQ(test_nulle(fil), 0);
