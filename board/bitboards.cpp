@@ -1,7 +1,6 @@
 // The search position's bitboards, the tables built at start-up, and the attack queries.
 #include "board/bitboards.h"
 
-#include "board/ensembles.h"
 
 Bitboard masque_case[65];
 Bitboard masque_inverse[64];
@@ -234,19 +233,6 @@ void init_numeros_diagonales() {
 Bitboard attaquants(const PositionRecherche& pos, int s) {
     return (attaques_tour(pos, s) & pos.tours_dames) | (attaques_fou(pos, s) & pos.fous_dames) |
            ((masque_case[pos.case_roi[0]] | masque_case[pos.case_roi[1]]) & attaques_roi[s]) |
-           (attaques_cavalier[s] & (pos.cavaliers_blancs | pos.cavaliers_noirs)) |
-           (attaquants_pion_noir[s] & pos.pions_noirs) | (attaquants_pion_blanc[s] & pos.pions_blancs);
-}
-
-// The addresses of a thread's sets are known only once the thread runs: each search
-// thread fills its own table (recalcule_position does, before any make or unmake).
-void relie_ensembles_pieces(PositionRecherche& pos) {
-    Bitboard* const blancs[7] = {&pos.ensemble_inutilise, &pos.pions_blancs, &pos.cavaliers_blancs, &pos.fous_blancs,
-                                 &pos.tours_blanches, &pos.dames_blanches, &pos.ensemble_inutilise};
-    Bitboard* const noirs[7] = {&pos.ensemble_inutilise, &pos.pions_noirs, &pos.cavaliers_noirs, &pos.fous_noirs,
-                                &pos.tours_noires, &pos.dames_noires, &pos.ensemble_inutilise};
-    for (int t = 0; t < 7; t++) {
-        pos.ensemble_pieces[BLANC][t] = blancs[t];
-        pos.ensemble_pieces[NOIR][t] = noirs[t];
-    }
+           (attaques_cavalier[s] & (pos.pieces[BLANC][CAVALIER] | pos.pieces[NOIR][CAVALIER])) |
+           (attaquants_pion_noir[s] & pos.pieces[NOIR][PION]) | (attaquants_pion_blanc[s] & pos.pieces[BLANC][PION]);
 }

@@ -11,17 +11,9 @@ extern Bitboard masque_case[65];  // entry 64 is empty: "no square" adds nothing
 extern Bitboard masque_inverse[64];
 extern Bitboard masque_90[64], masque_a8h1[64], masque_a1h8[64];
 
-// The pieces of one colour and type; for the king, the set of its square. (Make and
-// unmake write the sets through ensemble_pieces, board/ensembles.h.)
+// The pieces of one colour and type; for the king, the set of its square.
 inline Bitboard pieces_de(const PositionRecherche& pos, int camp, int type) {
-    switch (type) {
-    case PION: return camp == BLANC ? pos.pions_blancs : pos.pions_noirs;
-    case CAVALIER: return camp == BLANC ? pos.cavaliers_blancs : pos.cavaliers_noirs;
-    case FOU: return camp == BLANC ? pos.fous_blancs : pos.fous_noirs;
-    case TOUR: return camp == BLANC ? pos.tours_blanches : pos.tours_noires;
-    case DAME: return camp == BLANC ? pos.dames_blanches : pos.dames_noires;
-    default: return masque_case[pos.case_roi[camp]];
-    }
+    return type == ROI ? masque_case[pos.case_roi[camp]] : pos.pieces[camp][type];
 }
 extern Bitboard inverse_90[64], inverse_a8h1[64], inverse_a1h8[64];
 extern Bitboard masque_rangee[8];   // index 0 = rank 1
@@ -95,16 +87,16 @@ inline Bitboard attaques_dame(const PositionRecherche& pos, int s) {
 // stands on a line through s.
 template <int c>
 inline bool case_attaquee_par(const PositionRecherche& pos, int s) {
-    const Bitboard cavaliers = c == BLANC ? pos.cavaliers_blancs : pos.cavaliers_noirs;
-    const Bitboard dames = c == BLANC ? pos.dames_blanches : pos.dames_noires;
-    const Bitboard fous = (c == BLANC ? pos.fous_blancs : pos.fous_noirs) | dames;
-    const Bitboard tours = (c == BLANC ? pos.tours_blanches : pos.tours_noires) | dames;
+    const Bitboard cavaliers = pos.pieces[c][CAVALIER];
+    const Bitboard dames = pos.pieces[c][DAME];
+    const Bitboard fous = pos.pieces[c][FOU] | dames;
+    const Bitboard tours = pos.pieces[c][TOUR] | dames;
     if (attaques_cavalier[s] & cavaliers) return true;
     if ((attaques_fou_vide[s] & fous) && (attaques_fou(pos, s) & fous)) return true;
     if ((attaques_tour_vide[s] & tours) && (attaques_tour(pos, s) & tours)) return true;
     if (masque_case[pos.case_roi[c]] & attaques_roi[s]) return true;
-    return c == BLANC ? (attaquants_pion_blanc[s] & pos.pions_blancs) != 0
-                      : (attaquants_pion_noir[s] & pos.pions_noirs) != 0;
+    return c == BLANC ? (attaquants_pion_blanc[s] & pos.pieces[BLANC][PION]) != 0
+                      : (attaquants_pion_noir[s] & pos.pieces[NOIR][PION]) != 0;
 }
 
 inline bool case_attaquee(const PositionRecherche& pos, int s, int c) {

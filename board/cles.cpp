@@ -3,7 +3,6 @@
 
 #include "board/bitboards.h"
 #include "board/echiquier.h"
-#include "board/ensembles.h"
 
 std::uint64_t table_cle_piece[13][64];
 std::uint64_t cle_roque_blanc[2], cle_roque_noir[2];
@@ -111,9 +110,8 @@ std::uint64_t cle_complete(PositionRecherche& pos, int ply, int camp) {
 }
 
 void recalcule_position(PositionRecherche& pos) {
-    relie_ensembles_pieces(pos);
     for (int c = 0; c < 2; c++)
-        for (int t = PION; t <= ROI; t++) *pos.ensemble_pieces[c][t] = 0;
+        for (int t = PION; t <= ROI; t++) pos.pieces[c][t] = 0;
     pos.tours_dames = pos.fous_dames = 0;
     pos.occupation[0] = pos.occupation[1] = 0;
     pos.occupation_90 = pos.occupation_a8h1 = pos.occupation_a1h8 = 0;
@@ -127,7 +125,7 @@ void recalcule_position(PositionRecherche& pos) {
         if (t == ROI) {
             pos.case_roi[c] = std::int8_t(s);
         } else {
-            *pos.ensemble_pieces[c][t] |= masque_case[s];
+            pos.pieces[c][t] |= masque_case[s];
             if (t == FOU || t == DAME) pos.fous_dames |= masque_case[s];
             if (t == TOUR || t == DAME) pos.tours_dames |= masque_case[s];
             if (t == PION) pos.cle_pions ^= cle_pion[c][s];

@@ -61,18 +61,15 @@ struct PositionRecherche {
 
     // Sets of squares (board/bitboards.h), kept by make/unmake, rebuilt by recalcule_position.
     Bitboard occupation[2];
-    Bitboard pions_blancs, cavaliers_blancs, fous_blancs, tours_blanches, dames_blanches;
-    Bitboard pions_noirs, cavaliers_noirs, fous_noirs, tours_noires, dames_noires;
+    // The pieces of each colour (BLANC, NOIR) and type (PION to DAME). Kings are kept by
+    // square (case_roi); their entries and type 0 are spare sets make and unmake may write.
+    Bitboard pieces[2][7];
     Bitboard tours_dames;      // rooks and queens of both colours
     Bitboard fous_dames;       // bishops and queens of both colours
     Bitboard occupation_90;    // file-major: p = 8 x file + (7 - rank)
     Bitboard occupation_a8h1;  // diagonals of constant file + rank
     Bitboard occupation_a1h8;  // diagonals of constant file - rank
     std::int8_t case_roi[2];   // kings have no bitboard
-    // The set of each colour and type, for make and unmake (board/ensembles.h). The
-    // king entries (and type 0) point at ensemble_inutilise, a scratch set.
-    Bitboard* ensemble_pieces[2][7];
-    Bitboard ensemble_inutilise;
 
     // Keys (board/cles.h).
     std::uint64_t cle_position;  // pieces only

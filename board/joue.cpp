@@ -4,7 +4,6 @@
 
 #include "board/bitboards.h"
 #include "board/cles.h"
-#include "board/ensembles.h"
 
 namespace {
 
@@ -25,8 +24,6 @@ struct Camp {
         return c == BLANC ? pos.nb_pions_blancs : pos.nb_pions_noirs;
     }
     static std::int32_t& unites(PositionRecherche& pos) { return c == BLANC ? pos.unites_blanc : pos.unites_noir; }
-    static Bitboard& pions(PositionRecherche& pos) { return c == BLANC ? pos.pions_blancs : pos.pions_noirs; }
-    static Bitboard& tours(PositionRecherche& pos) { return c == BLANC ? pos.tours_blanches : pos.tours_noires; }
     static std::uint8_t& roque(EtatPly& e) { return c == BLANC ? e.roque_blanc : e.roque_noir; }
 };
 
@@ -61,7 +58,7 @@ inline void deplace_tour_roque(PositionRecherche& pos, int de, int vers) {
     enleve_tournees(pos, de);
     pose_tournees(pos, vers);
     pos.occupation[c] ^= b;
-    Camp<c>::tours(pos) ^= b;
+    pos.pieces[c][TOUR] ^= b;
     pos.tours_dames ^= b;
     pos.plateau[de] = 0;
     pos.plateau[vers] = std::int8_t(Camp<c>::signe * TOUR);
@@ -81,14 +78,14 @@ inline void prend(PositionRecherche& pos, EtatPly& suivant, int t, int pris) {
             enleve_tournees(pos, q);
             pos.plateau[q] = 0;
         }
-        Ennemi::pions(pos) &= masque_inverse[q];
+        pos.pieces[e][PION] &= masque_inverse[q];
         Ennemi::materiel(pos) -= 100;
         Ennemi::nb_pions(pos) -= 1;
         pos.cle_position ^= cle_piece[Ennemi::signe][q];
         pos.cle_pions ^= cle_pion[e][q];
         return;
     }
-    *pos.ensemble_pieces[e][pris] &= masque_inverse[t];
+    pos.pieces[e][pris] &= masque_inverse[t];
     if (pris == FOU || pris == DAME) pos.fous_dames &= masque_inverse[t];
     if (pris == TOUR || pris == DAME) pos.tours_dames &= masque_inverse[t];
     Ennemi::materiel(pos) -= valeur_piece[pris];
@@ -108,7 +105,7 @@ inline void rend(PositionRecherche& pos, int ply, int t, int pris) {
     if (pris == PION && t == pos.etat_ply[ply].en_passant) q = t - 8 * Camp<c>::signe;
     pos.occupation[e] |= masque_case[q];
     pose_tournees(pos, q);
-    *pos.ensemble_pieces[e][pris] |= masque_case[q];
+    pos.pieces[e][pris] |= masque_case[q];
     pos.plateau[q] = std::int8_t(Ennemi::signe * pris);
     Ennemi::materiel(pos) += valeur_piece[pris];
     if (pris == PION) {
@@ -137,7 +134,7 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
     if (pris) prend<c>(pos, suivant, t, pris);
 
     const int code = Moi::signe * type;
-    *pos.ensemble_pieces[c][type] ^= ft;
+    pos.pieces[c][type] ^= ft;
     pos.plateau[t] = std::int8_t(code);
     pos.cle_position ^= cle_piece[code][f] ^ cle_piece[code][t];
     switch (type) {
@@ -145,13 +142,13 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
         pos.cle_pions ^= cle_pion[c][f] ^ cle_pion[c][t];
         if (t - f == 16 * Moi::signe) en_passant = (f + t) / 2;
         if (int promu = promotion(m)) {
-            Moi::pions(pos) &= masque_inverse[t];
+            pos.pieces[c][PION] &= masque_inverse[t];
             Moi::materiel(pos) += valeur_piece[promu] - 100;
             Moi::nb_pions(pos) -= 1;
             Moi::unites(pos) += unites_piece[promu];
             pos.cle_position ^= cle_piece[code][t] ^ cle_piece[Moi::signe * promu][t];
             pos.cle_pions ^= cle_pion[c][t];
-            *pos.ensemble_pieces[c][promu] |= masque_case[t];
+            pos.pieces[c][promu] |= masque_case[t];
             if (promu == FOU || promu == DAME) pos.fous_dames |= masque_case[t];
             if (promu == TOUR || promu == DAME) pos.tours_dames |= masque_case[t];
             pos.plateau[t] = std::int8_t(Moi::signe * promu);
@@ -203,16 +200,16 @@ void dejoue(PositionRecherche& pos, int ply, Coup m) {
     pos.plateau[t] = 0;
     pos.occupation[c] ^= ft;
 
-    *pos.ensemble_pieces[c][type] ^= ft;
+    pos.pieces[c][type] ^= ft;
     pos.plateau[f] = std::int8_t(Moi::signe * type);
     switch (type) {
     case PION:
         if (int promu = promotion(m)) {
-            Moi::pions(pos) &= masque_inverse[t];
+            pos.pieces[c][PION] &= masque_inverse[t];
             Moi::materiel(pos) -= valeur_piece[promu] - 100;
             Moi::nb_pions(pos) += 1;
             Moi::unites(pos) -= unites_piece[promu];
-            *pos.ensemble_pieces[c][promu] &= masque_inverse[t];
+            pos.pieces[c][promu] &= masque_inverse[t];
             if (promu == FOU || promu == DAME) pos.fous_dames &= masque_inverse[t];
             if (promu == TOUR || promu == DAME) pos.tours_dames &= masque_inverse[t];
         }

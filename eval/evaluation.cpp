@@ -31,21 +31,21 @@ int termes_pieces(FilEvaluation& fil, int ply) {
     for (int c = 0; c < 2; c++)
         fil.eval.nb_cavaliers[c] = fil.eval.nb_fous[c] = fil.eval.nb_tours[c] = fil.eval.nb_dames[c] = 0;
     int p = 0;
-    for (Bitboard b = fil.pos.cavaliers_blancs; b; b &= b - 1, fil.eval.nb_cavaliers[BLANC]++)
+    for (Bitboard b = fil.pos.pieces[BLANC][CAVALIER]; b; b &= b - 1, fil.eval.nb_cavaliers[BLANC]++)
         p += evaluation_cavalier(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.cavaliers_noirs; b; b &= b - 1, fil.eval.nb_cavaliers[NOIR]++)
+    for (Bitboard b = fil.pos.pieces[NOIR][CAVALIER]; b; b &= b - 1, fil.eval.nb_cavaliers[NOIR]++)
         p -= evaluation_cavalier(fil, derniere_case(b), NOIR);
-    for (Bitboard b = fil.pos.fous_blancs; b; b &= b - 1, fil.eval.nb_fous[BLANC]++)
+    for (Bitboard b = fil.pos.pieces[BLANC][FOU]; b; b &= b - 1, fil.eval.nb_fous[BLANC]++)
         p += evaluation_fou(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.fous_noirs; b; b &= b - 1, fil.eval.nb_fous[NOIR]++)
+    for (Bitboard b = fil.pos.pieces[NOIR][FOU]; b; b &= b - 1, fil.eval.nb_fous[NOIR]++)
         p -= evaluation_fou(fil, derniere_case(b), NOIR);
-    for (Bitboard b = fil.pos.tours_blanches; b; b &= b - 1, fil.eval.nb_tours[BLANC]++)
+    for (Bitboard b = fil.pos.pieces[BLANC][TOUR]; b; b &= b - 1, fil.eval.nb_tours[BLANC]++)
         p += evaluation_tour(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.tours_noires; b; b &= b - 1, fil.eval.nb_tours[NOIR]++)
+    for (Bitboard b = fil.pos.pieces[NOIR][TOUR]; b; b &= b - 1, fil.eval.nb_tours[NOIR]++)
         p -= evaluation_tour(fil, derniere_case(b), NOIR);
-    for (Bitboard b = fil.pos.dames_blanches; b; b &= b - 1, fil.eval.nb_dames[BLANC]++)
+    for (Bitboard b = fil.pos.pieces[BLANC][DAME]; b; b &= b - 1, fil.eval.nb_dames[BLANC]++)
         p += evaluation_dame(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.dames_noires; b; b &= b - 1, fil.eval.nb_dames[NOIR]++)
+    for (Bitboard b = fil.pos.pieces[NOIR][DAME]; b; b &= b - 1, fil.eval.nb_dames[NOIR]++)
         p -= evaluation_dame(fil, derniere_case(b), NOIR);
     p += evaluation_roi(fil, fil.pos.case_roi[BLANC], BLANC, ply);
     p -= evaluation_roi(fil, fil.pos.case_roi[NOIR], NOIR, ply);
@@ -57,10 +57,10 @@ int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply) {
     DrapeauxFinale drapeaux;
     if (materiel_insuffisant(fil.pos)) return 0;
 
-    int min_blanc = compte_bits(fil.pos.cavaliers_blancs | fil.pos.fous_blancs),
-        min_noir = compte_bits(fil.pos.cavaliers_noirs | fil.pos.fous_noirs);
-    int lourds_blanc = compte_bits(fil.pos.tours_blanches) + 2 * compte_bits(fil.pos.dames_blanches);
-    int lourds_noir = compte_bits(fil.pos.tours_noires) + 2 * compte_bits(fil.pos.dames_noires);
+    int min_blanc = compte_bits(fil.pos.pieces[BLANC][CAVALIER] | fil.pos.pieces[BLANC][FOU]),
+        min_noir = compte_bits(fil.pos.pieces[NOIR][CAVALIER] | fil.pos.pieces[NOIR][FOU]);
+    int lourds_blanc = compte_bits(fil.pos.pieces[BLANC][TOUR]) + 2 * compte_bits(fil.pos.pieces[BLANC][DAME]);
+    int lourds_noir = compte_bits(fil.pos.pieces[NOIR][TOUR]) + 2 * compte_bits(fil.pos.pieces[NOIR][DAME]);
     m += desequilibre(min_blanc, min_noir, lourds_blanc, lourds_noir);
     if (phase_jeu == FINALE && lourds_blanc == 0 && lourds_noir == 0 && min_blanc + min_noir <= 2)
         drapeaux_finale(fil, drapeaux);
@@ -122,16 +122,16 @@ int tables_pions_memorisees[2][64];
 
 namespace {
 void compte_pieces(FilEvaluation& fil) {
-    fil.pos.nb_pions_blancs = compte_bits(fil.pos.pions_blancs);
-    fil.pos.nb_pions_noirs = compte_bits(fil.pos.pions_noirs);
-    fil.eval.nb_cavaliers[BLANC] = compte_bits(fil.pos.cavaliers_blancs);
-    fil.eval.nb_cavaliers[NOIR] = compte_bits(fil.pos.cavaliers_noirs);
-    fil.eval.nb_fous[BLANC] = compte_bits(fil.pos.fous_blancs);
-    fil.eval.nb_fous[NOIR] = compte_bits(fil.pos.fous_noirs);
-    fil.eval.nb_tours[BLANC] = compte_bits(fil.pos.tours_blanches);
-    fil.eval.nb_tours[NOIR] = compte_bits(fil.pos.tours_noires);
-    fil.eval.nb_dames[BLANC] = compte_bits(fil.pos.dames_blanches);
-    fil.eval.nb_dames[NOIR] = compte_bits(fil.pos.dames_noires);
+    fil.pos.nb_pions_blancs = compte_bits(fil.pos.pieces[BLANC][PION]);
+    fil.pos.nb_pions_noirs = compte_bits(fil.pos.pieces[NOIR][PION]);
+    fil.eval.nb_cavaliers[BLANC] = compte_bits(fil.pos.pieces[BLANC][CAVALIER]);
+    fil.eval.nb_cavaliers[NOIR] = compte_bits(fil.pos.pieces[NOIR][CAVALIER]);
+    fil.eval.nb_fous[BLANC] = compte_bits(fil.pos.pieces[BLANC][FOU]);
+    fil.eval.nb_fous[NOIR] = compte_bits(fil.pos.pieces[NOIR][FOU]);
+    fil.eval.nb_tours[BLANC] = compte_bits(fil.pos.pieces[BLANC][TOUR]);
+    fil.eval.nb_tours[NOIR] = compte_bits(fil.pos.pieces[NOIR][TOUR]);
+    fil.eval.nb_dames[BLANC] = compte_bits(fil.pos.pieces[BLANC][DAME]);
+    fil.eval.nb_dames[NOIR] = compte_bits(fil.pos.pieces[NOIR][DAME]);
     for (int c = 0; c < 2; c++) {
         int unites = 5 * (fil.eval.nb_tours[c] + 2 * fil.eval.nb_dames[c]) +
                      3 * (fil.eval.nb_cavaliers[c] + fil.eval.nb_fous[c]);

@@ -9,12 +9,15 @@
 #include "eval/tables_position.h"
 
 void drapeaux_finale(FilEvaluation& fil, DrapeauxFinale& d) {
-    if (fil.pos.fous_blancs && fil.pos.fous_noirs) {
+    if (fil.pos.pieces[BLANC][FOU] && fil.pos.pieces[NOIR][FOU]) {
         // One bishop each and nothing else: same-coloured bishops draw easily.
-        d.fous_meme_couleur = !(cases_claires & fil.pos.fous_blancs) == !(cases_claires & fil.pos.fous_noirs);
-    } else if (compte_bits(fil.pos.cavaliers_blancs | fil.pos.fous_blancs) == 1 && !fil.pos.pions_blancs) {
+        d.fous_meme_couleur =
+            !(cases_claires & fil.pos.pieces[BLANC][FOU]) == !(cases_claires & fil.pos.pieces[NOIR][FOU]);
+    } else if (compte_bits(fil.pos.pieces[BLANC][CAVALIER] | fil.pos.pieces[BLANC][FOU]) == 1 &&
+               !fil.pos.pieces[BLANC][PION]) {
         d.blanc_peut_gagner = false;
-    } else if (compte_bits(fil.pos.cavaliers_noirs | fil.pos.fous_noirs) == 1 && !fil.pos.pions_noirs) {
+    } else if (compte_bits(fil.pos.pieces[NOIR][CAVALIER] | fil.pos.pieces[NOIR][FOU]) == 1 &&
+               !fil.pos.pieces[NOIR][PION]) {
         d.noir_peut_gagner = false;
     }
 }
@@ -24,11 +27,11 @@ namespace {
 int pieces_finale(FilEvaluation& fil, int couleur) {
     int ennemi = couleur ^ 1, k = fil.pos.case_roi[ennemi], v = 0;
     const auto& t = tables_travail[couleur];
-    Bitboard cavaliers = couleur == BLANC ? fil.pos.cavaliers_blancs : fil.pos.cavaliers_noirs;
-    Bitboard fous = couleur == BLANC ? fil.pos.fous_blancs : fil.pos.fous_noirs;
-    Bitboard tours = couleur == BLANC ? fil.pos.tours_blanches : fil.pos.tours_noires;
-    Bitboard dames = couleur == BLANC ? fil.pos.dames_blanches : fil.pos.dames_noires;
-    Bitboard cibles = (couleur == BLANC ? fil.pos.pions_noirs : fil.pos.pions_blancs) &
+    Bitboard cavaliers = fil.pos.pieces[couleur][CAVALIER];
+    Bitboard fous = fil.pos.pieces[couleur][FOU];
+    Bitboard tours = fil.pos.pieces[couleur][TOUR];
+    Bitboard dames = fil.pos.pieces[couleur][DAME];
+    Bitboard cibles = (couleur == BLANC ? fil.pos.pieces[NOIR][PION] : fil.pos.pieces[BLANC][PION]) &
                       colonnes_de_octet[couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs
                                                          : fil.cache_pions.info_pions.faibles_blancs];
     for (Bitboard b = cavaliers; b; b &= b - 1) {
@@ -55,7 +58,7 @@ int pieces_finale(FilEvaluation& fil, int couleur) {
     int roi = fil.pos.case_roi[couleur];
     v += t[ROI][roi] + bonus_blocage(fil, roi, couleur);
     // Pawns fixed on the bishop's colour hamper it, more so in the ending.
-    Bitboard pions = couleur == BLANC ? fil.pos.pions_blancs : fil.pos.pions_noirs;
+    Bitboard pions = fil.pos.pieces[couleur][PION];
     if (fil.eval.nb_fous[couleur] == 1) v -= 4 * compte_bits(pions & meme_couleur(premiere_case(fous)));
     else if (fil.eval.nb_fous[couleur] == 2) v += 20;
     return v;

@@ -32,12 +32,6 @@ const TableCases table_danger_roi = [] {
 // clang-format on
 
 namespace {
-inline Bitboard pions_de(FilEvaluation& fil, int couleur) {
-    return couleur == BLANC ? fil.pos.pions_blancs : fil.pos.pions_noirs;
-}
-inline Bitboard tours_de(FilEvaluation& fil, int couleur) {
-    return couleur == BLANC ? fil.pos.tours_blanches : fil.pos.tours_noires;
-}
 inline int abs_int(int x) { return x < 0 ? -x : x; }
 }  // namespace
 
@@ -60,8 +54,8 @@ int evaluation_cavalier(FilEvaluation& fil, int s, int couleur) {
     int o = tables_travail[couleur][AVANT_POSTES][s];
     if (o) {
         // An outpost counts only where no enemy pawn can ever chase the knight away.
-        Bitboard chasseurs = couleur == BLANC ? flancs_avant_blanc[s] & fil.pos.pions_noirs
-                                              : flancs_avant_noir[s] & fil.pos.pions_blancs;
+        Bitboard chasseurs = couleur == BLANC ? flancs_avant_blanc[s] & fil.pos.pieces[NOIR][PION]
+                                              : flancs_avant_noir[s] & fil.pos.pieces[BLANC][PION];
         if (!chasseurs) {
             v += 9 * o;
             bool defendu = couleur == BLANC ? (fil.pos.plateau[s - 7] == PION || fil.pos.plateau[s - 9] == PION)
@@ -72,8 +66,8 @@ int evaluation_cavalier(FilEvaluation& fil, int s, int couleur) {
     Bitboard attaques = attaques_cavalier[s];
     int faibles =
         couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs : fil.cache_pions.info_pions.faibles_blancs;
-    if (attaques & pions_de(fil, ennemi) & colonnes_de_octet[faibles]) v += 5;
-    if (attaques & (couleur == BLANC ? fil.pos.cavaliers_blancs : fil.pos.cavaliers_noirs)) v += 4;
+    if (attaques & fil.pos.pieces[ennemi][PION] & colonnes_de_octet[faibles]) v += 5;
+    if (attaques & fil.pos.pieces[couleur][CAVALIER]) v += 4;
     return v + bonus_blocage(fil, s, couleur);
 }
 
@@ -89,25 +83,25 @@ int evaluation_fou(FilEvaluation& fil, int s, int couleur) {
     int dd = ecart_diagonal(s, k);
     int v = 3 * compte_bits(attaques_fou(fil.pos, s)) + tables_travail[couleur][FOU][s] + 2 * (4 - dd) +
             proximite_fou[distance_roi(s, k)];
-    if (dd == 0 && !(entre[s][k] & pions_de(fil, couleur ^ 1))) v += 3;
+    if (dd == 0 && !(entre[s][k] & fil.pos.pieces[couleur ^ 1][PION])) v += 3;
     return v + bonus_blocage(fil, s, couleur);
 }
 
 int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
     int ennemi = couleur ^ 1, k = fil.pos.case_roi[ennemi], f = s & 7;
     int v = tables_travail[couleur][TOUR][s];
-    Bitboard propres = pions_de(fil, couleur), adverses = pions_de(fil, ennemi);
+    Bitboard propres = fil.pos.pieces[couleur][PION], adverses = fil.pos.pieces[ennemi][PION];
     if (phase_jeu != OUVERTURE && ((k & 7) == f || (k >> 3) == (s >> 3)) && !(entre[s][k] & propres)) v += 5;
     Bitboard colonne = masque_colonne[f];
     if (!(propres & colonne)) {
         int faibles =
             couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs : fil.cache_pions.info_pions.faibles_blancs;
         if (faibles & (0x80 >> f)) v += 4;
-        if (!(adverses & colonne)) v += compte_bits(tours_de(fil, couleur) & colonne) == 2 ? 21 : 16;
+        if (!(adverses & colonne)) v += compte_bits(fil.pos.pieces[couleur][TOUR] & colonne) == 2 ? 21 : 16;
         else v += 8;
     }
     int septieme = couleur == BLANC ? 6 : 1;
-    if ((s >> 3) == septieme && compte_bits(tours_de(fil, couleur) & masque_rangee[septieme]) == 2) v += 23;
+    if ((s >> 3) == septieme && compte_bits(fil.pos.pieces[couleur][TOUR] & masque_rangee[septieme]) == 2) v += 23;
     if (phase_jeu == FINALE) {
         // Behind a passed pawn, own or enemy.
         int bit = 0x80 >> f;
@@ -133,7 +127,7 @@ int evaluation_dame(FilEvaluation& fil, int s, int couleur) {
                                         : fil.eval.danger_roi_blanc - fil.eval.danger_roi_noir;
     if (ecart_danger > 5) v += 10;
     v += 2 * (7 - abs_int((s >> 3) - (k >> 3))) - 2 * abs_int((s & 7) - (k & 7));
-    if (phase_jeu != OUVERTURE && !(entre[s][k] & pions_de(fil, couleur))) v += 5;
+    if (phase_jeu != OUVERTURE && !(entre[s][k] & fil.pos.pieces[couleur][PION])) v += 5;
     // A queen on the far wing from the enemy king is out of play while pawns block the way.
     int fd = s & 7, fk = k & 7;
     if (fil.pos.nb_pions_blancs + fil.pos.nb_pions_noirs > 4 && ((fd <= 1 && fk >= 5) || (fk <= 2 && fd >= 6))) v -= 10;
@@ -157,10 +151,10 @@ int evaluation_roi(FilEvaluation& fil, int s, int couleur, int ply) {
 int termes_fous(FilEvaluation& fil) {
     int v = 0;
     if (fil.eval.nb_fous[BLANC] == 1)
-        v -= 2 * compte_bits(fil.pos.pions_blancs & meme_couleur(premiere_case(fil.pos.fous_blancs)));
+        v -= 2 * compte_bits(fil.pos.pieces[BLANC][PION] & meme_couleur(premiere_case(fil.pos.pieces[BLANC][FOU])));
     else if (fil.eval.nb_fous[BLANC] == 2) v += 20;
     if (fil.eval.nb_fous[NOIR] == 1)
-        v += 2 * compte_bits(fil.pos.pions_noirs & meme_couleur(premiere_case(fil.pos.fous_noirs)));
+        v += 2 * compte_bits(fil.pos.pieces[NOIR][PION] & meme_couleur(premiere_case(fil.pos.pieces[NOIR][FOU])));
     else if (fil.eval.nb_fous[NOIR] == 2) v -= 20;
     return v;
 }
@@ -230,7 +224,7 @@ int danger_camp(FilEvaluation& fil, int couleur) {
          fil.pos.plateau[f3] * signe == FOU))
         d -= 4;
     if (f == 3 || f == 4) {
-        Bitboard pions = fil.pos.pions_blancs | fil.pos.pions_noirs;
+        Bitboard pions = fil.pos.pieces[BLANC][PION] | fil.pos.pieces[NOIR][PION];
         for (int ff = f - 1; ff <= f + 1; ff++)
             if (!(pions & masque_colonne[ff])) d += 6;
     }
@@ -274,7 +268,7 @@ int abri_roi(const PositionRecherche& pos, int k) {
 int attaques_autour(const PositionRecherche& pos, int couleur) {
     int k = pos.case_roi[couleur];
     Bitboard ennemis = pos.occupation[couleur ^ 1], defenseurs = pos.occupation[couleur] & ~masque_case[k];
-    Bitboard dame_ennemie = couleur == BLANC ? pos.dames_noires : pos.dames_blanches;
+    Bitboard dame_ennemie = couleur == BLANC ? pos.pieces[NOIR][DAME] : pos.pieces[BLANC][DAME];
     int a = 0;
     for (Bitboard zone = attaques_roi[k]; zone; zone &= zone - 1) {
         Bitboard att = attaquants(pos, derniere_case(zone));

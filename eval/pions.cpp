@@ -77,8 +77,8 @@ constexpr PoidsAbri poids_bord{2, 5, 10, 8, 6}, poids_cavalier{5, 8, 14, 11, 6},
 
 int abri(FilEvaluation& fil, int camp, const int colonnes[3]) {
     static const PoidsAbri* poids[3] = {&poids_bord, &poids_cavalier, &poids_fou};
-    Bitboard propres = camp == BLANC ? fil.pos.pions_blancs : fil.pos.pions_noirs;
-    Bitboard ennemis = camp == BLANC ? fil.pos.pions_noirs : fil.pos.pions_blancs;
+    Bitboard propres = fil.pos.pieces[camp][PION];
+    Bitboard ennemis = camp == BLANC ? fil.pos.pieces[NOIR][PION] : fil.pos.pieces[BLANC][PION];
     int maison = camp == BLANC ? 1 : 6, pas = camp == BLANC ? 1 : -1;
     int degats = 0;
     for (int i = 0; i < 3; i++) {
@@ -111,20 +111,20 @@ int pion_blanc(FilEvaluation& fil, int s, InfoPions& info, int& isoles) {
     int v = tables_travail[BLANC][PION][s];
     info.colonnes_blancs |= bit;
     if (f < 7 && fil.pos.plateau[s + 1] == PION) v += phalange[r];
-    if (compte_bits(fil.pos.pions_blancs & masque_colonne[f]) > 1) v -= 3;
+    if (compte_bits(fil.pos.pieces[BLANC][PION] & masque_colonne[f]) > 1) v -= 3;
     bool faible = false;
-    if (!(fil.pos.pions_blancs & colonnes_voisines[s])) {
+    if (!(fil.pos.pieces[BLANC][PION] & colonnes_voisines[s])) {
         faible = true;
         isoles++;
-    } else if (s <= 39 && !(fil.pos.pions_blancs & masques_arriere.blanc[s])) {
+    } else if (s <= 39 && !(fil.pos.pieces[BLANC][PION] & masques_arriere.blanc[s])) {
         int attaquants = (f > 0 && fil.pos.plateau[s + 15] == -PION) + (f < 7 && fil.pos.plateau[s + 17] == -PION);
         int defenseurs = (f > 0 && fil.pos.plateau[s - 1] == PION) + (f < 7 && fil.pos.plateau[s + 1] == PION);
         if (attaquants > defenseurs) {
             faible = true;
-            if (!(fil.pos.pions_noirs & masque_colonne[f])) v -= penalite_arriere[attaquants - defenseurs];
+            if (!(fil.pos.pieces[NOIR][PION] & masque_colonne[f])) v -= penalite_arriere[attaquants - defenseurs];
         }
     }
-    if (!(fil.pos.pions_noirs & zone_avant_blanc[s])) info.passes_blancs |= bit;
+    if (!(fil.pos.pieces[NOIR][PION] & zone_avant_blanc[s])) info.passes_blancs |= bit;
     if (faible) info.faibles_blancs |= bit;
     return v;
 }
@@ -135,20 +135,20 @@ int pion_noir(FilEvaluation& fil, int s, InfoPions& info, int& isoles) {
     int v = tables_travail[NOIR][PION][s];
     info.colonnes_noirs |= bit;
     if (f < 7 && fil.pos.plateau[s + 1] == -PION) v += phalange[7 - r];
-    if (compte_bits(fil.pos.pions_noirs & masque_colonne[f]) > 1) v -= 3;
+    if (compte_bits(fil.pos.pieces[NOIR][PION] & masque_colonne[f]) > 1) v -= 3;
     bool faible = false;
-    if (!(fil.pos.pions_noirs & colonnes_voisines[s])) {
+    if (!(fil.pos.pieces[NOIR][PION] & colonnes_voisines[s])) {
         faible = true;
         isoles++;
-    } else if (s >= 24 && !(fil.pos.pions_noirs & masques_arriere.noir[s])) {
+    } else if (s >= 24 && !(fil.pos.pieces[NOIR][PION] & masques_arriere.noir[s])) {
         int attaquants = (f > 0 && fil.pos.plateau[s - 17] == PION) + (f < 7 && fil.pos.plateau[s - 15] == PION);
         int defenseurs = (f > 0 && fil.pos.plateau[s - 1] == -PION) + (f < 7 && fil.pos.plateau[s + 1] == -PION);
         if (attaquants > defenseurs) {
             faible = true;
-            if (!(fil.pos.pions_blancs & masque_colonne[f])) v -= penalite_arriere[attaquants - defenseurs];
+            if (!(fil.pos.pieces[BLANC][PION] & masque_colonne[f])) v -= penalite_arriere[attaquants - defenseurs];
         }
     }
-    if (!(fil.pos.pions_blancs & zone_avant_noir[s])) info.passes_noirs |= bit;
+    if (!(fil.pos.pieces[BLANC][PION] & zone_avant_noir[s])) info.passes_noirs |= bit;
     if (faible) info.faibles_noirs |= bit;
     return v;
 }
@@ -183,9 +183,9 @@ int evaluation_pions(FilEvaluation& fil) {
     fil.cache_pions.info_pions = InfoPions{};
     fil.cache_pions.info_pions.cle = fil.pos.cle_pions;
     int t = 0, isoles_blancs = 0, isoles_noirs = 0;
-    for (Bitboard b = fil.pos.pions_blancs; b; b &= b - 1)
+    for (Bitboard b = fil.pos.pieces[BLANC][PION]; b; b &= b - 1)
         t += pion_blanc(fil, derniere_case(b), fil.cache_pions.info_pions, isoles_blancs);
-    for (Bitboard b = fil.pos.pions_noirs; b; b &= b - 1)
+    for (Bitboard b = fil.pos.pieces[NOIR][PION]; b; b &= b - 1)
         t -= pion_noir(fil, derniere_case(b), fil.cache_pions.info_pions, isoles_noirs);
     if (isoles_blancs > isoles_noirs) t -= penalite_isoles[isoles_blancs - isoles_noirs];
     if (isoles_noirs > isoles_blancs) t += penalite_isoles[isoles_noirs - isoles_blancs];
@@ -206,19 +206,19 @@ bool pion_lie(Bitboard pions, int s) {
 }
 
 int passe_blanc(FilEvaluation& fil, int f) {
-    int s = premiere_case(fil.pos.pions_blancs & masque_colonne[f]);  // the rearmost pawn of the file
+    int s = premiere_case(fil.pos.pieces[BLANC][PION] & masque_colonne[f]);  // the rearmost pawn of the file
     if (s > 63) return 0;
     int r = s >> 3, v = bonus_passe[r];
     if (s + 8 <= 63 && fil.pos.plateau[s + 8]) v -= fil.pos.plateau[s + 8] < 0 ? frein_passe[r] : frein_passe[r] / 2;
     int roi = fil.pos.case_roi[BLANC];
     int ecart = (roi & 7) - f;
     if ((ecart == 1 || ecart == -1) && (roi >> 3) >= r) v += soutien_roi_passe[r];
-    if (pion_lie(fil.pos.pions_blancs, s)) v += passe_lie[r] + (s >= 40 ? 20 : 0);
+    if (pion_lie(fil.pos.pieces[BLANC][PION], s)) v += passe_lie[r] + (s >= 40 ? 20 : 0);
     return v;
 }
 
 int passe_noir(FilEvaluation& fil, int f) {
-    int s = premiere_case(fil.pos.pions_noirs & masque_colonne[f]);  // its most advanced pawn
+    int s = premiere_case(fil.pos.pieces[NOIR][PION] & masque_colonne[f]);  // its most advanced pawn
     if (s > 63) return 0;
     int r = s >> 3, v = bonus_passe[7 - r];
     if (s - 8 >= 0 && fil.pos.plateau[s - 8])
@@ -226,7 +226,7 @@ int passe_noir(FilEvaluation& fil, int f) {
     int roi = fil.pos.case_roi[NOIR];
     int ecart = (roi & 7) - f;
     if ((ecart == 1 || ecart == -1) && (roi >> 3) <= r) v += soutien_roi_passe[7 - r];
-    if (pion_lie(fil.pos.pions_noirs, s)) v += passe_lie[7 - r] + (s <= 23 ? 20 : 0);
+    if (pion_lie(fil.pos.pieces[NOIR][PION], s)) v += passe_lie[7 - r] + (s <= 23 ? 20 : 0);
     return v;
 }
 }  // namespace

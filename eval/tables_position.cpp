@@ -144,12 +144,12 @@ void avant_postes_pres_du_roi(FilEvaluation& fil, int camp) {
 
 // Rooks and queens that reach the seventh rank attack pawns still at home there.
 void septieme_rangee(FilEvaluation& fil) {
-    if (fil.pos.pions_noirs & masque_rangee[6])
+    if (fil.pos.pieces[NOIR][PION] & masque_rangee[6])
         for (int s = A7; s <= H7; s++) {
             tables_travail[BLANC][TOUR][s] += 23;
             tables_travail[BLANC][DAME][s] += 10;
         }
-    if (fil.pos.pions_blancs & masque_rangee[1])
+    if (fil.pos.pieces[BLANC][PION] & masque_rangee[1])
         for (int s = A2; s <= H2; s++) {
             tables_travail[NOIR][TOUR][s] += 23;
             tables_travail[NOIR][DAME][s] += 10;

@@ -42,10 +42,22 @@ struct Empreinte {
 Empreinte empreinte(const PositionRecherche& pos) {
     Empreinte e;
     std::memcpy(e.plateau, pos.plateau, sizeof e.plateau);
-    const Bitboard b[17] = {pos.occupation[0], pos.occupation[1],  pos.pions_blancs,   pos.cavaliers_blancs,
-                            pos.fous_blancs,   pos.tours_blanches, pos.dames_blanches, pos.pions_noirs,
-                            pos.cavaliers_noirs, pos.fous_noirs,   pos.tours_noires,   pos.dames_noires,
-                            pos.tours_dames,   pos.fous_dames,     pos.occupation_90,  pos.occupation_a8h1,
+    const Bitboard b[17] = {pos.occupation[0],
+                            pos.occupation[1],
+                            pos.pieces[BLANC][PION],
+                            pos.pieces[BLANC][CAVALIER],
+                            pos.pieces[BLANC][FOU],
+                            pos.pieces[BLANC][TOUR],
+                            pos.pieces[BLANC][DAME],
+                            pos.pieces[NOIR][PION],
+                            pos.pieces[NOIR][CAVALIER],
+                            pos.pieces[NOIR][FOU],
+                            pos.pieces[NOIR][TOUR],
+                            pos.pieces[NOIR][DAME],
+                            pos.tours_dames,
+                            pos.fous_dames,
+                            pos.occupation_90,
+                            pos.occupation_a8h1,
                             pos.occupation_a1h8};
     std::memcpy(e.ensembles, b, sizeof b);
     e.rois[0] = pos.case_roi[0];

@@ -210,11 +210,11 @@ PositionSyzygy position_syzygy_recherche(const PositionRecherche& pos, int camp,
     p.blancs = retourne(pos.occupation[BLANC]);
     p.noirs = retourne(pos.occupation[NOIR]);
     p.rois = retourne(masque_case[pos.case_roi[BLANC]] | masque_case[pos.case_roi[NOIR]]);
-    p.dames = retourne(pos.dames_blanches | pos.dames_noires);
-    p.tours = retourne(pos.tours_blanches | pos.tours_noires);
-    p.fous = retourne(pos.fous_blancs | pos.fous_noirs);
-    p.cavaliers = retourne(pos.cavaliers_blancs | pos.cavaliers_noirs);
-    p.pions = retourne(pos.pions_blancs | pos.pions_noirs);
+    p.dames = retourne(pos.pieces[BLANC][DAME] | pos.pieces[NOIR][DAME]);
+    p.tours = retourne(pos.pieces[BLANC][TOUR] | pos.pieces[NOIR][TOUR]);
+    p.fous = retourne(pos.pieces[BLANC][FOU] | pos.pieces[NOIR][FOU]);
+    p.cavaliers = retourne(pos.pieces[BLANC][CAVALIER] | pos.pieces[NOIR][CAVALIER]);
+    p.pions = retourne(pos.pieces[BLANC][PION] | pos.pieces[NOIR][PION]);
     const EtatPly& e = pos.etat_ply[ply];
     p.en_passant = e.en_passant < 64 ? e.en_passant : 0;
     p.roques = (e.roque_blanc | e.roque_noir) & 3;

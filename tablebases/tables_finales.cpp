@@ -53,10 +53,10 @@ int init_tables_finales(const char* chemin) {
 }
 
 int sonde_tables_finales(PositionRecherche& pos, int camp, int* score) {
-    const Bitboard blancs[5] = {pos.pions_blancs, pos.cavaliers_blancs, pos.fous_blancs, pos.tours_blanches,
-                                pos.dames_blanches};
-    const Bitboard noirs[5] = {pos.pions_noirs, pos.cavaliers_noirs, pos.fous_noirs, pos.tours_noires,
-                               pos.dames_noires};
+    const Bitboard blancs[5] = {pos.pieces[BLANC][PION], pos.pieces[BLANC][CAVALIER], pos.pieces[BLANC][FOU],
+                                pos.pieces[BLANC][TOUR], pos.pieces[BLANC][DAME]};
+    const Bitboard noirs[5] = {pos.pieces[NOIR][PION], pos.pieces[NOIR][CAVALIER], pos.pieces[NOIR][FOU],
+                               pos.pieces[NOIR][TOUR], pos.pieces[NOIR][DAME]};
     int comptes[NB_COMPTES_TB] = {};
     int liste_blanche[TAILLE_LISTE_TB] = {};
     int liste_noire[TAILLE_LISTE_TB] = {};

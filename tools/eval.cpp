@@ -125,10 +125,10 @@ int rapport(int camp) {
         std::printf("  insufficient material: a dead draw\n");
         return 0;
     }
-    int min_b = compte_bits(fil.pos.cavaliers_blancs | fil.pos.fous_blancs),
-        min_n = compte_bits(fil.pos.cavaliers_noirs | fil.pos.fous_noirs);
-    int lourds_b = compte_bits(fil.pos.tours_blanches) + 2 * compte_bits(fil.pos.dames_blanches);
-    int lourds_n = compte_bits(fil.pos.tours_noires) + 2 * compte_bits(fil.pos.dames_noires);
+    int min_b = compte_bits(fil.pos.pieces[BLANC][CAVALIER] | fil.pos.pieces[BLANC][FOU]),
+        min_n = compte_bits(fil.pos.pieces[NOIR][CAVALIER] | fil.pos.pieces[NOIR][FOU]);
+    int lourds_b = compte_bits(fil.pos.pieces[BLANC][TOUR]) + 2 * compte_bits(fil.pos.pieces[BLANC][DAME]);
+    int lourds_n = compte_bits(fil.pos.pieces[NOIR][TOUR]) + 2 * compte_bits(fil.pos.pieces[NOIR][DAME]);
     int deseq = desequilibre(min_b, min_n, lourds_b, lourds_n);
     DrapeauxFinale d;
     if (phase_jeu == FINALE && lourds_b == 0 && lourds_n == 0 && min_b + min_n <= 2) drapeaux_finale(fil, d);

@@ -27,12 +27,23 @@ struct Etat {
     static Etat capture() {
         Etat e;
         std::memcpy(e.plateau_, fil.pos.plateau, sizeof fil.pos.plateau);
-        const Bitboard b[17] = {fil.pos.occupation[0],    fil.pos.occupation[1],  fil.pos.pions_blancs,
-                                fil.pos.cavaliers_blancs, fil.pos.fous_blancs,    fil.pos.tours_blanches,
-                                fil.pos.dames_blanches,   fil.pos.pions_noirs,    fil.pos.cavaliers_noirs,
-                                fil.pos.fous_noirs,       fil.pos.tours_noires,   fil.pos.dames_noires,
-                                fil.pos.tours_dames,      fil.pos.fous_dames,     fil.pos.occupation_90,
-                                fil.pos.occupation_a8h1,  fil.pos.occupation_a1h8};
+        const Bitboard b[17] = {fil.pos.occupation[0],
+                                fil.pos.occupation[1],
+                                fil.pos.pieces[BLANC][PION],
+                                fil.pos.pieces[BLANC][CAVALIER],
+                                fil.pos.pieces[BLANC][FOU],
+                                fil.pos.pieces[BLANC][TOUR],
+                                fil.pos.pieces[BLANC][DAME],
+                                fil.pos.pieces[NOIR][PION],
+                                fil.pos.pieces[NOIR][CAVALIER],
+                                fil.pos.pieces[NOIR][FOU],
+                                fil.pos.pieces[NOIR][TOUR],
+                                fil.pos.pieces[NOIR][DAME],
+                                fil.pos.tours_dames,
+                                fil.pos.fous_dames,
+                                fil.pos.occupation_90,
+                                fil.pos.occupation_a8h1,
+                                fil.pos.occupation_a1h8};
         std::memcpy(e.ensembles, b, sizeof b);
         e.rois[0] = fil.pos.case_roi[0];
         e.rois[1] = fil.pos.case_roi[1];
@@ -151,7 +162,7 @@ TEST(JoueDejoue, PriseEnPassant) {
     joue_coup(fil.pos, BLANC, 0, m);
     EXPECT_EQ(fil.pos.plateau[D5], 0);
     EXPECT_EQ(fil.pos.plateau[D6], PION);
-    EXPECT_EQ(fil.pos.pions_noirs, 0ull);
+    EXPECT_EQ(fil.pos.pieces[NOIR][PION], 0ull);
     EXPECT_EQ(fil.pos.materiel_noir, 0);
     dejoue_coup(fil.pos, BLANC, 0, m);
     EXPECT_EQ(fil.pos.plateau[D5], -PION);
