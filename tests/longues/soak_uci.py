@@ -150,6 +150,19 @@ class Soak:
             if r and not self.lit_disponible():
                 return False
 
+    def diagnostique_attente(self):
+        """A stall is either a slow answer or a hang: the threads' stacks say which, then a longer wait."""
+        self.diagnostic = ""
+        if shutil.which("gdb"):
+            r = subprocess.run(["gdb", "-p", str(self.p.pid), "-batch", "-ex", "thread apply all bt 25"],
+                               capture_output=True, text=True, timeout=120)
+            self.diagnostic = "threads at the stall:\n" + r.stdout[-12000:]
+        debut = time.monotonic()
+        if self.attend_readyok(30):
+            self.diagnostic += f"\nreadyok came {time.monotonic() - debut:.1f} s after the stacks were taken"
+        else:
+            self.diagnostic += "\nno readyok 30 s later either: the engine hangs"
+
     def lot(self):
         h = self.h
         morceaux = []
@@ -173,7 +186,10 @@ class Soak:
             return "crash"
         self.comptes["isready"] += 1
         if not self.attend_readyok(self.args.timeout):
-            return "crash" if self.p.poll() is not None else "stall"
+            if self.p.poll() is not None:
+                return "crash"
+            self.diagnostique_attente()
+            return "stall"
         self.comptes["readyok"] += 1
         self.pire = max(self.pire, time.monotonic() - debut)
         return None
@@ -235,6 +251,8 @@ def main():
         print("last lines out:", getattr(s, "dernieres_lignes", []), s.recu[-500:])
         for lot in s.derniers_lots:
             print(repr(lot[:2000]))
+        if getattr(s, "diagnostic", ""):
+            print(s.diagnostic)
         if s.stderr:
             print("standard error, its last 4000 bytes:")
             print(s.stderr[-4000:].decode(errors="replace"))
