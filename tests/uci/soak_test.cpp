@@ -21,8 +21,10 @@ namespace {
 #endif
 
 #ifdef TALVOR_SOUS_SANITIZER
-// The sanitizers slow the search tenfold, and with it the polls that serve "isready".
-constexpr const char* DELAI = "3";
+// The sanitizers slow the search tenfold, and with it the polls that serve "isready";
+// on a loaded two-core machine ThreadSanitizer once took over 3 s (a hang still fails,
+// and the soak script then shows the threads' stacks).
+constexpr const char* DELAI = "10";
 #else
 constexpr const char* DELAI = "1";
 #endif
