@@ -12,6 +12,7 @@ const char* const noms[] = {
     "KingSafetyExtension",            "Tournament",    "Apprentissage", "Futility",
     "PawnStorming",  "LimitedQuiescence",              "Threads",       "Unknown",
     "SyzygyPath",    "SyzygyProbeDepth",               "Syzygy50MoveRule",             "SyzygyProbeLimit",
+    "UCI_LimitStrength", "UCI_Elo",
 };
 constexpr int NB_NOMS = sizeof noms / sizeof noms[0];
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/interface.h"
 #include "search/crochets.h"
 #include "search/fils.h"
+#include "search/force.h"
 #include "search/hash.h"
 #include "search/limites.h"
 #include "search/recherche.h"
@@ -365,12 +366,19 @@ static void centre_fenetre(Fenetre& f, int resultat) {
     f.passe = 0;
 }
 
+// A level's node budget, armed once the first iteration is complete (search/force.h).
+static std::int64_t budget_apres_premiere = 0;
+
 // Depth d is complete with the root line in pv[0] and its score: the line is what the
 // next iteration follows first, and the next iteration is one ply deeper.
 static void iteration_terminee(Fil& fil, int d, int score) {
     for (int i = 0; i < 64; i++)
         fil.racine.pv_precedente[i] = (i < d && i < fil.rech.longueur_pv[0]) ? fil.rech.pv[0][i] : 0;
     if (fil_principal(fil)) profondeur_terminee = d;
+    if (fil_principal(fil) && budget_apres_premiere > 0) {
+        arme_budget_noeuds(fil, budget_apres_premiere);
+        budget_apres_premiere = 0;
+    }
     fil.racine.iteration = d + 1;
     fil.racine.score_reference = score;
 }
@@ -407,15 +415,17 @@ static void note_ligne(Fil& fil, int ligne, int score, int d) {
     }
 }
 
-// The first line becomes the search's line (its move is the answer).
-static void reprend_premiere_ligne(Fil& fil) {
-    const LigneMultiple& l = lignes_multiples[0];
+// Line i becomes the search's line (its move is the answer).
+static void reprend_ligne(Fil& fil, int numero) {
+    const LigneMultiple& l = lignes_multiples[numero];
     for (int i = 0; i < l.longueur; i++) fil.rech.pv[0][i] = l.coups[i];
     fil.rech.pv[0][l.longueur] = 0;
     fil.rech.longueur_pv[0] = l.longueur;
     fil.rech.type_noeud[l.longueur] = NOEUD_NORMAL;
     fil.rech.score_racine = l.score;
 }
+
+static void reprend_premiere_ligne(Fil& fil) { reprend_ligne(fil, 0); }
 
 // Every line of the iteration is searched: best first, and the root list in that order.
 static void lignes_terminees(Fil& fil, int d) {
@@ -532,14 +542,48 @@ static int approfondit(Fil& fil, int camp, int premiere, int limite) {
     return ligne;
 }
 
+// ---------------------------------------------------------------------------
+// A chosen strength (search/force.h)
+
+// The lines the search needs: those shown, and at least the level's to draw from.
+static int lignes_voulues() {
+    return option_force_limitee ? std::max(option_multipv, niveau_en_vigueur().lignes) : option_multipv;
+}
+
+// The node budget: the "go" line's, and at a chosen strength the level's. The level's
+// lets the first iteration complete, as the clock does: its lines are what the move is
+// drawn from, and the search stops at the first poll after it when the budget is spent.
+static void arme_budgets(Fil& fil) {
+    budget_apres_premiere = option_force_limitee ? niveau_en_vigueur().noeuds : 0;
+    if (limites_go.noeuds > 0 && limites_go.noeuds <= budget_apres_premiere) budget_apres_premiere = 0;
+    arme_budget_noeuds(fil, limites_go.noeuds);
+}
+
+// The move played is drawn among the level's best lines; the drawn line becomes the
+// search's line, so that the answer, its ponder move and the last line shown agree.
+// Returns the depth of that line (the last completed iteration's without lines).
+static int tire_ligne_jouee(Fil& fil) {
+    int scores[MULTIPV_MAX];
+    int n = 0;
+    const int lignes = std::min(niveau_en_vigueur().lignes, nombre_lignes);
+    while (n < lignes && lignes_multiples[n].longueur > 0) {
+        scores[n] = lignes_multiples[n].score;
+        n++;
+    }
+    if (n == 0) return profondeur_terminee;
+    const int i = tire_ligne(scores, n, niveau_en_vigueur().bruit);
+    reprend_ligne(fil, i);
+    return lignes_multiples[i].profondeur;
+}
+
 static int iterations(Fil& fil, int camp) {
-    nombre_lignes = std::clamp(option_multipv, 1, std::min(fil.racine.nombre_coups_racine, MULTIPV_MAX));
+    nombre_lignes = std::clamp(lignes_voulues(), 1, std::min(fil.racine.nombre_coups_racine, MULTIPV_MAX));
     for (LigneMultiple& l : lignes_multiples) l.longueur = 0;
     lignes_affichees_ms = 0;
     fil.racine.premiere_ligne = 0;
     fil.rech.score_racine = fil.racine.score_reference = materiel_racine + position_racine;
     fil.rech.periode_scrutation = fil.rech.compte_scrutation = periode_pour_limites();
-    arme_budget_noeuds(fil, limites_go.noeuds);
+    arme_budgets(fil);
     fil.selectif.drapeaux_extension[0] = 0;
     // Whatever happens, the answer is a legal move.
     fil.rech.pv[0][0] = fil.pos.pile_coups[fil.pos.debut_coups[0]];
@@ -561,8 +605,10 @@ static int iterations(Fil& fil, int camp) {
         if (ligne > 0) fusionne_lignes(ligne, lignes_multiples);
         if (lignes_multiples[0].longueur > 0) reprend_premiere_ligne(fil);
     }
+    const int profondeur_jouee = option_force_limitee ? tire_ligne_jouee(fil) : profondeur_terminee;
 
     arme_budget_noeuds(fil, 0);
+    budget_apres_premiere = 0;
     if (fil.rech.score_racine > SEUIL_MAT) {
         score_precedent = fil.rech.score_racine;
         // The distance of the mate shown, not that of the last completed iteration,
@@ -575,6 +621,9 @@ static int iterations(Fil& fil, int camp) {
         crochets.affiche_ligne_pv(fil, profondeur_terminee, fil.rech.score_racine, '>');
     else if (ligne > 0)
         affiche_lignes(fil, lignes_multiples);
+    // The line drawn is shown last, as the line of the answer.
+    if (option_force_limitee && nombre_lignes > 1)
+        crochets.affiche_ligne_pv(fil, profondeur_jouee, fil.rech.score_racine, '>');
     attend_fin_ponder();
     crochets.affiche_statistiques(fil, fil.rech.score_racine);
     return fil.rech.score_racine;

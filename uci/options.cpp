@@ -11,6 +11,7 @@
 #include "learning/apprentissage.h"
 #include "platform/interface.h"
 #include "search/fils.h"
+#include "search/force.h"
 #include "search/hash.h"
 #include "search/racine.h"
 #include "search/quiescence.h"
@@ -44,6 +45,8 @@ void annonce_options() {
     ecrit_interface("option name SyzygyProbeDepth type spin default 1 min 1 max 100\n");
     ecrit_interface("option name Syzygy50MoveRule type check default true\n");
     ecrit_interface("option name SyzygyProbeLimit type spin default 7 min 0 max 7\n");
+    ecrit_interface("option name UCI_LimitStrength type check default false\n");
+    ecrit_interface("option name UCI_Elo type spin default %d min %d max %d\n", ELO_MIN, ELO_MIN, ELO_MAX);
 }
 
 namespace {
@@ -124,6 +127,8 @@ const OptionValeur options_valeur[] = {
     {"SyzygyProbeDepth", [](const char* v) { syzygy_profondeur_sonde = std::clamp(convertit_entier(v), 1, 100); }},
     {"Syzygy50MoveRule", [](const char* v) { syzygy_regle_50 = est_vrai(v); }},
     {"SyzygyProbeLimit", [](const char* v) { fixe_limite_sonde_syzygy(std::clamp(convertit_entier(v), 0, 7)); }},
+    {"UCI_LimitStrength", [](const char* v) { option_force_limitee = est_vrai(v); }},
+    {"UCI_Elo", [](const char* v) { fixe_elo(convertit_entier(v)); }},
 };
 
 // Option names are compared without regard to case, as the protocol asks.

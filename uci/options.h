@@ -11,7 +11,7 @@ constexpr std::int64_t OCTETS_HASH_DEFAUT = std::int64_t(1) << 20;
 // OwnBook: the book is wanted (also read by BookDirectory, which reopens it).
 extern int option_bibliotheque;
 
-// The twelve "option name ..." lines of the "uci" reply, in their order.
+// The "option name ..." lines of the "uci" reply, in their order.
 void annonce_options();
 
 // Everything after the word "setoption" on its line: "name", the option name up to the

@@ -26,7 +26,7 @@ OPTIONS = ["Ponder", "Hash", "NalimovCache", "NalimovPath", "LogFile", "OwnBook"
            "ClearHash", "MultiPV", "Threads", "Move Overhead", "TBCompresse", "TBQuiescence",
            "InternalIterativeDeepening", "SingularExtension", "KingSafetyExtension", "Tournament",
            "Apprentissage", "Futility", "PawnStorming", "LimitedQuiescence", "SyzygyPath",
-           "SyzygyProbeDepth", "Syzygy50MoveRule", "SyzygyProbeLimit"]
+           "SyzygyProbeDepth", "Syzygy50MoveRule", "SyzygyProbeLimit", "UCI_LimitStrength", "UCI_Elo"]
 FENS = ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",

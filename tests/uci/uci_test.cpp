@@ -412,3 +412,35 @@ TEST(Fils, MultiPvTroisLignes) {
     EXPECT_EQ(t.attend("bestmove", 10000), "bestmove d1d8");
     EXPECT_FALSE(t.a_vu("info multipv"));
 }
+
+// At a chosen strength, through the engine as a GUI drives it: the answer, its ponder
+// move and the last line before it are the move played and its line; the lowest level
+// answers a one-minute clock at once (its node budget, not the clock, ends the search).
+TEST(Uci, ForceLimiteeLigneEtPonderDuCoupJoue) {
+    Moteur t;
+    t.commande("setoption name Ponder value true");
+    t.commande("setoption name UCI_LimitStrength value true");
+    t.commande("setoption name UCI_Elo value 1");  // below the range: its lowest level
+    std::string coups;
+    for (int i = 0; i < 8; i++) {
+        t.commande("position startpos" + (coups.empty() ? "" : " moves" + coups));
+        const auto debut = Horloge::now();
+        t.commande("go wtime 60000 btime 60000 winc 1000 binc 1000");
+        const std::vector<std::string> lignes = t.jusqua("bestmove", 10000);
+        EXPECT_LT(Horloge::now() - debut, std::chrono::milliseconds(2000)) << "move " << i;
+        ASSERT_GE(lignes.size(), 2u);
+        std::istringstream reponse(lignes.back());
+        std::string mot, coup, ponder;
+        reponse >> mot >> coup >> mot >> ponder;
+        const std::string& derniere = lignes[lignes.size() - 2];
+        EXPECT_EQ(derniere.rfind("info score ", 0), 0u) << derniere;
+        // A line of one move has no ponder move; a longer one has its second.
+        const std::string attendu = " pv " + coup + (ponder.empty() ? "" : " " + ponder);
+        const auto p = derniere.find(attendu);
+        ASSERT_NE(p, std::string::npos) << derniere << " / " << lignes.back();
+        if (ponder.empty()) {
+            EXPECT_EQ(p + attendu.size(), derniere.size()) << derniere << " / " << lignes.back();
+        }
+        coups += " " + coup;
+    }
+}
