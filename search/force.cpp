@@ -13,11 +13,11 @@ namespace {
 // doc/calibration.md; between rows the level is interpolated.
 constexpr Niveau niveaux[] = {
     // elo   nodes   lines noise(cp)
-    {1350, 400, 4, 220},
-    {1700, 3000, 4, 120},
-    {2000, 15000, 3, 60},
-    {2300, 60000, 2, 25},
-    {2600, 250000, 2, 10},
+    {1350, 8000, 3, 60},
+    {1500, 20000, 3, 45},
+    {1650, 50000, 2, 30},
+    {1800, 120000, 2, 15},
+    {1950, 300000, 1, 0},
 };
 constexpr int NB_NIVEAUX = sizeof niveaux / sizeof niveaux[0];
 

@@ -116,17 +116,18 @@ TEST(Force, LePlusBasNiveauVoitLesMatsEnUn) {
     EXPECT_EQ(trouves, positions) << rates;
 }
 
-// A queen move that leaves the queen to be taken for nothing (Stockfish 15.1 depth 12
-// scores it at least 6 pawns below the best move): never played at the lowest level,
-// whatever the draw.
+// A queen move that leaves the queen to be taken for next to nothing (Stockfish 15.1 at
+// depth 12 scores it at least 6 pawns below its best move; found by
+// tests/match/sanite_force.py): never played at the lowest level, whatever the draw.
 TEST(Force, LePlusBasNiveauNeLaissePasSaDameEnPrise) {
     struct Cas {
         const char* fen;
         const char* perdant;
     } cas[] = {
-        {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "f3f6"},
-        {"rnb1kbnr/pppp1ppp/8/4p1q1/4P3/3P4/PPP2PPP/RNBQKBNR b KQkq - 0 3", "g5c1"},
-        {"r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq - 1 5", "d1e2"},
+        {"rnbqkb1r/pppp1ppp/8/4P3/6n1/7P/PPPNPPP1/R1BQKBNR b KQkq - 0 1", "d8f6"},
+        {"r2qkb1r/1ppb1ppp/p7/4p3/P1Q1P3/2P5/5PPP/R1B2KNR b kq - 0 1", "d8g5"},
+        {"r3r1k1/pppq1ppp/8/8/1Q4n1/7P/PPP2PP1/RNB1R1K1 b - - 0 1", "d7a4"},
+        {"r1bqk2r/ppp1nppp/4p3/n5N1/2BPp3/P1P5/2P2PPP/R1BQK2R w KQkq - 0 1", "d1d3"},
     };
     for (const Cas& c : cas)
         for (std::uint64_t graine = 1; graine <= 8; graine++) {
@@ -156,8 +157,12 @@ TEST(Force, LaDerniereLigneEstCelleDuCoupJoue) {
         const auto debut = s.rfind("info score ");
         ASSERT_NE(debut, std::string::npos) << s;
         const std::string derniere = s.substr(debut, s.find('\n', debut) - debut);
-        std::string attendu = " pv " + texte(fil.rech.pv[0][0]);
-        if (fil.rech.longueur_pv[0] >= 2) attendu += " " + texte(fil.rech.pv[0][1]);
+        std::string attendu(" pv ");
+        attendu += texte(fil.rech.pv[0][0]);
+        if (fil.rech.longueur_pv[0] >= 2) {
+            attendu += ' ';
+            attendu += texte(fil.rech.pv[0][1]);
+        }
         EXPECT_NE(derniere.find(attendu), std::string::npos) << derniere << " / " << attendu;
         EXPECT_EQ(s.find("info multipv", debut), std::string::npos) << "the line drawn comes last";
     }
