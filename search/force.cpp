@@ -14,10 +14,10 @@ namespace {
 constexpr Niveau niveaux[] = {
     // elo   nodes   lines noise(cp)
     {1350, 8000, 3, 60},
-    {1500, 20000, 3, 45},
-    {1650, 50000, 2, 30},
-    {1800, 120000, 2, 15},
-    {1950, 300000, 1, 0},
+    {1500, 15000, 3, 50},
+    {1650, 35000, 2, 35},
+    {1800, 80000, 2, 20},
+    {1900, 150000, 2, 10},
 };
 constexpr int NB_NIVEAUX = sizeof niveaux / sizeof niveaux[0];
 

@@ -42,7 +42,7 @@ std::string reponse_uci(const std::string& repertoire) {
            "option name Syzygy50MoveRule type check default true\n"
            "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
            "option name UCI_LimitStrength type check default false\n"
-           "option name UCI_Elo type spin default 1350 min 1350 max 2600\n"
+           "option name UCI_Elo type spin default 1350 min 1350 max 1900\n"
            "uciok\n";
 }
 
