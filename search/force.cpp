@@ -16,8 +16,8 @@ constexpr Niveau niveaux[] = {
     {1350, 8000, 3, 60},
     {1500, 15000, 3, 50},
     {1650, 35000, 2, 35},
-    {1800, 80000, 2, 20},
-    {1900, 150000, 2, 10},
+    {1800, 150000, 2, 15},
+    {1900, 300000, 2, 8},
 };
 constexpr int NB_NIVEAUX = sizeof niveaux / sizeof niveaux[0];
 
