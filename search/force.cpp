@@ -17,7 +17,7 @@ constexpr Niveau niveaux[] = {
     {1500, 15000, 3, 50},
     {1650, 35000, 2, 35},
     {1800, 150000, 2, 15},
-    {1900, 300000, 2, 8},
+    {1900, 500000, 1, 0},
 };
 constexpr int NB_NIVEAUX = sizeof niveaux / sizeof niveaux[0];
 
