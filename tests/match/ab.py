@@ -150,6 +150,22 @@ def lit_ouvertures(chemin, pgn_extract):
 NOUVEAU, REFERENCE = "new", "ref"
 
 
+def ouvertures_si_pret(outils, livre, pgn_extract):
+    """The book's openings once every tool is found, or None with the reason on stderr."""
+    for outil in outils:
+        if not shutil.which(outil):
+            print(f"missing tool: {outil}", file=sys.stderr)
+            return None
+    if not os.path.exists(livre):
+        print(f"missing book: {livre}", file=sys.stderr)
+        return None
+    ouvertures = lit_ouvertures(livre, pgn_extract)
+    if not ouvertures:
+        print(f"no opening read from {livre}", file=sys.stderr)
+        return None
+    return ouvertures
+
+
 class Match:
     def __init__(self, args, binaires, ouvertures):
         self.args = args
@@ -180,16 +196,57 @@ class Match:
             self.prochaine_paire += 1
             return i
 
-    def ouvre(self, nom):
-        m = Moteur(self.binaires[nom], nom)
+    # The sides: the one measured first (its W/D/L, its colour in the record), then its opponent.
+    cotes = (NOUVEAU, REFERENCE)
+
+    def nom(self, cote):
+        return cote
+
+    def ouvre(self, cote):
+        m = Moteur(self.binaires[cote], cote)
         if not m.initialise([("Hash", self.args.hash)]):
             m.ferme()
             return None
         return m
 
+    def joue(self, ordre, arbitre, ouverture, g, journal):
+        """One game; the side at fault (or None) comes back as the side's key."""
+        return joue_partie(ordre, arbitre, ouverture, self.limites, self.args.max_plies, journal,
+                           self.args.start_clock, random.Random(g))
+
+    def apres_partie(self, g, journal):
+        self.temps += [(n, g + 1, c, h, e) for n, c, h, e in journal]
+
+    def apres_paire(self):
+        l = self.llr()
+        if l is not None and not self.arret:
+            if l >= self.haut:
+                self.arret, self.raison_arret = True, f"SPRT: H1 accepted (elo >= {self.args.sprt[1]})"
+            elif l <= self.bas:
+                self.arret, self.raison_arret = True, f"SPRT: H0 accepted (elo <= {self.args.sprt[0]})"
+
+    def joue_tout(self):
+        """Plays every pair over --concurrency threads; SIGINT or SIGTERM lets the pairs under
+        way end, then the summary comes as usual."""
+        def interrompt(signum, _frame):
+            with self.verrou:
+                self.arret = True
+                self.raison_arret = f"stopped by signal {signum}"
+            print(f"signal {signum}: finishing the pairs under way", flush=True)
+
+        signal.signal(signal.SIGINT, interrompt)
+        signal.signal(signal.SIGTERM, interrompt)
+        fils = [threading.Thread(target=self.travailleur) for _ in range(max(1, self.args.concurrency))]
+        for f in fils:
+            f.start()
+        for f in fils:
+            f.join()
+
     def travailleur(self):
+        """Plays pairs of games (one opening, each colour once) until none is left."""
         arbitre = Arbitre(self.args.referee)
-        moteurs = {NOUVEAU: None, REFERENCE: None}
+        mesure, adverse = self.cotes
+        moteurs = {mesure: None, adverse: None}
         try:
             while True:
                 i = self.prend_paire()
@@ -198,46 +255,39 @@ class Match:
                 ouverture = self.ouvertures[(self.args.first_opening + i) % len(self.ouvertures)]
                 points = 0.0
                 for cote in (0, 1):
-                    for nom in moteurs:
-                        if moteurs[nom] is None or not moteurs[nom].vivant():
-                            moteurs[nom] = self.ouvre(nom)
-                    nouveau_blanc = cote == 0
+                    for c in moteurs:
+                        if moteurs[c] is None or not moteurs[c].vivant():
+                            moteurs[c] = self.ouvre(c)
+                    mesure_blanc = cote == 0
+                    g = 2 * i + cote
                     journal = []
-                    if moteurs[NOUVEAU] is None or moteurs[REFERENCE] is None:
-                        fautif = NOUVEAU if moteurs[NOUVEAU] is None else REFERENCE
-                        coups, raison, faute = ouverture.split(), f"{fautif} did not start", "crash"
-                        resultat = "0-1" if (fautif == NOUVEAU) == nouveau_blanc else "1-0"
+                    if moteurs[mesure] is None or moteurs[adverse] is None:
+                        fautif = mesure if moteurs[mesure] is None else adverse
+                        coups, raison, faute = ouverture.split(), f"{self.nom(fautif)} did not start", "crash"
+                        resultat = "0-1" if (fautif == mesure) == mesure_blanc else "1-0"
                     else:
-                        ordre = [moteurs[NOUVEAU], moteurs[REFERENCE]]
-                        if not nouveau_blanc:
+                        ordre = [moteurs[mesure], moteurs[adverse]]
+                        if not mesure_blanc:
                             ordre.reverse()
-                        coups, resultat, raison, fautif, faute = joue_partie(
-                            ordre, arbitre, ouverture, self.limites, self.args.max_plies, journal,
-                            self.args.start_clock, random.Random(2 * i + cote))
+                        coups, resultat, raison, fautif, faute = self.joue(ordre, arbitre, ouverture, g, journal)
                     if fautif and moteurs.get(fautif):
                         moteurs[fautif].ferme()
                         moteurs[fautif] = None
                     if resultat == "1/2-1/2":
                         p = 0.5
                     else:
-                        p = 1.0 if (resultat == "1-0") == nouveau_blanc else 0.0
+                        p = 1.0 if (resultat == "1-0") == mesure_blanc else 0.0
                     points += p
                     with self.verrou:
-                        g = 2 * i + cote
-                        self.parties[g] = (coups, resultat, raison, nouveau_blanc)
+                        self.parties[g] = (coups, resultat, raison, mesure_blanc)
                         self.wdl[{1.0: 0, 0.5: 1, 0.0: 2}[p]] += 1
                         if fautif:
                             self.fautes[fautif][faute] += 1
-                        self.temps += [(n, g + 1, c, h, e) for n, c, h, e in journal]
-                        self.affiche_partie(g, coups, resultat, raison, nouveau_blanc)
+                        self.apres_partie(g, journal)
+                        self.affiche_partie(g, coups, resultat, raison, mesure_blanc)
                 with self.verrou:
                     self.paires[int(round(points * 2))] += 1
-                    l = self.llr()
-                    if l is not None and not self.arret:
-                        if l >= self.haut:
-                            self.arret, self.raison_arret = True, f"SPRT: H1 accepted (elo >= {self.args.sprt[1]})"
-                        elif l <= self.bas:
-                            self.arret, self.raison_arret = True, f"SPRT: H0 accepted (elo <= {self.args.sprt[0]})"
+                    self.apres_paire()
         finally:
             for m in moteurs.values():
                 if m:
@@ -326,16 +376,9 @@ def main():
     if not (args.tc or args.nodes or args.depth):
         args.tc = "10+0.1"
 
-    for outil in (args.engine, args.referee, args.pgn_extract, "git", "cmake"):
-        if not shutil.which(outil):
-            print(f"missing tool: {outil}", file=sys.stderr)
-            return 2
-    if not os.path.exists(args.book):
-        print(f"missing book: {args.book}", file=sys.stderr)
-        return 2
-    ouvertures = lit_ouvertures(args.book, args.pgn_extract)
-    if not ouvertures:
-        print(f"no opening read from {args.book}", file=sys.stderr)
+    ouvertures = ouvertures_si_pret((args.engine, args.referee, args.pgn_extract, "git", "cmake"), args.book,
+                                    args.pgn_extract)
+    if ouvertures is None:
         return 2
     if args.reference_binary:
         reference = os.path.abspath(args.reference_binary)
@@ -354,20 +397,7 @@ def main():
 
     match = Match(args, {NOUVEAU: [engine], REFERENCE: [reference]}, ouvertures)
 
-    def interrompt(signum, _frame):
-        # The pairs under way are played to their end, then the summary as usual.
-        with match.verrou:
-            match.arret = True
-            match.raison_arret = f"stopped by signal {signum}"
-        print(f"signal {signum}: finishing the pairs under way", flush=True)
-
-    signal.signal(signal.SIGINT, interrompt)
-    signal.signal(signal.SIGTERM, interrompt)
-    fils = [threading.Thread(target=match.travailleur) for _ in range(max(1, args.concurrency))]
-    for f in fils:
-        f.start()
-    for f in fils:
-        f.join()
+    match.joue_tout()
 
     ordre = sorted(match.parties)
     ok_pgn = True

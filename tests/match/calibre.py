@@ -21,16 +21,14 @@ Examples, from the repository root after building:
 """
 import argparse
 import os
-import shutil
-import signal
 import sys
 import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ab import VALEURS_PAIRES, VALEURS_PARTIES, elo_intervalle, lit_ouvertures  # noqa: E402
-from match import Arbitre, Limites, Moteur, ecrit_pgn, joue_partie, verifie_pgn  # noqa: E402
+from ab import VALEURS_PAIRES, VALEURS_PARTIES, Match, elo_intervalle, ouvertures_si_pret  # noqa: E402
+from match import Limites, Moteur, ecrit_pgn, joue_partie, verifie_pgn  # noqa: E402
 
 RACINE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LIVRE_DEFAUT = os.path.join(RACINE, "..", "shared", "testdata", "openings.pgn")
@@ -52,7 +50,10 @@ def options_stockfish(elo, hash_mo):
             ("UCI_LimitStrength", "true"), ("UCI_Elo", elo)]
 
 
-class Calibration:
+class Calibration(Match):
+    """ab.py's pairs of games, between two configured engines, without SPRT."""
+    cotes = (MESURE, ADVERSAIRE)
+
     def __init__(self, args, joueurs, ouvertures):
         self.args = args
         self.joueurs = joueurs  # side -> (name, command, options)
@@ -67,12 +68,8 @@ class Calibration:
         self.arret = False
         self.debut = time.monotonic()
 
-    def prend_paire(self):
-        with self.verrou:
-            if self.arret or 2 * self.prochaine_paire >= self.args.games:
-                return None
-            self.prochaine_paire += 1
-            return self.prochaine_paire - 1
+    def nom(self, cote):
+        return self.joueurs[cote][0]
 
     def ouvre(self, cote):
         nom, commande, options = self.joueurs[cote]
@@ -82,52 +79,19 @@ class Calibration:
             return None
         return m
 
-    def travailleur(self):
-        arbitre = Arbitre(self.args.referee)
-        moteurs = {MESURE: None, ADVERSAIRE: None}
-        try:
-            while True:
-                i = self.prend_paire()
-                if i is None:
-                    return
-                ouverture = self.ouvertures[(self.args.first_opening + i) % len(self.ouvertures)]
-                points = 0.0
-                for cote in (0, 1):
-                    for c in moteurs:
-                        if moteurs[c] is None or not moteurs[c].vivant():
-                            moteurs[c] = self.ouvre(c)
-                    a_blanc = cote == 0
-                    if moteurs[MESURE] is None or moteurs[ADVERSAIRE] is None:
-                        fautif = MESURE if moteurs[MESURE] is None else ADVERSAIRE
-                        coups, raison, faute = ouverture.split(), f"{self.joueurs[fautif][0]} did not start", "crash"
-                        resultat = "0-1" if (fautif == MESURE) == a_blanc else "1-0"
-                    else:
-                        ordre = [moteurs[MESURE], moteurs[ADVERSAIRE]] if a_blanc else \
-                            [moteurs[ADVERSAIRE], moteurs[MESURE]]
-                        coups, resultat, raison, nom_fautif, faute = joue_partie(
-                            ordre, arbitre, ouverture, self.limites, self.args.max_plies)
-                        fautif = None
-                        if nom_fautif:
-                            fautif = MESURE if nom_fautif == self.joueurs[MESURE][0] else ADVERSAIRE
-                    if fautif and moteurs.get(fautif):
-                        moteurs[fautif].ferme()
-                        moteurs[fautif] = None
-                    p = 0.5 if resultat == "1/2-1/2" else (1.0 if (resultat == "1-0") == a_blanc else 0.0)
-                    points += p
-                    with self.verrou:
-                        g = 2 * i + cote
-                        self.parties[g] = (coups, resultat, raison, a_blanc)
-                        self.wdl[{1.0: 0, 0.5: 1, 0.0: 2}[p]] += 1
-                        if fautif:
-                            self.fautes[fautif][faute] += 1
-                        self.affiche_partie(g, coups, resultat, raison, a_blanc)
-                with self.verrou:
-                    self.paires[int(round(points * 2))] += 1
-        finally:
-            for m in moteurs.values():
-                if m:
-                    m.ferme()
-            arbitre.ferme()
+    def joue(self, ordre, arbitre, ouverture, g, journal):
+        coups, resultat, raison, nom_fautif, faute = joue_partie(
+            ordre, arbitre, ouverture, self.limites, self.args.max_plies)
+        fautif = None
+        if nom_fautif:
+            fautif = MESURE if nom_fautif == self.joueurs[MESURE][0] else ADVERSAIRE
+        return coups, resultat, raison, fautif, faute
+
+    def apres_partie(self, g, journal):
+        pass
+
+    def apres_paire(self):
+        pass
 
     def affiche_partie(self, g, coups, resultat, raison, a_blanc):
         a, b = self.joueurs[MESURE][0], self.joueurs[ADVERSAIRE][0]
@@ -189,16 +153,9 @@ def main():
             a.error("--elo full needs --stockfish-elo or --versus")
         args.stockfish_elo = int(args.elo)
 
-    for outil in (args.talvor, args.referee, args.pgn_extract) + ((args.stockfish,) if args.versus is None else ()):
-        if not shutil.which(outil):
-            print(f"missing tool: {outil}", file=sys.stderr)
-            return 2
-    if not os.path.exists(args.book):
-        print(f"missing book: {args.book}", file=sys.stderr)
-        return 2
-    ouvertures = lit_ouvertures(args.book, args.pgn_extract)
-    if not ouvertures:
-        print(f"no opening read from {args.book}", file=sys.stderr)
+    outils = (args.talvor, args.referee, args.pgn_extract) + ((args.stockfish,) if args.versus is None else ())
+    ouvertures = ouvertures_si_pret(outils, args.book, args.pgn_extract)
+    if ouvertures is None:
         return 2
 
     talvor = os.path.abspath(args.talvor)
@@ -214,18 +171,7 @@ def main():
 
     c = Calibration(args, joueurs, ouvertures)
 
-    def interrompt(signum, _frame):
-        with c.verrou:
-            c.arret = True
-        print(f"signal {signum}: finishing the pairs under way", flush=True)
-
-    signal.signal(signal.SIGINT, interrompt)
-    signal.signal(signal.SIGTERM, interrompt)
-    fils = [threading.Thread(target=c.travailleur) for _ in range(max(1, args.concurrency))]
-    for f in fils:
-        f.start()
-    for f in fils:
-        f.join()
+    c.joue_tout()
 
     ordre = sorted(c.parties)
     with open(args.pgn, "w") as pgn:
