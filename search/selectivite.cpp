@@ -87,6 +87,8 @@ bool essaie_coup_nul(Fil& fil, NoeudSelectif& n, int* score) {
         return true;
     }
     if (v >= n.beta) {
+        // A mate found after passing is no mate of this position: only the bound stands.
+        if (v > SEUIL_MAT) v = n.beta;
         fil.compteurs.coupures_coup_nul++;
         fil.rech.pv[ply][0] = COUP_VIDE;
         fil.rech.longueur_pv[ply] = ply;
