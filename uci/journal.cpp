@@ -57,7 +57,7 @@ void affiche_statistiques(const Fil& fil, int score) {
     const int t = temps_ecoule();
     if (!journal_ouvert()) return;
     std::FILE* f = fichier_journal;
-    if (std::abs(score) > SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", std::abs(coups_avant_mat(score)));
+    if (std::abs(score) >= SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", std::abs(coups_avant_mat(score)));
     // The main thread's figures; the node count is every thread's.
     std::fprintf(f,
                  "Nombre noeuds=%" PRId64 " noeuds (%" PRId64 "/%" PRId64 ") (%d%%/%d%%) Nombre evaluations=%" PRId64,

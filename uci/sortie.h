@@ -2,13 +2,15 @@
 // Search output: the "info" lines a GUI shows while the engine searches, the
 // principal line with its score, the MultiPV lines and the current move.
 #include "board/types.h"
+#include "search/recherche.h"
 
 struct Fil;
 
 struct LigneMultiple;
 
-// Beyond this a score is shown as a mate in moves.
-constexpr int SEUIL_AFFICHAGE_MAT = 29901;
+// From this a score is shown as a mate in moves: every score of the mate band, so that
+// no mate distance reaches a GUI as centipawns.
+constexpr int SEUIL_AFFICHAGE_MAT = SEUIL_MAT + 1;
 
 void affiche_ligne_pv(const Fil& fil, int profondeur, int score, char marque);
 void affiche_coup_courant(Coup coup, int numero);

@@ -75,7 +75,11 @@ TEST(LignePv, ScoresEnCentipionsEtEnMat) {
     const CasScore cas[] = {
         {31, "score cp 31 "},          {-250, "score cp -250 "},      {29999, "score mate 1 "},
         {29997, "score mate 2 "},      {2 - 30000, "score mate -1 "}, {4 - 30000, "score mate -2 "},
-        {29901, "score mate 50 "},     {29900, "score cp 29900 "},    {-29901, "score mate -50 "},
+        {29901, "score mate 50 "},     {-29901, "score mate -50 "},
+        // The whole mate band is shown as mates, down to its first score; the tablebase
+        // band below it stays in centipawns.
+        {29900, "score mate 50 "},     {29801, "score mate 100 "},    {-29801, "score mate -100 "},
+        {29800, "score cp 29800 "},    {25000, "score cp 25000 "},    {-24937, "score cp -24937 "},
     };
     ligne_pv({E2E4});
     fixe_compteurs(6000, 0, 0, 0);
@@ -301,7 +305,7 @@ TEST_F(Journal, BlocSansDivisionParZero) {
     fil.compteurs.sondes_tb = 8;
     fil.compteurs.succes_tb = 2;
     recule_horloge(0);
-    affiche_statistiques(fil, 29901);  // the info line shows a mate, the block does not
+    affiche_statistiques(fil, 29800);  // the last score below the mate band: no mate line
     EXPECT_EQ(contenu(),
               "Nombre noeuds=0 noeuds (0/0) (0%/0%) Nombre evaluations=120000\n"
               "Statistique coup nul : 0/0 0%\n"
