@@ -64,11 +64,20 @@ inline int sonde_finale(Fil& fil, int camp, int ply, int* score) {
     return 1;
 }
 
+// What a tablebase result that does not settle a node still says of it: a win is a
+// floor no line may score below, a loss a ceiling no line may score above. Between
+// them the search goes on, for a mate or for the best line.
+struct BornesTables {
+    int plancher = -INFINI;
+    int plafond = INFINI;
+};
+
 // The Syzygy step (tablebases/syzygy.h). Right after a capture or a pawn move (the
 // fifty-move count is then 0, as WDL values assume), with no castling right, few
 // enough men and a depth of at least SyzygyProbeDepth plies (a node of this search
 // has at least one ply to go): the WDL value bounds the node and goes to the table.
-inline int sonde_syzygy(Fil& fil, int camp, int profondeur, int ply, int alpha, int beta, int* score) {
+inline int sonde_syzygy(Fil& fil, int camp, int profondeur, int ply, int alpha, int beta, int* score,
+                        BornesTables& bornes) {
     if (syzygy_cardinalite == 0 || ply == 0) return 0;
     const Coup dernier = fil.rech.coup_courant[ply - 1];
     if (dernier == COUP_VIDE || (!prise(dernier) && piece(dernier) != PION)) return 0;
@@ -82,8 +91,14 @@ inline int sonde_syzygy(Fil& fil, int camp, int profondeur, int ply, int alpha, 
     fil.compteurs.succes_tb++;
     // A win is a lower bound (a mate may come sooner), a loss an upper one, a draw exact.
     const int v = score_wdl(wdl, ply);
-    if (v > 0 && v < beta) return 0;
-    if (v < 0 && v > alpha) return 0;
+    if (v > 0 && v < beta) {
+        bornes.plancher = v;
+        return 0;
+    }
+    if (v < 0 && v > alpha) {
+        bornes.plafond = v;
+        return 0;
+    }
     stocke_hash(fil.pos, camp, v == 0 ? -INFINI : alpha, v == 0 ? INFINI : beta, v, 0, profondeur, ply, 0);
     termine_ligne(fil, ply, NOEUD_TABLES_FINALES);
     *score = v;
@@ -234,7 +249,9 @@ int recherche(Fil& fil, int camp, int profondeur, int ply, int alpha, int beta, 
     if (sonde_finale(fil, camp, ply, &score)) return score;
     fil.rech.coup_hash[ply] = 0;
     if (ply > 0 && consulte_table(fil, n, alpha, beta, &score)) return score;
-    if (sonde_syzygy(fil, camp, profondeur, ply, alpha, beta, &score)) return score;
+    BornesTables bornes;
+    if (sonde_syzygy(fil, camp, profondeur, ply, alpha, beta, &score, bornes)) return score;
+    if (bornes.plancher > alpha) alpha = bornes.plancher;
     n.alpha = alpha;
     n.beta = beta;
 
@@ -313,6 +330,14 @@ int recherche(Fil& fil, int camp, int profondeur, int ply, int alpha, int beta, 
 
     if (coups_cherches && meilleur > -INFINI)
         met_a_jour_historique(fil, camp, ply, profondeur, meilleur_coup);
+    // The tables' bounds: a won node no line lifted above its floor keeps the table's score
+    // and line, and a lost one never scores above the loss.
+    if (coups_cherches && meilleur < bornes.plancher) {
+        meilleur = bornes.plancher;
+        termine_ligne(fil, ply, NOEUD_TABLES_FINALES);
+    } else if (coups_cherches && meilleur > bornes.plafond) {
+        meilleur = bornes.plafond;
+    }
     if (ply > 0 && coups_cherches)
         stocke_hash(fil.pos, camp, n.alpha_initial, beta, meilleur, meilleur_coup & MASQUE_SANS_ECHEC, profondeur, ply,
                     n.menace_mat);
