@@ -6,12 +6,15 @@
 #include "tablebases/syzygy_fichiers.h"
 
 #include "board/echiquier.h"
+#include "search/recherche.h"
 #include "book/san.h"
 #include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 #include "tests/commun/donnees.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -295,6 +298,67 @@ TEST(SyzygyMoteur, WithBothTablesSyzygyDecidesAndGaviotaGivesTheDistance) {
         for (const std::string& l : lignes)
             if (l.rfind("info score ", 0) == 0) derniere = l;
         EXPECT_EQ(0u, derniere.rfind(c.attendu, 0)) << c.fen << " wants " << c.attendu << ", got " << derniere;
+        m.envoie("quit\n");
+        EXPECT_EQ(0, m.attend_fin(5000));
+    }
+}
+
+// The score of an "info score ..." line: true with its kind and value.
+bool score_ligne(const std::string& l, std::string& genre, int& valeur) {
+    char g[8] = "";
+    if (std::sscanf(l.c_str(), "info score %7s %d", g, &valeur) != 2) return false;
+    genre = g;
+    return true;
+}
+
+// The score bands with the tables. KQvK under "go infinite": no score of the mate band
+// reaches the interface as centipawns, a win the search has not proved as a mate is in
+// the tablebase band, and a mate shown is never quicker than the tables allow (fathom:
+// DTZ 13 plies, a mate in 7 at best; in KQvK the only zeroing move is the mate).
+TEST(SyzygyMoteur, ScoresKeepToTheirBands) {
+    EXIGE_TABLES();
+    Moteur m;
+    ASSERT_TRUE(m.demarre());
+    m.envoie("setoption name Hash value 64\nsetoption name SyzygyPath value " + TABLES + "\n");
+    m.envoie("position fen 8/8/8/4k3/8/8/2QK4/8 w - - 0 1\ngo infinite\n");
+    usleep(4000 * 1000);
+    m.envoie("stop\n");
+    const std::vector<std::string> lignes = m.jusqua("bestmove", 20000);
+    int scores = 0;
+    for (const std::string& l : lignes) {
+        std::string genre;
+        int v = 0;
+        if (!score_ligne(l, genre, v)) continue;
+        scores++;
+        if (genre == "mate") {
+            EXPECT_GE(v, 7) << l;
+        } else {
+            EXPECT_LE(std::abs(v), SEUIL_MAT) << l;
+            EXPECT_TRUE(v <= VALEUR_GAIN_TB && v > VALEUR_GAIN_TB - PLY_MAX) << "a won ending below the band: " << l;
+        }
+    }
+    EXPECT_GT(scores, 0);
+    m.envoie("quit\n");
+    EXPECT_EQ(0, m.attend_fin(5000));
+}
+
+// A line that enters a won table position keeps the table's score at every depth. Here
+// Rxe4 leads to KRP vs K, probed at ply 1 (24999 from the root); at a PV node the win
+// used to be dropped when it caused no cut-off, and the evaluation (cp 800) took its
+// place at every other depth.
+TEST(SyzygyMoteur, AWonLineKeepsTheTableScoreAtEveryDepth) {
+    EXIGE_TABLES();
+    for (int d = 6; d <= 11; d++) {
+        Moteur m;
+        ASSERT_TRUE(m.demarre());
+        m.envoie("setoption name Hash value 64\nsetoption name SyzygyPath value " + TABLES + "\n");
+        m.envoie("position fen 7k/8/8/8/4r3/8/4RP2/5K2 w - - 0 1\ngo depth " + std::to_string(d) + "\n");
+        const std::vector<std::string> lignes = m.jusqua("bestmove", 30000);
+        std::string derniere;
+        for (const std::string& l : lignes)
+            if (l.rfind("info score ", 0) == 0) derniere = l;
+        EXPECT_EQ(0u, derniere.rfind("info score cp 24999 depth " + std::to_string(d) + " ", 0)) << derniere;
+        EXPECT_NE(derniere.npos, derniere.find(" pv e2e4")) << derniere;
         m.envoie("quit\n");
         EXPECT_EQ(0, m.attend_fin(5000));
     }
