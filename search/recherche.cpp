@@ -332,15 +332,18 @@ int recherche(Fil& fil, int camp, int profondeur, int ply, int alpha, int beta, 
         met_a_jour_historique(fil, camp, ply, profondeur, meilleur_coup);
     // The tables' bounds: a won node no line lifted above its floor keeps the table's score
     // and line, and a lost one never scores above the loss.
+    // Either goes to the table as a bound, never as an exact score: a deeper search may
+    // still prove a mate, for the winner or against the loser.
+    int beta_table = beta, alpha_table = n.alpha_initial;
     if (coups_cherches && meilleur < bornes.plancher) {
-        meilleur = bornes.plancher;
+        meilleur = beta_table = bornes.plancher;
         termine_ligne(fil, ply, NOEUD_TABLES_FINALES);
     } else if (coups_cherches && meilleur > bornes.plafond) {
-        meilleur = bornes.plafond;
+        meilleur = alpha_table = bornes.plafond;
     }
     if (ply > 0 && coups_cherches)
-        stocke_hash(fil.pos, camp, n.alpha_initial, beta, meilleur, meilleur_coup & MASQUE_SANS_ECHEC, profondeur, ply,
-                    n.menace_mat);
+        stocke_hash(fil.pos, camp, alpha_table, beta_table, meilleur, meilleur_coup & MASQUE_SANS_ECHEC, profondeur,
+                    ply, n.menace_mat);
     if (coups_cherches == 0) return sans_coup_legal(fil, ply, en_echec);
     return meilleur;
 }
