@@ -109,16 +109,33 @@ void charge_position(PositionRecherche& pos, Echiquier* e);
 // the main thread already searches (the key history is then the caller's to set).
 void copie_position(PositionRecherche& pos, const Echiquier* e);
 
+// The first rule a position breaks among those the engine needs to search from it.
+enum class DefautPosition : std::uint8_t {
+    aucun,
+    roi_blanc,         // no white king, or more than one
+    roi_noir,          // the same for Black
+    pion_au_bord,      // a pawn on the first or last rank
+    trop_de_pieces,    // more than 16 pieces of one colour
+    trop_de_pions,     // more than 8 pawns of one colour
+    echec_sans_trait,  // the side not to move is in check
+};
+
 // What a FEN or EPD line says, read leniently: cells outside the board and unknown
 // characters are skipped, missing cells stay empty, a missing side is White.
-// `jouable`: the engine can search from it (one king a side, at most 16 pieces and 8
-// pawns a side, no pawn on the edge ranks, the side not to move not in check).
-// `bien_formee`: it is also a FEN in the strict sense (eight ranks of eight cells, then
-// the side to move as its own field), as PGN tags and tools ask for.
+// `jouable`: the engine can search from it (`defaut` is aucun: one king a side, at most
+// 16 pieces and 8 pawns a side, no pawn on the edge ranks, the side not to move not in
+// check).
+// `lisible`: the line says a whole position without the reader having to guess: eight
+// ranks of eight cells (apart by '/' or ';'), then the side to move (w or b, either
+// case) as its own field. What follows (castling, en passant) is read leniently.
+// `bien_formee`: it is also a FEN in the strict sense (ranks apart by '/', the side in
+// lower case), as PGN tags and tools ask for.
 struct LectureFen {
     PositionPartie position;
     bool jouable;
     bool bien_formee;
+    bool lisible;
+    DefautPosition defaut;
 };
 LectureFen lit_fen(const char* ligne);
 

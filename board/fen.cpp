@@ -33,9 +33,11 @@ bool attaquee_sur_cases(const std::int32_t* cases, int s, int c) {
 }
 
 // What the engine can search from: one king a side, at most 16 pieces and 8 pawns a
-// side, no pawn on the first or last rank, and the side not to move not in check.
-bool position_jouable(const PositionPartie& p) {
+// side, no pawn on the first or last rank, and the side not to move not in check. The
+// first of these rules the position breaks, in that order.
+DefautPosition defaut_position(const PositionPartie& p) {
     int rois[2] = {0, 0}, pieces[2] = {0, 0}, pions[2] = {0, 0}, case_du_roi[2] = {0, 0};
+    bool pion_au_bord = false;
     for (int s = 0; s < 64; s++) {
         int v = p.cases[s];
         if (v == 0) continue;
@@ -44,13 +46,45 @@ bool position_jouable(const PositionPartie& p) {
         if (t == ROI) rois[c]++, case_du_roi[c] = s;
         if (t == PION) {
             pions[c]++;
-            if (rangee(s) == 0 || rangee(s) == 7) return false;
+            if (rangee(s) == 0 || rangee(s) == 7) pion_au_bord = true;
         }
     }
-    for (int c = 0; c < 2; c++)
-        if (rois[c] != 1 || pieces[c] > 16 || pions[c] > 8) return false;
+    if (rois[BLANC] != 1) return DefautPosition::roi_blanc;
+    if (rois[NOIR] != 1) return DefautPosition::roi_noir;
+    if (pion_au_bord) return DefautPosition::pion_au_bord;
+    if (pieces[BLANC] > 16 || pieces[NOIR] > 16) return DefautPosition::trop_de_pieces;
+    // No game reaches a ninth pawn (a promotion takes one away), and the pawn
+    // evaluation counts up to eight.
+    if (pions[BLANC] > 8 || pions[NOIR] > 8) return DefautPosition::trop_de_pions;
     int attente = p.trait ^ 1;
-    return !attaquee_sur_cases(p.cases, case_du_roi[attente], p.trait);
+    if (attaquee_sur_cases(p.cases, case_du_roi[attente], p.trait)) return DefautPosition::echec_sans_trait;
+    return DefautPosition::aucun;
+}
+
+bool blanc_de_champ(char c) { return c == ' ' || c == '\t'; }
+
+// Does the text say a whole position the way a FEN does: eight ranks of eight cells
+// (ranks apart by '/' or ';'), then blanks and the side to move, w or b in either case,
+// as its own field? Less than that cannot be read without guessing.
+bool fen_lisible(const char* c) {
+    int rangs = 0, cellules = 0;
+    for (; *c && !blanc_de_champ(*c); c++) {
+        if (*c == '/' || *c == ';') {
+            if (cellules != 8 || ++rangs > 7) return false;
+            cellules = 0;
+        } else if (*c >= '1' && *c <= '8') {
+            cellules += *c - '0';
+        } else if (std::strchr("PNBRQKpnbrqk", *c)) {
+            cellules++;
+        } else {
+            return false;
+        }
+        if (cellules > 8) return false;
+    }
+    if (rangs != 7 || cellules != 8) return false;
+    while (blanc_de_champ(*c)) c++;
+    if (!*c || !std::strchr("wWbB", *c)) return false;
+    return !c[1] || blanc_de_champ(c[1]);
 }
 
 bool fin_de_champ(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '(' || c == 0; }
@@ -105,6 +139,7 @@ LectureFen lit_fen(const char* ligne) {
     const char* c = ligne ? ligne : "";
     while (*c == ' ') c++;
     lu.bien_formee = fen_bien_formee(c);
+    lu.lisible = fen_lisible(c);
     // Placement: cells outside the board are never written; missing cells stay empty.
     int f = 1, r = 8;
     bool trait_lu = false;
@@ -144,7 +179,8 @@ LectureFen lit_fen(const char* ligne) {
             lue.en_passant = std::uint8_t(en_passant_plausible(lue, fin[1], fin[2]));
     }
 
-    lu.jouable = position_jouable(lue);
+    lu.defaut = defaut_position(lue);
+    lu.jouable = lu.defaut == DefautPosition::aucun;
     return lu;
 }
 

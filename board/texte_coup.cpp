@@ -1,7 +1,10 @@
 // Moves as coordinate text, and playing moves into the game record.
 #include "board/texte_coup.h"
 
+#include "board/bitboards.h"
 #include "board/cles.h"
+#include "board/generation.h"
+#include "board/joue.h"
 
 #include <cstring>
 
@@ -99,6 +102,33 @@ void joue_coup_texte(PositionRecherche& pos, Echiquier* e, const char* texte) {
     int de = 8 * (texte[1] - '1') + (texte[0] - 'a');
     int vers = 8 * (texte[3] - '1') + (texte[2] - 'a');
     joue_coup_partie(pos, e, de, vers, n == 5 ? texte[4] : ' ');
+}
+
+bool joue_coup_legal(PositionRecherche& pos, Echiquier* e, const char* texte) {
+    if (!texte) return false;
+    const std::size_t n = strnlen(texte, 6);
+    if (n < 4 || n > 5 || e->nb_coups >= PLIES_PARTIE_MAX) return false;
+    char lettre = n == 5 ? texte[4] : 0;
+    if (lettre >= 'A' && lettre <= 'Z') lettre = char(lettre - 'A' + 'a');
+    charge_position(pos, e);
+    const int camp = e->courante.trait;
+    pos.debut_coups[0] = 0;
+    const int fin = genere_coups(pos, camp, 0);
+    for (int i = pos.debut_coups[0]; i < fin; i++) {
+        const Coup m = pos.pile_coups[i];
+        char t[8];
+        texte_coup(m, t);
+        if (std::strncmp(t, texte, 4) != 0) continue;
+        if (promotion(m) ? (lettre != 0 && lettre != t[4]) || (lettre == 0 && promotion(m) != DAME) : lettre != 0)
+            continue;
+        joue_coup(pos, camp, 0, m);
+        const bool legal = !case_attaquee(pos, pos.case_roi[camp], camp ^ 1);
+        dejoue_coup(pos, camp, 0, m);
+        if (!legal) return false;
+        joue_coup_partie(pos, e, depart(m), arrivee(m), lettres_blancs[promotion(m)]);
+        return true;
+    }
+    return false;
 }
 
 char* texte_coup(Coup m, char* texte) {

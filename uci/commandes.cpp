@@ -25,6 +25,7 @@
 
 char derniere_position[TAILLE_TAMPON];
 int suite_de_partie = 0;
+const char* position_refusee = nullptr;
 
 namespace {
 
@@ -92,6 +93,27 @@ void commande_debug(const char* reste) {
         ferme_journal();
 }
 
+// Why a "fen" line gives nothing to search from, or null when it does. The engine plays
+// only from a position it can search and whose moves a GUI would take: a FEN it cannot
+// read without guessing (the ranks and cells, the side to move), no king or two kings of
+// a colour, a pawn on the first or last rank, more than 16 pieces or 8 pawns of a colour
+// (no game has them), and the side not to move in check (its king could be taken).
+// A castling letter without its king and rook, or an en passant square no double step
+// can have left, is only dropped: the position stays playable without it.
+const char* motif_refus(const LectureFen& lu) {
+    if (!lu.lisible) return "FEN illisible (huit rangees de huit cases, puis le trait w ou b)";
+    switch (lu.defaut) {
+    case DefautPosition::aucun: return nullptr;
+    case DefautPosition::roi_blanc: return "il faut un roi blanc et un seul";
+    case DefautPosition::roi_noir: return "il faut un roi noir et un seul";
+    case DefautPosition::pion_au_bord: return "pion sur la premiere ou la derniere rangee";
+    case DefautPosition::trop_de_pieces: return "plus de 16 pieces d'une couleur";
+    case DefautPosition::trop_de_pions: return "plus de 8 pions d'une couleur";
+    case DefautPosition::echec_sans_trait: return "le camp qui n'a pas le trait est en echec";
+    }
+    return nullptr;
+}
+
 // `reste`: what follows the word "position" on its line.
 void commande_position(const char* reste) {
     Fil& fil = fil_moteur();
@@ -99,6 +121,7 @@ void commande_position(const char* reste) {
     char ligne[TAILLE_TAMPON];
     lit_mot(reste, genre);
     init_echiquier(&partie, position_depart, BLANC);
+    position_refusee = nullptr;
     // The rest of the line from just after the kind word: it begins with the blank that
     // ended it, and is empty when the kind word (or "position") ends the line.
     std::snprintf(ligne, sizeof ligne, "%s", reste);
@@ -118,14 +141,32 @@ void commande_position(const char* reste) {
         coups = m + 5;
     }
     if (!std::strcmp(genre, "fen")) {
+        const LectureFen lu = lit_fen(ligne);
+        if (const char* motif = motif_refus(lu)) {
+            // No game to go on from, and none that a later line could continue.
+            position_refusee = motif;
+            suite_de_partie = 0;
+            score_precedent = 0;
+            derniere_position[0] = 0;
+            ecrit_interface("info string Position refusee : %s\n", motif);
+            return;
+        }
         lit_epd(ligne);
         restaure_echiquier(&partie);
     }
     if (coups) {
         char* curseur = coups;
+        int numero = 0;
         while (char* texte = morceau_suivant(curseur)) {
+            numero++;
             borne_partie();
-            joue_coup_texte(fil.pos, &partie, texte);
+            // A move of another board would be played as if it were one of this game:
+            // the list ends before it, and the search starts from the position reached.
+            if (!joue_coup_legal(fil.pos, &partie, texte)) {
+                ecrit_interface("info string Coup illegal : %.16s (coup %d de la liste), position avant lui gardee\n",
+                                texte, numero);
+                break;
+            }
         }
     }
     if (recherches_depuis_livre != 0 && partie.nb_coups < recherches_depuis_livre) recherches_depuis_livre = 1;
@@ -148,6 +189,12 @@ bool est_mot_cle_go(const char* mot) {
 
 // "go" with the rest of its line.
 void commande_go(const char* reste) {
+    // Nothing to search: the interface still waits for a "bestmove", the null move.
+    if (position_refusee) {
+        ecrit_interface("info string Position refusee : %s\n", position_refusee);
+        ecrit_interface("bestmove 0000\n");
+        return;
+    }
     prepare_recherche(reste);
     cherche_et_joue();
 }
@@ -163,6 +210,7 @@ void reinitialise_interpreteur() {
     vide_commandes_gardees();
     derniere_position[0] = 0;
     suite_de_partie = 0;
+    position_refusee = nullptr;
 }
 
 void lit_limites_go(const char* ligne, LimitesGo& l) {

@@ -11,6 +11,9 @@
 extern char derniere_position[TAILLE_TAMPON];
 // 1 when the current position continues the game of the previous "position".
 extern int suite_de_partie;
+// Why the last "position" was refused (what rule its FEN breaks), or null: while it is
+// set, every "go" answers at once with the reason and "bestmove 0000".
+extern const char* position_refusee;
 
 void traite_commande();
 

@@ -91,14 +91,171 @@ TEST_F(Interpreteur, PositionSetsUpTheGameRecord) {
         {"position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6", "4k3/8/3P4/8/8/8/8/4K3 b --", 1},
         // Tabs and carriage returns count as blanks.
         {"position startpos moves\te2e4\te7e5\r", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq", 2},
-        // Move texts that are short, off the board or name an empty square are skipped.
-        {"position startpos moves e2 z9z9 e3e4 i2i4 e2e4 e7e5",
-         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq", 2},
+        // A move text that is short, off the board or names an empty square ends the list.
+        {"position startpos moves e2 z9z9 e3e4 i2i4 e2e4 e7e5", DEPART, 0},
+        {"position startpos moves e2e4 e7e5 i2i4 g1f3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq", 2},
     };
     for (const CasPosition& c : cas) {
         commande(c.commande);
         EXPECT_EQ(fen(), c.fen) << c.commande;
         EXPECT_EQ(partie.nb_coups, c.nb_coups) << c.commande;
+    }
+}
+
+// Positions the engine cannot play from: one message naming the broken rule, no
+// position kept, and every "go" answers at once with the same message and the null move.
+struct CasRefus {
+    const char* fen;
+    const char* motif;  // null: accepted
+};
+
+const char* const ILLISIBLE = "FEN illisible (huit rangees de huit cases, puis le trait w ou b)";
+const char* const ROI_BLANC = "il faut un roi blanc et un seul";
+const char* const ROI_NOIR = "il faut un roi noir et un seul";
+const char* const PION_BORD = "pion sur la premiere ou la derniere rangee";
+const char* const PIECES = "plus de 16 pieces d'une couleur";
+const char* const PIONS = "plus de 8 pions d'une couleur";
+const char* const ECHEC = "le camp qui n'a pas le trait est en echec";
+
+const CasRefus cas_refus[] = {
+    // Cannot be read without guessing.
+    {"", ILLISIBLE},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", ILLISIBLE},              // no side to move
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", ILLISIBLE},  // no side letter
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wb KQkq - 0 1", ILLISIBLE},
+    {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ILLISIBLE},  // not a piece letter
+    {"rnbqkbnr/ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ILLISIBLE},       // a short rank
+    {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ILLISIBLE},  // a long rank
+    {"rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ILLISIBLE},     // seven ranks
+    {"4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", ILLISIBLE},                            // nine ranks
+    {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", ILLISIBLE},
+    {"4k3/8/9/8/8/8/8/4K3 w - - 0 1", ILLISIBLE},
+    // Kings.
+    {"8/8/8/8/8/8/8/8 w - - 0 1", ROI_BLANC},
+    {"4k3/8/8/8/8/8/8/8 w - - 0 1", ROI_BLANC},
+    {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", ROI_BLANC},
+    {"8/8/8/8/8/8/8/4K3 b - - 0 1", ROI_NOIR},
+    {"kk6/8/8/8/8/8/8/7K w - - 0 1", ROI_NOIR},
+    // Pawns on the edge ranks, of either colour.
+    {"P6k/8/8/8/8/8/8/7K w - - 0 1", PION_BORD},
+    {"7k/8/8/8/8/8/8/p6K b - - 0 1", PION_BORD},
+    {"7k/8/8/8/8/8/8/P6K w - - 0 1", PION_BORD},
+    {"p6k/8/8/8/8/8/8/7K w - - 0 1", PION_BORD},
+    // More than a game can hold.
+    {"QQQQQQQQ/QQQQQQQQ/QQ6/8/8/8/8/K6k b - - 0 1", PIECES},
+    {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", PIONS},
+    // The side not to move in check, by each kind of piece.
+    {"8/8/8/4k3/8/8/3KQ3/8 w - - 0 1", ECHEC},
+    {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", ECHEC},
+    {"4k3/8/8/1B6/8/8/8/4K3 w - - 0 1", ECHEC},
+    {"4k3/8/3N4/8/8/8/8/4K3 w - - 0 1", ECHEC},
+    {"4k3/3P4/8/8/8/8/8/4K3 w - - 0 1", ECHEC},
+    {"4k3/8/8/8/8/8/5p2/4K3 b - - 0 1", ECHEC},
+    {"8/8/8/8/8/8/4k3/4K3 w - - 0 1", ECHEC},  // kings side by side
+    // Accepted: what the reader drops silently, and its lenient forms.
+    {"r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", nullptr},  // letters without their rook
+    {"4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", nullptr},    // no pawn passed d6
+    {"4k3/8/8/8/8/8/8/4K3 w - z9 0 1", nullptr},
+    {"rnbqkbnr;pppppppp;8;8;8;8;PPPPPPPP;RNBQKBNR W KQkq -", nullptr},
+    {"4k3/8/8/8/8/8/8/4K3 b", nullptr},  // no castling, en passant or counters
+    {"4k3/8/8/8/8/8/8/4K3 w  KQkq", nullptr},
+    {"4k3/4R3/8/8/8/8/8/4K3 b - - 0 1", nullptr},  // the side to move in check
+    {"QQQQQQQQ/QQQQQQQ1/8/8/8/8/8/K6k b - - 0 1", nullptr},
+};
+
+TEST_F(Interpreteur, UnplayablePositionsAreRefusedUntilTheNextPosition) {
+    for (const CasRefus& c : cas_refus) {
+        commande("position startpos moves e2e4");
+        testing::internal::CaptureStdout();
+        commande(std::string("position fen ") + c.fen + " moves e2e4 e7e5");
+        const std::string sortie = testing::internal::GetCapturedStdout();
+        if (!c.motif) {
+            EXPECT_EQ(position_refusee, nullptr) << c.fen;
+            EXPECT_EQ(sortie.find("Position refusee"), std::string::npos) << c.fen;
+            continue;
+        }
+        const std::string message = std::string("info string Position refusee : ") + c.motif + "\n";
+        EXPECT_EQ(sortie, message) << c.fen;
+        EXPECT_EQ(suite_de_partie, 0) << c.fen;
+        EXPECT_STREQ(derniere_position, "") << c.fen;
+        for (const char* go : {"go depth 3", "go infinite", "go ponder wtime 1000 btime 1000", "go"}) {
+            testing::internal::CaptureStdout();
+            commande(go);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), message + "bestmove 0000\n") << c.fen << " / " << go;
+        }
+        EXPECT_EQ(recherche_en_cours, 0);
+        testing::internal::CaptureStdout();
+        commande("isready");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+        // The next accepted position ends the refusal; it continues no game.
+        commande(std::string("position fen ") + c.fen + " moves e2e4 e7e5 g1f3");
+        EXPECT_NE(position_refusee, nullptr) << c.fen;
+        commande("position startpos moves e2e4");
+        EXPECT_EQ(position_refusee, nullptr);
+        EXPECT_EQ(suite_de_partie, 0) << c.fen;
+    }
+}
+
+// The move list ends at the first text that is not a legal move in the position reached;
+// the message names it and its place in the list.
+TEST_F(Interpreteur, TheMoveListEndsAtItsFirstIllegalMove) {
+    struct {
+        const char* commande;
+        const char* fen;
+        int nb_coups;
+        const char* message;  // "" when the whole list is played
+    } cas[] = {
+        {"position startpos moves e2e5", DEPART, 0, "e2e5 (coup 1 de la liste)"},
+        {"position startpos moves zz e2e4", DEPART, 0, "zz (coup 1 de la liste)"},
+        {"position startpos moves 0000", DEPART, 0, "0000 (coup 1 de la liste)"},
+        {"position startpos moves e2e4xyz", DEPART, 0, "e2e4xyz (coup 1 de la liste)"},
+        {"position startpos moves e2e4q", DEPART, 0, "e2e4q (coup 1 de la liste)"},
+        {"position startpos moves e7e5", DEPART, 0, "e7e5 (coup 1 de la liste)"},  // not White's pawn
+        {"position startpos moves e2e4 e7e5 e2e5 g1f3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq", 2,
+         "e2e5 (coup 3 de la liste)"},
+        // Castling: only the king's two steps, with its rights, the squares between empty
+        // and not attacked, and the king not in check.
+        {"position startpos moves e2e4 e7e5 e1g1", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq", 2,
+         "e1g1 (coup 3 de la liste)"},
+        {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8", "2kr3r/8/8/8/8/8/8/R4RK1 w --", 2, ""},
+        {"position fen r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1 moves e1g1", "r3k2r/8/8/8/8/8/8/R3K2R w Qkq", 0,
+         "e1g1 (coup 1 de la liste)"},
+        {"position fen r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1 moves e1g1", "r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq", 0,
+         "e1g1 (coup 1 de la liste)"},  // through f1, attacked
+        {"position fen r3k2r/8/8/8/8/8/4r3/R3K2R w KQkq - 0 1 moves e1c1", "r3k2r/8/8/8/8/8/4r3/R3K2R w KQkq", 0,
+         "e1c1 (coup 1 de la liste)"},  // out of check
+        {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1h1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq", 0,
+         "e1h1 (coup 1 de la liste)"},  // the king onto its rook is not castling here
+        // A pinned piece, a king walking into check.
+        {"position fen 4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1 moves e2c3", "4k3/4r3/8/8/8/8/4N3/4K3 w --", 0,
+         "e2c3 (coup 1 de la liste)"},
+        {"position fen 4k3/3r4/8/8/8/8/8/4K3 w - - 0 1 moves e1d1", "4k3/3r4/8/8/8/8/8/4K3 w --", 0,
+         "e1d1 (coup 1 de la liste)"},
+        // Promotions: the letter in either case; without it, the queen.
+        {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8n", "N3k3/8/8/8/8/8/8/4K3 b --", 1, ""},
+        {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8R", "R3k3/8/8/8/8/8/8/4K3 b --", 1, ""},
+        {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8", "Q3k3/8/8/8/8/8/8/4K3 b --", 1, ""},
+        {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8k", "4k3/P7/8/8/8/8/8/4K3 w --", 0,
+         "a7a8k (coup 1 de la liste)"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2q", "4k3/8/8/8/8/8/8/4K3 w --", 0,
+         "e1e2q (coup 1 de la liste)"},
+        // En passant only right after the double step.
+        {"position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6", "4k3/8/3P4/8/8/8/8/4K3 b --", 1, ""},
+        {"position fen 4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1 moves e5d6", "4k3/8/8/3pP3/8/8/8/4K3 w --", 0,
+         "e5d6 (coup 1 de la liste)"},
+        {"position fen 4k3/2p5/8/3P4/8/8/8/4K3 b - - 0 1 moves c7c5 d5c6 e8f7 c6c7 f7e7 c7c8b",
+         "2B5/4k3/8/8/8/8/8/4K3 b --", 6, ""},
+    };
+    for (const auto& c : cas) {
+        testing::internal::CaptureStdout();
+        commande(c.commande);
+        const std::string sortie = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(fen(), c.fen) << c.commande;
+        EXPECT_EQ(partie.nb_coups, c.nb_coups) << c.commande;
+        const std::string attendu =
+            c.message[0] ? std::string("info string Coup illegal : ") + c.message + ", position avant lui gardee\n" : "";
+        EXPECT_EQ(sortie, attendu) << c.commande;
+        EXPECT_EQ(position_refusee, nullptr);
     }
 }
 

@@ -394,3 +394,70 @@ TEST(Processus, LogGoesToTheUsersStateFolderWhenTheWorkingDirectoryIsReadOnly) {
     std::getline(journal, premiere);
     EXPECT_EQ(premiere.rfind(" 4->", 0), 0u) << premiere;  // the search's last line, depth 4
 }
+
+// A position the engine cannot play from is never searched: whatever the "go" (an
+// analysis, a ponder search), the answer comes at once, the reason then the null move,
+// and "isready" is still answered; the next position is searched as usual.
+TEST(Processus, ARefusedPositionAnswersTheNullMoveAtOnce) {
+    const char* fens[] = {"8/8/8/4k3/8/8/3KQ3/8 w - - 0 1", "8/8/8/8/8/8/8/8 w - - 0 1",
+                          "kk6/8/8/8/8/8/8/7K w - - 0 1", "P6k/8/8/8/8/8/8/7K w - - 0 1"};
+    for (const char* fen : fens) {
+        Moteur m;
+        m.envoie(std::string("position fen ") + fen + " moves e2e4\n");
+        const std::string motif = m.attend("info string Position refusee : ", 5000);
+        ASSERT_FALSE(motif.empty()) << fen;
+        for (const char* go : {"go infinite", "go ponder wtime 60000 btime 60000", "go depth 20"}) {
+            m.commande(go);
+            auto lignes = m.jusqua("bestmove", 2000);  // no "stop" is sent
+            ASSERT_EQ(lignes.size(), 2u) << fen << " / " << go;
+            EXPECT_EQ(lignes[0], motif);
+            EXPECT_EQ(lignes[1], "bestmove 0000");
+        }
+        m.commande("isready");
+        EXPECT_EQ(m.attend("readyok", 5000), "readyok");
+        m.commande("position startpos moves e2e4");
+        m.commande("go depth 3");
+        const std::string reponse = m.attend("bestmove", 60000);
+        EXPECT_NE(reponse, "bestmove 0000");
+        EXPECT_FALSE(reponse.empty());
+    }
+}
+
+// The move list ends at the first text Stockfish does not list as legal in the position
+// reached; the engine says where, and answers a legal move of the position before it.
+TEST(Processus, TheMoveListEndsWhereStockfishFindsTheFirstIllegalMove) {
+    if (!stockfish_present()) MANQUE("stockfish (Debian package) is needed as the oracle");
+    const std::vector<std::vector<std::string>> listes = {
+        {"e2e5"},
+        {"zz", "e2e4"},
+        {"e2e4", "e7e5", "e1g1", "g1f3"},
+        {"e2e4", "e7e5", "g1f3", "b8c6", "e8g8"},
+        {"e2e4", "d7d5", "e4d5", "c7c5", "d5c6", "b7c6", "d1h5", "f7f6", "h5e8"},
+        {"g1f3", "g8f6", "f3e5", "f6e4", "e5f7", "e8f7", "e1e2"},
+        {"d2d4", "e7e5", "d4e5", "f7f5", "e5f6", "g7f6", "e2e4", "e8e7", "e4e5", "e7e8q"},
+    };
+    for (const auto& liste : listes) {
+        std::string avant = "startpos moves";
+        std::size_t legaux = 0;
+        for (; legaux < liste.size(); legaux++) {
+            const auto coups = coups_legaux(avant);
+            if (std::find(coups.begin(), coups.end(), liste[legaux]) == coups.end()) break;
+            avant += " " + liste[legaux];
+        }
+        std::string ligne = "startpos moves";
+        for (const std::string& c : liste) ligne += " " + c;
+        Moteur m;
+        m.envoie("position " + ligne + "\ngo depth 3\n");
+        auto lignes = m.jusqua("bestmove", 60000);
+        ASSERT_FALSE(lignes.empty()) << ligne;
+        const std::string dit = legaux < liste.size() ? "info string Coup illegal : " + liste[legaux] + " (coup " +
+                                                            std::to_string(legaux + 1) + " de la liste)"
+                                                      : "";
+        bool vu = false;
+        for (const std::string& l : lignes) vu = vu || (!dit.empty() && l.rfind(dit, 0) == 0);
+        EXPECT_EQ(vu, !dit.empty()) << ligne;
+        const auto coups = coups_legaux(avant);
+        EXPECT_NE(std::find(coups.begin(), coups.end(), coup_de(lignes.back())), coups.end())
+            << ligne << ": " << lignes.back();
+    }
+}
