@@ -30,6 +30,10 @@ void libere_projection(FichierProjete& fichier);
 // cannot be had. Release it with the same size.
 void* alloue_grande_table(std::size_t octets);
 void libere_grande_table(void* table, std::size_t octets);
+// Gives a large table's pages back to the system, so that they read as zeros again: no
+// page is written, however large the table. False when the system cannot do it for this
+// table (a small one, or no such call): the caller then writes the zeros itself.
+bool remet_a_zero_grande_table(void* table, std::size_t octets);
 
 // The process's current working directory ("" if it cannot be read).
 const char* repertoire_courant();
@@ -48,3 +52,5 @@ bool cree_repertoire(const char* chemin);
 std::int64_t secondes_horloge();     // whole seconds since the epoch
 std::int64_t millisecondes_horloge(); // monotonic milliseconds, for measuring durations
 std::tm heure_locale();               // local calendar time now
+// Processor time the whole process has used (every thread, user and system), in ms.
+std::int64_t temps_processeur_ms();

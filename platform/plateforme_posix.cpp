@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,23 @@ void libere_grande_table(void* table, std::size_t octets) {
     if (!table) return;
     if (octets < GRANDE_PAGE) std::free(table);
     else munmap(table, en_grandes_pages(octets));
+}
+
+bool remet_a_zero_grande_table(void* table, std::size_t octets) {
+    // Only the tables mapped here: their pages, once given back, come again as zeros.
+    if (!table || octets < GRANDE_PAGE) return false;
+#if defined(MADV_DONTNEED)
+    return madvise(table, en_grandes_pages(octets), MADV_DONTNEED) == 0;
+#else
+    return false;
+#endif
+}
+
+std::int64_t temps_processeur_ms() {
+    rusage r{};
+    if (getrusage(RUSAGE_SELF, &r) != 0) return 0;
+    const auto en_ms = [](const timeval& t) { return std::int64_t(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return en_ms(r.ru_utime) + en_ms(r.ru_stime);
 }
 
 const char* repertoire_courant() {

@@ -151,6 +151,18 @@ void* alloue_grande_table(std::size_t octets) { return std::calloc(octets, 1); }
 
 void libere_grande_table(void* table, std::size_t) { std::free(table); }
 
+bool remet_a_zero_grande_table(void*, std::size_t) { return false; }
+
+std::int64_t temps_processeur_ms() {
+    FILETIME creation, fin, noyau, utilisateur;
+    if (!GetProcessTimes(GetCurrentProcess(), &creation, &fin, &noyau, &utilisateur)) return 0;
+    // In units of 100 ns.
+    const auto en_ms = [](const FILETIME& f) {
+        return static_cast<std::int64_t>((std::uint64_t(f.dwHighDateTime) << 32 | f.dwLowDateTime) / 10000);
+    };
+    return en_ms(noyau) + en_ms(utilisateur);
+}
+
 const char* repertoire_courant() {
     static char chemin[4096];
     const DWORD n = GetCurrentDirectoryA(sizeof chemin, chemin);

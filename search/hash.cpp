@@ -33,20 +33,22 @@ void prend_secours() {
     masque_hash = ENTREES_MIN - 1;
 }
 
-bool alloue_banques(std::uint32_t n) {
+// Two banks of n entries, or none when the memory cannot be had.
+bool alloue_banques(std::uint32_t n, EntreeHash* (&banques)[2]) {
     const std::size_t octets = std::size_t(n) * sizeof(EntreeHash);
-    auto* b0 = static_cast<EntreeHash*>(alloue_grande_table(octets));
-    auto* b1 = b0 ? static_cast<EntreeHash*>(alloue_grande_table(octets)) : nullptr;
-    if (!b1) {
-        libere_grande_table(b0, octets);
+    banques[0] = static_cast<EntreeHash*>(alloue_grande_table(octets));
+    banques[1] = banques[0] ? static_cast<EntreeHash*>(alloue_grande_table(octets)) : nullptr;
+    if (!banques[1]) {
+        libere_grande_table(banques[0], octets);
         return false;
     }
-    table_hash[0] = b0;
-    table_hash[1] = b1;
-    entrees_hash = n;
-    masque_hash = n - 1;
     return true;
 }
+
+// From this size of a bank up, clearing gives the pages back instead of writing them:
+// the entries come back whole zeros, not only their key and flags. Below it (the
+// bench's table among them) the clearing is as it always was.
+constexpr std::size_t OCTETS_EFFACEMENT_RAPIDE = std::size_t(128) << 20;
 
 // Field by field, relaxed: see EntreeHash.
 template <class T>
@@ -91,23 +93,28 @@ std::int64_t alloue_hash(std::int64_t octets) {
         octets = OCTETS_HASH_MIN;
     }
     if (octets > OCTETS_HASH_MAX) {
-        ecrit_interface("info string Hash limite a 1024 Mo\n");
+        ecrit_interface("info string Hash limite a %lld Mo\n", static_cast<long long>(MO_HASH_MAX));
         octets = OCTETS_HASH_MAX;
     }
     // The largest power of two N, at least 2, with two banks of N entries within the bytes.
     int k = 2;
     while (k < 31 && std::int64_t(48) << k <= octets) k++;
-    std::uint32_t voulues = std::uint32_t(1) << (k - 1);
+    const std::uint32_t voulues = std::uint32_t(1) << (k - 1);
 
-    // Release first so the old tables' memory can serve the new ones; the smallest
-    // size needs no allocation (the spare banks), and when memory is short each
-    // halving is tried down to it.
-    libere_hash();
-    for (std::uint32_t n = voulues; n > ENTREES_MIN; n >>= 1)
-        if (alloue_banques(n)) break;
-    if (entrees_hash < voulues)
-        ecrit_interface("info string Memoire insuffisante : table de hachage reduite a %lld Ko\n",
+    EntreeHash* banques[2] = {banques_secours[0], banques_secours[1]};
+    // The new banks are had before the old ones go: when the machine cannot give them,
+    // the engine plays on with the table it has rather than with none.
+    if (voulues > ENTREES_MIN && !alloue_banques(voulues, banques)) {
+        ecrit_interface("info string Memoire insuffisante pour %lld Mo : la table de hachage reste a %lld Ko\n",
+                        static_cast<long long>(octets >> 20),
                         static_cast<long long>(std::int64_t(48) * entrees_hash / 1024));
+        return std::int64_t(48) * entrees_hash;
+    }
+    libere_hash();
+    table_hash[0] = banques[0];
+    table_hash[1] = banques[1];
+    entrees_hash = voulues > ENTREES_MIN ? voulues : ENTREES_MIN;
+    masque_hash = entrees_hash - 1;
     // Fresh banks come zero-filled; only the spare ones may hold old entries.
     // (Not touching fresh pages keeps a large Hash quick to set.)
     if (table_hash[0] == banques_secours[0]) efface_hash();
@@ -124,6 +131,10 @@ void libere_hash() {
 }
 
 void efface_hash() {
+    const std::size_t octets = std::size_t(entrees_hash) * sizeof(EntreeHash);
+    if (octets >= OCTETS_EFFACEMENT_RAPIDE && remet_a_zero_grande_table(table_hash[0], octets) &&
+        remet_a_zero_grande_table(table_hash[1], octets))
+        return;
     for (int b = 0; b < 2; b++)
         // Only while no search runs, so plain stores. The rest of the entry stays: a depth
         // left behind still steers the replacement, as it always has.
@@ -131,6 +142,17 @@ void efface_hash() {
             table_hash[b][i].cle = 0;
             table_hash[b][i].drapeaux = 0;
         }
+}
+
+int remplissage_hash() {
+    // The table has at least 1024 indices. Read while the search threads write.
+    int pleines = 0;
+    for (int b = 0; b < 2; b++)
+        for (std::uint32_t i = 0; i < 1000; i++) {
+            const std::uint16_t d = lit_champ(table_hash[b][i].drapeaux);
+            if ((d & (BORNE_EXACTE | BORNE_INF | BORNE_SUP)) && (d & MASQUE_AGE) == age_hash) pleines++;
+        }
+    return pleines / 2;
 }
 
 void vieillit_hash() { age_hash = (age_hash + 1) & 7; }

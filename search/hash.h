@@ -49,19 +49,24 @@ extern std::uint32_t entrees_hash;  // N, entries per bank (a power of two)
 extern std::uint32_t masque_hash;   // N - 1
 extern int age_hash;                // 0-7, advanced at every search start
 
-// Smallest and largest sizes the Hash option can give (65536 bytes, 1024 MB).
+// Smallest and largest sizes the Hash option can give (65536 bytes, 65536 MB).
 constexpr std::int64_t OCTETS_HASH_MIN = 65536;
-constexpr std::int64_t OCTETS_HASH_MAX = std::int64_t(1024) << 20;
+constexpr std::int64_t MO_HASH_MAX = 65536;
+constexpr std::int64_t OCTETS_HASH_MAX = MO_HASH_MAX << 20;
 
-// Sizes both banks for `octets` bytes and clears them and the pawn table.
-// Returns the bytes in use (48 per index). The Hash option passes
-// megabytes << 20 computed in 64 bits. Below 64 KB it says
-// "Il faut au moins 64 Ko"; above 1024 MB it is capped at 1024 MB; when memory
-// is short it falls back to the largest size that can be had, and says so.
+// Sizes both banks for `octets` bytes; fresh banks are empty. Returns the bytes in use
+// (48 per index). The Hash option passes megabytes << 20 computed in 64 bits. Below
+// 64 KB it says "Il faut au moins 64 Ko"; above the maximum it is capped and says so.
+// A size the machine cannot give keeps the table there was, entries and all, and says so.
 std::int64_t alloue_hash(std::int64_t octets);
 void libere_hash();
+// Empties both banks. Only while no search runs. A large table is given back to the
+// system page by page rather than written over, so that clearing gigabytes is quick.
 void efface_hash();
 void vieillit_hash();
+// Per mille of the table holding entries of the current search, sampled on the first
+// thousand indices of both banks (what a GUI shows as "hashfull").
+int remplissage_hash();
 
 // `camp`: side to move at the node (0 White, 1 Black); key = cle_position.
 void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, int note, Coup coup, int profondeur,

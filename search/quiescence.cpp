@@ -13,6 +13,7 @@ int option_quiescence_limitee = 0;
 int quiescence(Fil& fil, int camp, int ply, int alpha, int beta) {
     fil.compteurs.noeuds++;
     fil.compteurs.noeuds_quiescence++;
+    if (ply > fil.compteurs.ply_atteint) fil.compteurs.ply_atteint = ply;
     // Past the poll's count a node budget may run out inside a long capture sequence.
     if (--fil.rech.compte_scrutation < 0 && budget_noeuds_epuise(fil)) return 0;
     fil.rech.type_noeud[ply] = NOEUD_NORMAL;

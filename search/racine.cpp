@@ -282,13 +282,12 @@ static void efface_compteurs(Fil& fil) {
     fil.cache_pions.succes_table_pions = 0;
 }
 
-// Book move or forced move: the line is that move alone.
-static int reponse_immediate(Fil& fil, Coup m, bool unique) {
+// Book move: the line is that move alone.
+static int reponse_immediate(Fil& fil, Coup m) {
     fil.rech.pv[0][0] = m;
     fil.rech.pv[0][1] = 0;
     fil.rech.longueur_pv[0] = 1;
     attend_fin_ponder();
-    if (unique) ecrit_interface("info depth 1 nodes 1\n");
     return 0;
 }
 
@@ -375,6 +374,7 @@ static void iteration_terminee(Fil& fil, int d, int score) {
     for (int i = 0; i < 64; i++)
         fil.racine.pv_precedente[i] = (i < d && i < fil.rech.longueur_pv[0]) ? fil.rech.pv[0][i] : 0;
     if (fil_principal(fil)) profondeur_terminee = d;
+    fil.racine.profondeur_pv = d;
     if (fil_principal(fil) && budget_apres_premiere > 0) {
         arme_budget_noeuds(fil, budget_apres_premiere);
         budget_apres_premiere = 0;
@@ -399,9 +399,11 @@ static LigneMultiple lignes_en_cours[MULTIPV_MAX];
 int intervalle_lignes_ms = 1000;
 static std::int64_t lignes_affichees_ms;  // when the lines were last printed
 
+// The lines the user asked for: a chosen strength may search more, to draw among them,
+// but those are its own business.
 static void affiche_lignes(const Fil& fil, const LigneMultiple* lignes) {
     lignes_affichees_ms = temps_ecoule_ms();
-    crochets.affiche_lignes(fil, lignes, nombre_lignes);
+    crochets.affiche_lignes(fil, lignes, std::min(option_multipv, nombre_lignes));
 }
 
 static void note_ligne(Fil& fil, int ligne, int score, int d) {
@@ -576,10 +578,12 @@ static int tire_ligne_jouee(Fil& fil) {
     return lignes_multiples[i].profondeur;
 }
 
-static int iterations(Fil& fil, int camp) {
+// Iterative deepening up to `limite` plies, then the search's last line.
+static int iterations(Fil& fil, int camp, int limite) {
     nombre_lignes = std::clamp(lignes_voulues(), 1, std::min(fil.racine.nombre_coups_racine, MULTIPV_MAX));
     for (LigneMultiple& l : lignes_multiples) l.longueur = 0;
     lignes_affichees_ms = 0;
+    fil.racine.profondeur_pv = 0;
     fil.racine.premiere_ligne = 0;
     fil.rech.score_racine = fil.racine.score_reference = materiel_racine + position_racine;
     fil.rech.periode_scrutation = fil.rech.compte_scrutation = periode_pour_limites();
@@ -595,7 +599,7 @@ static int iterations(Fil& fil, int camp) {
                         std::abs(coups_avant_mat(score_precedent)));
 
     lance_aides(fil);
-    const int ligne = approfondit(fil, camp, 1, std::min(limites_go.profondeur, PLY_MAX - 1));
+    const int ligne = approfondit(fil, camp, 1, std::min(limite, PLY_MAX - 1));
     arrete_aides();
     // A search that waits for "stop" or "ponderhit" may wait for its helpers too.
     if (mode_ponder || recherche_infinie) attend_aides();
@@ -616,9 +620,12 @@ static int iterations(Fil& fil, int camp) {
         ecrit_interface("info string Detection de MAT : %d MAT%02d\n", fil.rech.score_racine,
                         std::abs(coups_avant_mat(fil.rech.score_racine)));
     }
-    // Several lines: those of a completed iteration have been shown as it ended.
+    // Several lines: those of a completed iteration have been shown as it ended. One line:
+    // the depth it was found at, which is the unfinished iteration's when it changed
+    // the line, so that the depth a GUI records never goes down at the end.
     if (nombre_lignes == 1)
-        crochets.affiche_ligne_pv(fil, profondeur_terminee, fil.rech.score_racine, '>');
+        crochets.affiche_ligne_pv(fil, std::max(profondeur_terminee, fil.racine.profondeur_pv), fil.rech.score_racine,
+                                  '>');
     else if (ligne > 0)
         affiche_lignes(fil, lignes_multiples);
     // The line drawn is shown last, as the line of the answer.
@@ -672,16 +679,14 @@ void recherche_aide(Fil& fil, const DepartAide& d) {
     publie_noeuds(fil);
 }
 
-// One legal move: timed play answers at once. An analysis or a ponder search shows the
-// move's score and line as any search does until "stop", or until "ponderhit", after
-// which there is nothing left to think about.
+// One legal move: timed play answers after one ply, which costs next to nothing and
+// gives the GUI the move's score and the expected reply. An analysis or a ponder search
+// shows the move's score and line as any search does until "stop", or until "ponderhit",
+// after which there is nothing left to think about.
 static int coup_force(Fil& fil, int camp) {
-    if (!mode_ponder && !recherche_infinie)
-        return reponse_immediate(fil, fil.pos.pile_coups[fil.pos.debut_coups[0]], true);
+    if (!mode_ponder && !recherche_infinie) return iterations(fil, camp, 1);
     if (mode_ponder) limites_temps.limite_ms = limites_temps.limite_absolue_ms = 0;
-    const int score = iterations(fil, camp);
-    ecrit_interface("info depth 1 nodes 1\n");
-    return score;
+    return iterations(fil, camp, limites_go.profondeur);
 }
 
 int cherche_meilleur_coup(Fil& fil) {
@@ -711,8 +716,8 @@ int cherche_meilleur_coup(Fil& fil) {
         recherches_depuis_livre = 1;
     else
         recherches_depuis_livre++;
-    if (livre) return reponse_immediate(fil, livre, false);
+    if (livre) return reponse_immediate(fil, livre);
     // Forced only when the position allows one move, not when "searchmoves" names one.
     if (coups_legaux_racine == 1) return coup_force(fil, camp);
-    return iterations(fil, camp);
+    return iterations(fil, camp, limites_go.profondeur);
 }

@@ -39,6 +39,7 @@ struct EtatRacine {
 
     int iteration;            // depth of the iteration under way (the limit is limites_go.profondeur)
     int score_reference;      // score of the last completed iteration
+    int profondeur_pv;        // iteration at which the root line was found (shown with it)
 
     // Per-iteration flags.
     bool fenetre_ouverte;      // a fail-high re-search is under way

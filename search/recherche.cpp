@@ -186,6 +186,7 @@ inline DebutCoupRacine debut_coup_racine(Fil& fil, int rang) {
 // A new best root move: it goes to the front of the list, and the interface hears of it.
 inline void nouveau_meilleur_racine(Fil& fil, int rang, int camp, int v, int alpha_initial, int beta) {
     fil.rech.score_racine = v;
+    fil.racine.profondeur_pv = fil.racine.iteration;
     place_en_tete_racine(fil, fil.racine.premiere_ligne + rang);
     fil.racine.enregistrements_racine[fil.racine.premiere_ligne].fait = true;
     fil.racine.enregistrements_racine[fil.racine.premiere_ligne].changements++;
@@ -231,6 +232,7 @@ inline int sans_coup_legal(Fil& fil, int ply, bool en_echec) {
 int recherche(Fil& fil, int camp, int profondeur, int ply, int alpha, int beta, bool en_echec) {
     fil.compteurs.noeuds++;
     fil.compteurs.noeuds_recherche++;
+    if (ply > fil.compteurs.ply_atteint) fil.compteurs.ply_atteint = ply;
     fil.rech.compte_scrutation--;
     if (ply + 1 >= PLY_MAX) {
         // The line must still end here, so a parent never copies a stale row.
@@ -410,4 +412,5 @@ void efface_compteurs_recherche(Fil& fil) {
     fil.compteurs.extensions_echecs = fil.compteurs.extensions_recaptures = fil.compteurs.extensions_coup_unique =
         fil.compteurs.extensions_menace_mat = false;
     fil.compteurs.extensions_singulieres = fil.compteurs.extensions_securite_roi = 0;
+    fil.compteurs.ply_atteint = 0;
 }

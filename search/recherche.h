@@ -100,6 +100,7 @@ struct CompteursRecherche {
     std::int64_t extensions_menace_mat;
     std::int64_t extensions_singulieres;
     std::int64_t extensions_securite_roi;
+    int ply_atteint;                  // deepest ply reached, quiescence included (seldepth - 1)
 };
 
 extern std::atomic<int> arret_recherche; // set by the clock, by "stop" or by the root: unwind

@@ -31,7 +31,15 @@ EtatHorloge etat_horloge;
 
 std::int64_t surcout_par_coup() { return option_surcout_coup + etat_horloge.surcout_coup_ms; }
 
-void demarre_horloge() { debut_horloge_ms = millisecondes_horloge(); }
+// The process's processor time at the search start, for the load the output shows.
+static std::int64_t debut_processeur_ms = 0;
+
+void demarre_horloge() {
+    debut_horloge_ms = millisecondes_horloge();
+    debut_processeur_ms = temps_processeur_ms();
+}
+
+std::int64_t processeur_ecoule_ms() { return temps_processeur_ms() - debut_processeur_ms; }
 
 std::int64_t temps_ecoule_ms() { return millisecondes_horloge() - debut_horloge_ms; }
 

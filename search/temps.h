@@ -70,6 +70,7 @@ extern volatile int mode_ponder;       // 1 while a ponder search awaits "ponder
 void demarre_horloge();
 int temps_ecoule();                    // whole seconds since the search start
 std::int64_t temps_ecoule_ms();        // milliseconds since the search start
+std::int64_t processeur_ecoule_ms();   // processor time of the process since then, every thread
 
 // The limits of a "go" for the side `trait` to move: the search's depth, mode and
 // limits of time (what the clock learns from it first). `deja_pris_ms`: the time since

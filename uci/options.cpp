@@ -30,7 +30,7 @@ int option_bibliotheque = 0;
 void annonce_options() {
     ecrit_interface("option name Ponder type check default false\n");
     ecrit_interface("option name LogFile type check default false\n");
-    ecrit_interface("option name Hash type spin default 1 min 1 max 1024\n");
+    ecrit_interface("option name Hash type spin default 1 min 1 max %d\n", static_cast<int>(MO_HASH_MAX));
     ecrit_interface("option name NalimovCache type spin min 1 max 16 default 1\n");
     ecrit_interface("option name NalimovPath type string default <empty>\n");
     ecrit_interface("option name OwnBook type check default true\n");
@@ -64,7 +64,8 @@ void fixe_cache_tb(const char* valeur) {
 
 void fixe_hash(const char* valeur) {
     // Below one megabyte (0 or a malformed value) the table allocation raises the
-    // size to its minimum, and beyond 1024 MB it caps it; it says so either way.
+    // size to its minimum, and beyond the maximum it caps it; it says so either way, and
+    // when the machine cannot give the size.
     std::int64_t v = convertit_entier(valeur);
     alloue_hash(v * 1048576);
 }

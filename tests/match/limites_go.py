@@ -82,7 +82,7 @@ def coups_legaux(stockfish, position):
 
 def noeuds_finaux(lignes):
     for l in reversed(lignes):
-        if l.startswith("info score") and " nodes " in l:
+        if l.startswith("info depth") and " score " in l and " nodes " in l:
             return int(l.split(" nodes ")[1].split()[0])
     return -1
 

@@ -154,8 +154,9 @@ TEST(Force, LaDerniereLigneEstCelleDuCoupJoue) {
     const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3";
     for (std::uint64_t graine = 1; graine <= 6; graine++) {
         const std::string s = cherche_limitee(fen, ELO_MIN, graine);
-        const auto debut = s.rfind("info score ");
-        ASSERT_NE(debut, std::string::npos) << s;
+        const auto score = s.rfind(" score ");
+        ASSERT_NE(score, std::string::npos) << s;
+        const auto debut = s.rfind('\n', score) + 1;
         const std::string derniere = s.substr(debut, s.find('\n', debut) - debut);
         std::string attendu(" pv ");
         attendu += texte(fil.rech.pv[0][0]);
@@ -164,6 +165,6 @@ TEST(Force, LaDerniereLigneEstCelleDuCoupJoue) {
             attendu += texte(fil.rech.pv[0][1]);
         }
         EXPECT_NE(derniere.find(attendu), std::string::npos) << derniere << " / " << attendu;
-        EXPECT_EQ(s.find("info multipv", debut), std::string::npos) << "the line drawn comes last";
+        EXPECT_EQ(s.find(" multipv ", debut), std::string::npos) << "the line drawn comes last";
     }
 }

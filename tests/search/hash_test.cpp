@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -70,15 +71,6 @@ TEST(Hash, TooSmallIsRaisedTo64KbWithAMessage) {
     EXPECT_EQ(entrees_hash, 1024u);
 }
 
-TEST(Hash, AboveTheMaximumIsCappedNotOverflowed) {
-    testing::internal::CaptureStdout();
-    std::int64_t octets = alloue_hash(std::int64_t(4096) * MO);
-    std::string sortie = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(octets, 48 * std::int64_t(16777216));
-    EXPECT_EQ(sortie.rfind("info string ", 0), 0u);
-    alloue_hash(65536);
-}
-
 // A sanitiser reserves address space of its own: a limit on it says nothing then.
 #if defined(__SANITIZE_ADDRESS__)
 #define SOUS_ASAN 1
@@ -87,38 +79,89 @@ TEST(Hash, AboveTheMaximumIsCappedNotOverflowed) {
 #define SOUS_ASAN 1
 #endif
 #endif
-#ifndef SOUS_ASAN
-TEST(Hash, ShortOfMemoryFallsBackToWhatFits) {
-    // Leave room for about 100 MB more: 1024 MB cannot be had, a smaller table can.
-    rlimit avant;
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &avant), 0);
-    alloue_hash(65536);
-    long pages = 0;
+
+// Pages of the process in memory now.
+long pages_residentes() {
+    long taille = 0, residentes = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        if (std::fscanf(f, "%ld %ld", &taille, &residentes) != 2) residentes = 0;
         std::fclose(f);
     }
-    ASSERT_GT(pages, 0);
-    rlimit serre = avant;
-    serre.rlim_cur = rlim_t(pages) * 4096 + 100 * MO;
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &serre), 0);
-    testing::internal::CaptureStdout();
-    std::int64_t octets = alloue_hash(1024 * MO);
-    std::string sortie = testing::internal::GetCapturedStdout();
-    setrlimit(RLIMIT_AS, &avant);
-    EXPECT_LT(octets, 1024 * MO);
-    EXPECT_GE(entrees_hash, 1024u);
-    EXPECT_EQ(octets, 48 * std::int64_t(entrees_hash));
-    EXPECT_NE(sortie.find("info string Memoire insuffisante"), std::string::npos);
-    // The table works at its new size.
-    fil.pos.cle_position = CLE_A;
-    stocke_hash(fil.pos, 0, -100, 100, 7, 0x1234, 16, 3, 0);
-    int note = 0, menace = 0;
-    Coup coup = 0;
-    EXPECT_EQ(sonde_hash(fil.pos, 0, 100, 16, 3, note, coup, menace), HASH_EXACT);
+    return residentes;
+}
+
+long pages_virtuelles() {
+    long taille = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &taille) != 1) taille = 0;
+        std::fclose(f);
+    }
+    return taille;
+}
+
+#ifndef SOUS_ASAN
+// A size the machine cannot give (here: the address space left to the process is about
+// 100 MB) keeps the table there was, entries and all, and says so; so does a size beyond
+// the maximum, which is first capped with its own message.
+TEST(Hash, ShortOfMemoryKeepsTheTableItHas) {
+    struct Cas {
+        std::int64_t avant, demande;
+        const char* messages;
+    } cas[] = {
+        {65536, 1024 * MO, "info string Memoire insuffisante pour 1024 Mo : la table de hachage reste a 48 Ko\n"},
+        {16 * MO, 1024 * MO, "info string Memoire insuffisante pour 1024 Mo : la table de hachage reste a 12288 Ko\n"},
+        {16 * MO, std::int64_t(1) << 50,
+         "info string Hash limite a 65536 Mo\n"
+         "info string Memoire insuffisante pour 65536 Mo : la table de hachage reste a 12288 Ko\n"},
+    };
+    rlimit avant;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &avant), 0);
+    for (const Cas& c : cas) {
+        const std::int64_t octets_avant = alloue_hash(c.avant);
+        fil.pos.cle_position = CLE_A;
+        stocke_hash(fil.pos, 0, -100, 100, 7, 0x1234, 16, 3, 0);
+        rlimit serre = avant;
+        serre.rlim_cur = rlim_t(pages_virtuelles()) * 4096 + 100 * MO;
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &serre), 0);
+        testing::internal::CaptureStdout();
+        const std::int64_t octets = alloue_hash(c.demande);
+        const std::string sortie = testing::internal::GetCapturedStdout();
+        setrlimit(RLIMIT_AS, &avant);
+        EXPECT_EQ(octets, octets_avant) << c.demande;
+        EXPECT_EQ(48 * std::int64_t(entrees_hash), octets_avant);
+        EXPECT_EQ(sortie, c.messages);
+        // The entry is still there.
+        EXPECT_EQ(sonde(0, 100, 16, 3).resultat, HASH_EXACT) << c.avant;
+        EXPECT_EQ(sonde(0, 100, 16, 3).coup, 0x1234u);
+    }
     alloue_hash(65536);
 }
 #endif
+
+// Up to 64 GB a size is taken as given; a table that large is only address space until
+// the search writes it. Clearing it gives the pages back rather than writing them: it
+// takes no time and brings no page into memory.
+TEST(Hash, LargeTablesAreQuickToSetAndToClear) {
+    const auto debut = std::chrono::steady_clock::now();
+    const std::int64_t octets = alloue_hash(4096 * MO);
+    if (octets < 4096 * MO / 2) GTEST_SKIP() << "no 3 GB of address space here";
+    EXPECT_EQ(entrees_hash, 67108864u);
+    const long residentes = pages_residentes();
+    // Entries far apart, so that a few pages are in use.
+    for (std::uint64_t k = 1; k <= 64; k++) {
+        fil.pos.cle_position = k * 0x0100000001000001ull * 977;
+        stocke_hash(fil.pos, 0, -100, 100, 7, 0x1234, 16, 3, 0);
+    }
+    efface_hash();
+    efface_hash();
+    for (std::uint64_t k = 1; k <= 64; k++) {
+        fil.pos.cle_position = k * 0x0100000001000001ull * 977;
+        EXPECT_EQ(sonde(0, 100, 16, 3).resultat, HASH_ABSENT);
+    }
+    EXPECT_LT(pages_residentes() - residentes, long(64 * MO / 4096)) << "the clearing wrote the table";
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(2));
+    alloue_hash(65536);
+}
 
 TEST(Hash, ReleasedTablesStillServe) {
     libere_hash();

@@ -100,14 +100,16 @@ TEST(ListeRacine, TriParNoeudsGardeLePremier) {
     }
 }
 
-TEST(Racine, CoupUniqueSansRecherche) {
+// One legal move: one ply whatever the depth asked, for the score and line a GUI shows.
+TEST(Racine, CoupUniqueUnSeulPli) {
     int score = -1;
     const std::string s = cherche("k7/8/8/8/8/8/1q6/K7 w - -", 20, &score);
-    EXPECT_EQ(score, 0);
     EXPECT_EQ(texte(fil.rech.pv[0][0]), "a1b2");
-    EXPECT_EQ(fil.rech.longueur_pv[0], 1);
-    EXPECT_NE(s.find("info depth 1 nodes 1\n"), std::string::npos);
-    EXPECT_EQ(compte(s, "info depth"), 1);
+    EXPECT_EQ(profondeur_terminee, 1);
+    EXPECT_EQ(compte(s, "info depth 1 nodes 0\n"), 1);
+    EXPECT_EQ(compte(s, " score "), 1);
+    EXPECT_NE(s.find("info depth 1 seldepth "), std::string::npos) << s;
+    EXPECT_EQ(s.find("info depth 1 nodes 1\n"), std::string::npos);
 }
 
 TEST(Racine, PasDeCoupLegal) {
@@ -126,14 +128,15 @@ TEST(Racine, ProfondeurTroisFaitTroisIterations) {
     EXPECT_NE(s.find("info depth 3 nodes"), std::string::npos);
     EXPECT_EQ(s.find("info depth 4 nodes"), std::string::npos);
     // Under a second: one score line, the final one, and no nps line.
-    EXPECT_EQ(compte(s, "info score"), 1);
+    EXPECT_EQ(compte(s, " score "), 1);
     EXPECT_EQ(compte(s, "info nps"), 0);
 }
 
 TEST(Racine, ProfondeurUn) {
     const std::string s = cherche("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1);
     EXPECT_EQ(profondeur_terminee, 1);
-    EXPECT_EQ(compte(s, "info depth"), 1);
+    EXPECT_EQ(compte(s, "info depth 1 nodes"), 1);
+    EXPECT_EQ(compte(s, "info depth"), 2);  // the announcement and the last line
     EXPECT_GE(fil.rech.longueur_pv[0], 1);
 }
 

@@ -106,11 +106,11 @@ TEST(TablesEnJeu, GoOnAMatingEndgameReportsTheMateDistance) {
         const char* mat;
     };
     const Cas cas[] = {
-        {"8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1", "score mate 7 depth 2 "},
-        {"8/3k4/2q5/8/5K2/8/8/8 b - - 0 1", "score mate 7 depth 2 "},
-        {"8/8/8/8/4R3/1k6/8/5K2 w - - 0 1", "score mate 8 depth 2 "},
-        {"1R6/8/8/3k4/8/8/8/7K w - - 0 1", "score mate 16 depth 2 "},
-        {"5k2/8/1K6/4r3/8/8/8/8 b - - 0 1", "score mate 8 depth 2 "},
+        {"8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1", " score mate 7 "},
+        {"8/3k4/2q5/8/5K2/8/8/8 b - - 0 1", " score mate 7 "},
+        {"8/8/8/8/4R3/1k6/8/5K2 w - - 0 1", " score mate 8 "},
+        {"1R6/8/8/3k4/8/8/8/7K w - - 0 1", " score mate 16 "},
+        {"5k2/8/1K6/4r3/8/8/8/8 b - - 0 1", " score mate 8 "},
     };
     Moteur moteur;
     ASSERT_TRUE(moteur.demarre());
@@ -121,14 +121,15 @@ TEST(TablesEnJeu, GoOnAMatingEndgameReportsTheMateDistance) {
         ASSERT_FALSE(lignes.empty()) << c.fen;
         std::string derniere;
         for (const std::string& l : lignes)
-            if (l.rfind("info score ", 0) == 0) derniere = l;
+            if (l.find(" score ") != std::string::npos) derniere = l;
+        EXPECT_EQ(0u, derniere.rfind("info depth 2 ", 0)) << c.fen << ": " << derniere;
         EXPECT_NE(std::string::npos, derniere.find(c.mat)) << c.fen << " wants " << c.mat << ", got " << derniere;
     }
     moteur.envoie("quit\n");
     EXPECT_EQ(0, moteur.attend_fin(5000));
 }
 
-// Searches of more than a second, so that the "info nps" line is written.
+// Searches of more than a second, so that lines are written while the search runs.
 std::vector<std::string> cherche_kqkr(Moteur& moteur) {
     moteur.envoie(std::string("position fen ") + KQKR + "\ngo infinite\n");
     usleep(1500 * 1000);
@@ -146,7 +147,8 @@ TEST(TablesEnJeu, TablebaseHitsAreReportedAndLogged) {
         const std::vector<std::string> lignes = cherche_kqkr(moteur);
         ASSERT_FALSE(lignes.empty());
         bool nps_tbhits = false;
-        for (const std::string& l : lignes) nps_tbhits |= l.rfind("info nps ", 0) == 0 && l.find(" tbhits ") != l.npos;
+        for (const std::string& l : lignes)
+            nps_tbhits |= l.find(" nps ") != l.npos && l.find(" tbhits ") != l.npos && l.find(" tbhits 0 ") == l.npos;
         EXPECT_TRUE(nps_tbhits);
         moteur.envoie("quit\n");
         EXPECT_EQ(0, moteur.attend_fin(5000));
@@ -162,14 +164,22 @@ TEST(TablesEnJeu, WithoutNalimovPathNothingIsProbed) {
         moteur.envoie("setoption name LogFile value true\n");
         std::vector<std::string> lignes = cherche_kqkr(moteur);
         ASSERT_FALSE(lignes.empty());
-        EXPECT_TRUE(contient(lignes, "info nps "));
-        EXPECT_FALSE(contient(lignes, "tbhits"));
+        EXPECT_TRUE(contient(lignes, " nps "));
+        for (const std::string& l : lignes) {
+            if (l.find(" score ") != l.npos) {
+                EXPECT_NE(l.find(" tbhits 0 "), l.npos) << l;
+            }
+        }
         // Tables taken up, then a path without tables: none again.
         moteur.envoie(std::string("setoption name NalimovPath value ") + TABLES_CP4 +
                       "\nsetoption name NalimovPath value /nonexistent\n");
         lignes = cherche_kqkr(moteur);
         ASSERT_FALSE(lignes.empty());
-        EXPECT_FALSE(contient(lignes, "tbhits"));
+        for (const std::string& l : lignes) {
+            if (l.find(" score ") != l.npos) {
+                EXPECT_NE(l.find(" tbhits 0 "), l.npos) << l;
+            }
+        }
         moteur.envoie("quit\n");
         EXPECT_EQ(0, moteur.attend_fin(5000));
     }

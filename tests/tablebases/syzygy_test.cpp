@@ -261,14 +261,15 @@ TEST(SyzygyMoteur, TablebaseScoreAndHits) {
     usleep(1500 * 1000);
     m.envoie("stop\n");
     std::vector<std::string> lignes = m.jusqua("bestmove", 20000);
-    EXPECT_TRUE(contient(lignes, "info score cp 25000 ")) << (lignes.empty() ? "" : lignes.back());
+    EXPECT_TRUE(contient(lignes, " score cp 25000 ")) << (lignes.empty() ? "" : lignes.back());
     bool tbhits = false;
-    for (const std::string& l : lignes) tbhits |= l.rfind("info nps ", 0) == 0 && l.find(" tbhits ") != l.npos;
+    for (const std::string& l : lignes)
+        tbhits |= l.find(" score ") != l.npos && l.find(" tbhits ") != l.npos && l.find(" tbhits 0 ") == l.npos;
     EXPECT_TRUE(tbhits);
     // A lost position: the tablebase loss, below every evaluation.
     m.envoie("position fen 8/8/3k4/8/2r5/8/3K4/4Q3 b - - 0 1\ngo depth 6\n");
     lignes = m.jusqua("bestmove", 20000);
-    EXPECT_TRUE(contient(lignes, "info score cp -25000 "));
+    EXPECT_TRUE(contient(lignes, " score cp -25000 "));
     m.envoie("quit\n");
     EXPECT_EQ(0, m.attend_fin(5000));
 }
@@ -284,9 +285,9 @@ TEST(SyzygyMoteur, WithBothTablesSyzygyDecidesAndGaviotaGivesTheDistance) {
         const char* attendu;
     };
     const Cas cas[] = {
-        {true, "8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1", "info score mate 7 "},
-        {true, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", "info score cp 0 "},
-        {false, "8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1", "info score cp 25000 "},
+        {true, "8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1", " score mate 7 "},
+        {true, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", " score cp 0 "},
+        {false, "8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1", " score cp 25000 "},
     };
     for (const Cas& c : cas) {
         Moteur m;
@@ -296,8 +297,8 @@ TEST(SyzygyMoteur, WithBothTablesSyzygyDecidesAndGaviotaGivesTheDistance) {
         const std::vector<std::string> lignes = m.jusqua("bestmove", 20000);
         std::string derniere;
         for (const std::string& l : lignes)
-            if (l.rfind("info score ", 0) == 0) derniere = l;
-        EXPECT_EQ(0u, derniere.rfind(c.attendu, 0)) << c.fen << " wants " << c.attendu << ", got " << derniere;
+            if (l.find(" score ") != std::string::npos) derniere = l;
+        EXPECT_NE(std::string::npos, derniere.find(c.attendu)) << c.fen << " wants " << c.attendu << ", got " << derniere;
         m.envoie("quit\n");
         EXPECT_EQ(0, m.attend_fin(5000));
     }

@@ -373,7 +373,7 @@ TEST_F(Interpreteur, SetoptionNameUpToValueAndValueToTheLineEnd) {
 }
 
 // The option's name is the whole of it: "Hash" in any case sizes the tables, and a value
-// beyond the announced maximum is capped with a message that says so.
+// up to the announced maximum is taken (beyond it, see the hash tests).
 TEST_F(Interpreteur, HashInAnyCaseAndItsCapSaysSo) {
     struct {
         const char* ligne;
@@ -384,7 +384,7 @@ TEST_F(Interpreteur, HashInAnyCaseAndItsCapSaysSo) {
         {"setoption name HASH value 1", 1 << 20, ""},
         {"setoption name Hash value 0", 65536, "info string Il faut au moins 64 Ko\n"},
         {"setoption name Hash", 65536, "info string Il faut au moins 64 Ko\n"},
-        {"setoption name Hash value 4096", std::int64_t(1024) << 20, "info string Hash limite a 1024 Mo\n"},
+        {"setoption name Hash value 4096", std::int64_t(4096) << 20, ""},
         {"setoption name Hash value 1", 1 << 20, ""},
     };
     for (const auto& c : cas) {

@@ -31,7 +31,7 @@ bool contient(const std::vector<std::string>& v, const std::string& s) {
 // The node count of the search's last score line (the one just before "bestmove").
 long noeuds_finaux(const std::vector<std::string>& lignes) {
     for (auto l = lignes.rbegin(); l != lignes.rend(); ++l)
-        if (l->rfind("info score", 0) == 0) {
+        if (l->rfind("info depth ", 0) == 0 && l->find(" score ") != std::string::npos) {
             const auto n = l->find(" nodes ");
             return n == std::string::npos ? -1 : std::atol(l->c_str() + n + 7);
         }

@@ -25,7 +25,7 @@ std::string reponse_uci(const std::string& repertoire) {
            "id author Orvalis\n"
            "option name Ponder type check default false\n"
            "option name LogFile type check default false\n"
-           "option name Hash type spin default 1 min 1 max 1024\n"
+           "option name Hash type spin default 1 min 1 max 65536\n"
            "option name NalimovCache type spin min 1 max 16 default 1\n"
            "option name NalimovPath type string default <empty>\n"
            "option name OwnBook type check default true\n"

@@ -9,18 +9,24 @@
 #include "board/texte_coup.h"
 #include "eval/evaluation.h"
 #include "eval/pions.h"
+#include "search/hash.h"
 #include "search/racine.h"
 #include "search/recherche.h"
 #include "search/selection.h"
 #include "search/selectivite.h"
+#include "search/temps.h"
 #include "platform/interface.h"
 #include "tests/commun/racine.h"
 #include "search/fil.h"
 #include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <time.h>
 
 namespace {
 
@@ -34,34 +40,46 @@ void ligne_pv(std::initializer_list<Coup> coups) {
     fil.rech.longueur_pv[0] = i;
 }
 
-void fixe_compteurs(long n, long tb, long beta, long premier) {
+void fixe_compteurs(long n, long tb, long beta, long premier, int ply_atteint = 0) {
     fil.compteurs.noeuds = n;
     fil.compteurs.succes_tb = tb;
     fil.compteurs.coupures_beta = beta;
     fil.compteurs.coupures_premier_coup = premier;
+    fil.compteurs.ply_atteint = ply_atteint;
 }
 
-// The output of one line, its time shown as "T" and its speed as "N" once checked: the
-// time is the milliseconds since the search started `ms` ago (a loaded machine may add a
-// little), and the speed is the nodes per second of that time.
+// Replaces the number after `champ` in `s` by `nom`, and returns that number (-1 when
+// the field is not there).
+std::int64_t remplace_champ(std::string& s, const std::string& champ, const char* nom) {
+    const std::size_t p = s.find(champ);
+    if (p == std::string::npos) return -1;
+    const std::size_t debut = p + champ.size(), fin = s.find_first_of(" \n", debut);
+    const std::int64_t v = std::stoll(s.substr(debut, fin - debut));
+    s = s.substr(0, debut) + nom + s.substr(fin);
+    return v;
+}
+
+// The output of one line, with its time shown as "T", its speed as "N", its hash use as
+// "H" and its processor load as "C" once checked: the time is the milliseconds since the
+// search started `ms` ago (a loaded machine may add a little), the speed is the nodes per
+// second of that time, the hash use a per mille, the load a per mille of the process's
+// processor time over the search's, given only from a tenth of a second on.
 std::string sortie_ligne_pv(int profondeur, int score, char marque, std::int64_t ms) {
     recule_horloge(ms);
     testing::internal::CaptureStdout();
     affiche_ligne_pv(fil, profondeur, score, marque);
     std::string s = testing::internal::GetCapturedStdout();
-    const std::size_t t = s.find(" time ");
-    if (t == std::string::npos) return s;
-    const std::size_t debut = t + 6, fin = s.find(' ', debut);
-    const std::int64_t temps = std::stoll(s.substr(debut, fin - debut));
+    const std::int64_t temps = remplace_champ(s, " time ", "T");
+    if (temps < 0) return s;
     EXPECT_GE(temps, ms) << s;
     EXPECT_LT(temps, ms + 500) << s;
-    s = s.substr(0, debut) + "T" + s.substr(fin);
-    const std::size_t n = s.find("info nps ");
-    if (n != std::string::npos) {
-        const std::size_t d = n + 9, f = s.find_first_of(" \n", d);
-        EXPECT_EQ(std::stoll(s.substr(d, f - d)), fil.compteurs.noeuds * 1000 / temps) << s;
-        s = s.substr(0, d) + "N" + s.substr(f);
-    }
+    EXPECT_EQ(remplace_champ(s, " nps ", "N"), fil.compteurs.noeuds * 1000 / std::max<std::int64_t>(temps, 1)) << s;
+    const std::int64_t h = remplace_champ(s, " hashfull ", "H");
+    EXPECT_GE(h, 0) << s;
+    EXPECT_LE(h, 1000) << s;
+    const std::int64_t c = remplace_champ(s, " cpuload ", "C");
+    EXPECT_EQ(c >= 0, temps >= 100) << s;
+    EXPECT_LE(c, 1000) << s;  // one thread here
     return s;
 }
 
@@ -82,10 +100,11 @@ TEST(LignePv, ScoresEnCentipionsEtEnMat) {
         {29800, "score cp 29800 "},    {25000, "score cp 25000 "},    {-24937, "score cp -24937 "},
     };
     ligne_pv({E2E4});
-    fixe_compteurs(6000, 0, 0, 0);
+    fixe_compteurs(6000, 0, 0, 0, 8);
     for (const CasScore& c : cas) {
         EXPECT_EQ(sortie_ligne_pv(5, c.score, ':', 2500),
-                  std::string("info ") + c.texte + "depth 5 nodes 6000 time T pv e2e4\ninfo nps N\n")
+                  std::string("info depth 5 seldepth 9 ") + c.texte +
+                      "nodes 6000 nps N hashfull H tbhits 0 cpuload C time T pv e2e4\n")
             << c.score;
     }
 }
@@ -93,55 +112,116 @@ TEST(LignePv, ScoresEnCentipionsEtEnMat) {
 TEST(LignePv, BornesEtLigneFinale) {
     demarre_une_fois();
     ligne_pv({E2E4, E7E5});
-    fixe_compteurs(6000, 0, 0, 0);
+    fixe_compteurs(6000, 0, 0, 0, 11);
     EXPECT_EQ(sortie_ligne_pv(7, 40, '+', 3100),
-              "info score cp 40 lowerbound depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
+              "info depth 7 seldepth 12 score cp 40 lowerbound nodes 6000 nps N hashfull H tbhits 0 cpuload C time T "
+              "pv e2e4 e7e5\n");
     EXPECT_EQ(sortie_ligne_pv(7, -40, '-', 3100),
-              "info score cp -40 upperbound depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
+              "info depth 7 seldepth 12 score cp -40 upperbound nodes 6000 nps N hashfull H tbhits 0 cpuload C time T "
+              "pv e2e4 e7e5\n");
     EXPECT_EQ(sortie_ligne_pv(7, 12, '>', 3100),
-              "info score cp 12 depth 7 nodes 6000 time T pv e2e4 e7e5\ninfo nps N\n");
+              "info depth 7 seldepth 12 score cp 12 nodes 6000 nps N hashfull H tbhits 0 cpuload C time T pv e2e4 "
+              "e7e5\n");
 }
 
-TEST(LignePv, RienPendantLaPremiereSecondeSaufLaLigneFinale) {
+// Timed play keeps the first second quiet but for the last line; an analysis ("go
+// infinite") shows every line from the start.
+TEST(LignePv, PremiereSecondeSilencieuseSaufLaLigneFinaleOuEnAnalyse) {
     demarre_une_fois();
     ligne_pv({E2E4});
-    fixe_compteurs(6000, 3, 10, 9);
-    EXPECT_EQ(sortie_ligne_pv(3, 10, ':', 0), "");
-    EXPECT_EQ(sortie_ligne_pv(3, 10, ':', 900), "");
-    EXPECT_EQ(sortie_ligne_pv(3, 10, '>', 0), "info score cp 10 depth 3 nodes 6000 time T pv e2e4\n");
-    // Within the first second the time is still the milliseconds, not 0.
-    EXPECT_EQ(sortie_ligne_pv(3, 10, '>', 900), "info score cp 10 depth 3 nodes 6000 time T pv e2e4\n");
+    fixe_compteurs(6000, 3, 10, 9, 4);
+    const std::string ligne = "info depth 3 seldepth 5 score cp 10 nodes 6000 nps N hashfull H tbhits 3 time T pv e2e4\n";
+    const std::string ligne_chargee =
+        "info depth 3 seldepth 5 score cp 10 nodes 6000 nps N hashfull H tbhits 3 cpuload C time T pv e2e4\n";
+    struct {
+        int infinie;
+        char marque;
+        std::int64_t ms;
+        std::string attendu;
+    } cas[] = {
+        {0, ':', 0, ""},      {0, ':', 900, ""},           {0, '+', 900, ""},          {0, '>', 0, ligne},
+        {0, '>', 900, ligne_chargee}, {1, ':', 0, ligne}, {1, '-', 50, ligne}, {1, ':', 900, ligne_chargee},
+    };
+    for (const auto& c : cas) {
+        recherche_infinie = c.infinie;
+        std::string attendu = c.attendu;
+        if (c.marque == '-' && !attendu.empty()) attendu.replace(attendu.find("nodes"), 0, "upperbound ");
+        EXPECT_EQ(sortie_ligne_pv(3, 10, c.marque, c.ms), attendu) << c.infinie << c.marque << c.ms;
+    }
+    recherche_infinie = 0;
 }
 
 TEST(LignePv, LignePvVide) {
     demarre_une_fois();
     ligne_pv({});
     fixe_compteurs(0, 0, 0, 0);
-    EXPECT_EQ(sortie_ligne_pv(0, 0, '>', 0), "info score cp 0 depth 0 nodes 0 time T pv\n");
+    EXPECT_EQ(sortie_ligne_pv(0, 0, '>', 0), "info depth 0 seldepth 0 score cp 0 nodes 0 nps N hashfull H tbhits 0 time T pv\n");
 }
 
-TEST(LignePv, TbhitsEtCpuloadSeulementQuandIlsExistent) {
+// The processor load is the process's own processor time over the search's time, as the
+// system's process clock counts it: a process that works shows what it got of the machine
+// (all of a core when nothing else runs), one that waits shows little, whatever its
+// cut-offs say.
+TEST(LignePv, CpuloadEstLeTempsProcesseurDuProcessus) {
     demarre_une_fois();
     ligne_pv({E2E4});
-    struct {
-        long tb, beta, premier;
-        const char* nps;
-    } cas[] = {
-        {0, 0, 0, "info nps N\n"},
-        {7, 0, 0, "info nps N tbhits 7\n"},
-        {0, 10, 9, "info nps N cpuload 900\n"},
-        {7, 400, 350, "info nps N tbhits 7 cpuload 875\n"},
+    fixe_compteurs(10000, 0, 400, 399);  // cut-offs that once read as 997
+    const auto horloge_processus = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
     };
-    for (const auto& c : cas) {
-        fixe_compteurs(10000, c.tb, c.beta, c.premier);
-        const std::string s = sortie_ligne_pv(4, 5, ':', 2000);
-        EXPECT_EQ(s.substr(s.find('\n') + 1), c.nps);
+    for (const bool travaille : {true, false}) {
+        const std::int64_t processeur = horloge_processus();
+        const auto debut = std::chrono::steady_clock::now();
+        demarre_horloge();
+        volatile std::uint64_t x = 1;
+        while (std::chrono::steady_clock::now() < debut + std::chrono::milliseconds(400)) {
+            if (travaille) x = x * 6364136223846793005u + 1;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        testing::internal::CaptureStdout();
+        affiche_ligne_pv(fil, 4, 5, '>');
+        std::string s = testing::internal::GetCapturedStdout();
+        const std::int64_t mur = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - debut).count();
+        const std::int64_t attendu = (horloge_processus() - processeur) * 1000 / mur;
+        const std::int64_t charge = remplace_champ(s, " cpuload ", "C");
+        EXPECT_NEAR(charge, attendu, 60) << s;
+        if (!travaille) {
+            EXPECT_LT(charge, 150) << s;
+        }
     }
 }
 
+// hashfull: the share of the first thousand indices of both banks that hold an entry of
+// the current search, in per mille; entries of an earlier search do not count.
+TEST(LignePv, HashfullCompteLesEntreesDeCetteRecherche) {
+    demarre_une_fois();
+    alloue_hash(std::int64_t(1) << 20);
+    for (std::uint32_t i = 0; i < 1000; i++) {
+        // Bank 0: every index of this search; bank 1: one in four of this search,
+        // one in four of the search before.
+        table_hash[0][i].drapeaux = std::uint16_t(age_hash | BORNE_EXACTE);
+        if (i % 4 == 0) table_hash[1][i].drapeaux = std::uint16_t(age_hash | BORNE_INF);
+        if (i % 4 == 1) table_hash[1][i].drapeaux = std::uint16_t(((age_hash + 7) & 7) | BORNE_SUP);
+    }
+    table_hash[0][1000].drapeaux = std::uint16_t(age_hash | BORNE_EXACTE);  // not sampled
+    EXPECT_EQ(remplissage_hash(), 625);
+    ligne_pv({E2E4});
+    fixe_compteurs(10000, 0, 0, 0);
+    recule_horloge(0);
+    testing::internal::CaptureStdout();
+    affiche_ligne_pv(fil, 4, 5, '>');
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(" hashfull 625 "), std::string::npos);
+    efface_hash();
+    EXPECT_EQ(remplissage_hash(), 0);
+    alloue_hash(65536);
+}
+
 // A GUI that keeps the last line it receives as the engine's line gets the principal line
-// (line 1 of several) again just before "bestmove" when anything came after it; its speed
-// line does not count, and a line of an earlier search is never repeated.
+// (line 1 of several) again just before "bestmove" when anything came after it, and a
+// line of an earlier search is never repeated.
 const LigneMultiple trois_lignes[3] = {
     {31, 5, 2, {E2E4, E7E5}}, {20, 5, 1, {fait_coup(D2, D4, PION)}}, {-5, 5, 1, {fait_coup(G1, F3, CAVALIER)}}};
 
@@ -153,7 +233,7 @@ TEST(LignePrincipale, RepeteeSeulementQuandAutreChoseLaSuit) {
         int repetee;  // the line of the output shown again, -1 for none
     } cas[] = {
         {"no line", [] { ecrit_interface("info depth 1 nodes 1\n"); }, -1},
-        {"the final line and its speed", [] { recule_horloge(2000); affiche_ligne_pv(fil, 5, 31, '>'); }, -1},
+        {"the final line", [] { recule_horloge(2000); affiche_ligne_pv(fil, 5, 31, '>'); }, -1},
         {"a mate message after the line",
          [] {
              recule_horloge(0);
@@ -201,10 +281,8 @@ TEST(LignePrincipale, RepeteeSeulementQuandAutreChoseLaSuit) {
             std::size_t debut = 0;
             for (int i = 0; i < c.repetee; i++) debut = montre.find('\n', debut) + 1;
             attendu = montre.substr(debut, montre.find('\n', debut) + 1 - debut);
-            EXPECT_EQ(
-                attendu.rfind(
-                    c.repetee == 0 && montre.rfind("info multipv", 0) == 0 ? "info multipv 1 " : "info score ", 0),
-                0u)
+            EXPECT_EQ(attendu.rfind("info depth 5 seldepth ", 0), 0u) << c.cas;
+            EXPECT_EQ(attendu.find(" multipv 1 ") != std::string::npos, montre.find(" multipv ") != std::string::npos)
                 << c.cas;
         }
         EXPECT_EQ(rappel, attendu) << c.cas << "\nafter:\n" << montre;

@@ -24,14 +24,24 @@ void pret(Moteur& t) {
     ASSERT_EQ(t.attend("readyok", 10000), "readyok");
 }
 
+// A forced move is answered at once, and with its score: a GUI shows one for every move,
+// whatever limit the "go" gives.
 TEST(Uci, CoupUniqueImmediat) {
-    Moteur t;
-    t.commande("position fen k7/8/8/8/8/8/1q6/K7 w - - 0 1");
-    t.commande("go wtime 60000 btime 60000");
-    const auto debut = Horloge::now();
-    EXPECT_EQ(t.attend("bestmove", 5000), "bestmove a1b2");
-    EXPECT_LT(Horloge::now() - debut, std::chrono::milliseconds(1000));
-    EXPECT_TRUE(t.a_vu("info depth 1 nodes 1"));
+    for (const char* go : {"go wtime 60000 btime 60000", "go depth 5", "go movetime 3000", "go nodes 1000000"}) {
+        Moteur t;
+        t.commande("position fen k7/8/8/8/8/8/1q6/K7 w - - 0 1");
+        const auto debut = Horloge::now();
+        t.commande(go);
+        const std::vector<std::string> lignes = t.jusqua("bestmove", 5000);
+        EXPECT_LT(Horloge::now() - debut, std::chrono::milliseconds(1000)) << go;
+        ASSERT_GE(lignes.size(), 2u) << go;
+        EXPECT_EQ(lignes.back(), "bestmove a1b2") << go;
+        const std::string& derniere = lignes[lignes.size() - 2];
+        EXPECT_EQ(derniere.rfind("info depth 1 seldepth ", 0), 0u) << go << ": " << derniere;
+        EXPECT_NE(derniere.find(" score cp "), std::string::npos) << derniere;
+        EXPECT_NE(derniere.find(" pv a1b2"), std::string::npos) << derniere;
+        EXPECT_FALSE(t.a_vu("info depth 1 nodes 1")) << go;
+    }
 }
 
 // Mate or stalemate on the board: the game-end lines, then "bestmove 0000", so that an
@@ -196,8 +206,8 @@ TEST(Uci, PonderSurUnCoupForceAttendLePonderhit) {
 }
 
 // One legal move: an analysis and a ponder search show its score and line like any
-// search, until "stop", or "ponderhit" which has it played at once; the forced move's
-// "info depth 1 nodes 1" comes at the end, and the line once more after it.
+// search, until "stop", or "ponderhit" which has it played at once; the line is the last
+// thing before the answer, with nothing stray ("info depth 1 nodes 1") around it.
 TEST(Uci, CoupUniqueEnAnalyseMontreSaLigne) {
     struct {
         const char* go;
@@ -212,17 +222,19 @@ TEST(Uci, CoupUniqueEnAnalyseMontreSaLigne) {
         t.commande("setoption name Ponder value true");
         t.commande("position fen 7k/8/6K1/8/8/8/8/6Q1 b - - 0 1");  // Kg8 only, mated in two
         t.commande(c.go);
-        const std::string score = t.attend("info score mate -2 ", 15000);
+        std::string score;
+        do score = t.attend("info depth ", 15000);
+        while (!score.empty() && score.find(" score mate -2 ") == std::string::npos);
         EXPECT_NE(score.find(" pv h8g8 "), std::string::npos) << c.go << ": " << score;
         EXPECT_FALSE(t.a_vu("bestmove")) << c.go;
         t.commande(c.fin);
         const auto debut = Horloge::now();
         const std::vector<std::string> fin = t.jusqua("bestmove", 3000);
         EXPECT_LT(Horloge::now() - debut, std::chrono::milliseconds(1000)) << c.go;
-        ASSERT_GE(fin.size(), 3u) << c.go;
+        ASSERT_GE(fin.size(), 2u) << c.go;
         EXPECT_EQ(fin.back().rfind("bestmove h8g8 ponder ", 0), 0u) << c.go << ": " << fin.back();
-        EXPECT_EQ(fin[fin.size() - 2].rfind("info score mate -2 ", 0), 0u) << c.go << ": " << fin[fin.size() - 2];
-        EXPECT_EQ(fin[fin.size() - 3], "info depth 1 nodes 1") << c.go;
+        EXPECT_NE(fin[fin.size() - 2].find(" score mate -2 "), std::string::npos) << c.go << ": " << fin[fin.size() - 2];
+        EXPECT_FALSE(t.a_vu("info depth 1 nodes 1")) << c.go;
     }
 }
 
@@ -234,16 +246,15 @@ TEST(Uci, MultiPvApresUnMatLesAutresLignesS_approfondissent) {
     t.commande("setoption name MultiPV value 3");
     t.commande("position fen r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1");
     t.commande("go infinite");
-    EXPECT_NE(t.attend("info multipv 3 score cp ", 10000), "");
     std::string l3;
-    do l3 = t.attend("info multipv 3 ", 20000);
-    while (!l3.empty() && l3.find(" depth 5 ") == std::string::npos);
+    do l3 = t.attend("info depth ", 20000);
+    while (!l3.empty() && (l3.find(" multipv 3 score cp ") == std::string::npos || l3.rfind("info depth 5 ", 0) != 0));
     EXPECT_NE(l3, "") << "line 3 never reached depth 5";
     t.commande("stop");
     const std::vector<std::string> fin = t.jusqua("bestmove", 3000);
     ASSERT_GE(fin.size(), 2u);
     EXPECT_EQ(fin.back(), "bestmove d5f6");
-    EXPECT_EQ(fin[fin.size() - 2].rfind("info multipv 1 score mate 2 ", 0), 0u) << fin[fin.size() - 2];
+    EXPECT_NE(fin[fin.size() - 2].find(" multipv 1 score mate 2 "), std::string::npos) << fin[fin.size() - 2];
 }
 
 // With several lines each depth and each re-search is announced once.
@@ -256,7 +267,7 @@ TEST(Uci, MultiPvAnnonceChaqueProfondeurUneFois) {
     ASSERT_FALSE(lignes.empty());
     int annonces = 0;
     for (std::size_t i = 1; i < lignes.size(); i++) {
-        if (lignes[i].rfind("info depth ", 0) != 0) continue;
+        if (lignes[i].rfind("info depth ", 0) != 0 || lignes[i].find(" score ") != std::string::npos) continue;
         annonces++;
         EXPECT_NE(lignes[i], lignes[i - 1]) << "line " << i;
     }
@@ -396,21 +407,27 @@ TEST(Fils, MultiPvTroisLignes) {
     t.commande("setoption name MultiPV value 3");
     t.commande("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
     t.commande("go depth 4");
-    const std::string l1 = t.attend("info multipv 1 ", 10000);
-    EXPECT_EQ(l1.rfind("info multipv 1 score mate 1 depth ", 0), 0u) << l1;
-    EXPECT_NE(l1.find(" pv d1d8"), std::string::npos) << l1;
-    const std::string l2 = t.attend("info multipv 2 ", 2000);
-    const std::string l3 = t.attend("info multipv 3 ", 2000);
-    EXPECT_EQ(l2.rfind("info multipv 2 score cp ", 0), 0u) << l2;
-    EXPECT_EQ(l3.rfind("info multipv 3 score cp ", 0), 0u) << l3;
-    EXPECT_EQ(t.attend("bestmove", 10000), "bestmove d1d8");
-    EXPECT_FALSE(t.a_vu("info multipv 4"));
+    const std::vector<std::string> lignes = t.jusqua("bestmove", 10000);
+    ASSERT_FALSE(lignes.empty());
+    EXPECT_EQ(lignes.back(), "bestmove d1d8");
+    // The first set of lines: each line once, in order.
+    std::vector<std::string> premieres;
+    for (const std::string& l : lignes)
+        if (l.find(" multipv ") != std::string::npos && premieres.size() < 3) premieres.push_back(l);
+    ASSERT_EQ(premieres.size(), 3u);
+    EXPECT_NE(premieres[0].find(" multipv 1 score mate 1 "), std::string::npos) << premieres[0];
+    EXPECT_NE(premieres[0].find(" pv d1d8"), std::string::npos) << premieres[0];
+    EXPECT_NE(premieres[1].find(" multipv 2 score cp "), std::string::npos) << premieres[1];
+    EXPECT_NE(premieres[2].find(" multipv 3 score cp "), std::string::npos) << premieres[2];
+    for (const std::string& l : lignes) EXPECT_EQ(l.find(" multipv 4 "), std::string::npos) << l;
     t.commande("setoption name MultiPV value 1");
     t.oublie();
     t.commande("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
     t.commande("go depth 4");
-    EXPECT_EQ(t.attend("bestmove", 10000), "bestmove d1d8");
-    EXPECT_FALSE(t.a_vu("info multipv"));
+    const std::vector<std::string> seule = t.jusqua("bestmove", 10000);
+    ASSERT_FALSE(seule.empty());
+    EXPECT_EQ(seule.back(), "bestmove d1d8");
+    for (const std::string& l : seule) EXPECT_EQ(l.find(" multipv "), std::string::npos) << l;
 }
 
 // At a chosen strength, through the engine as a GUI drives it: the answer, its ponder
@@ -433,7 +450,8 @@ TEST(Uci, ForceLimiteeLigneEtPonderDuCoupJoue) {
         std::string mot, coup, ponder;
         reponse >> mot >> coup >> mot >> ponder;
         const std::string& derniere = lignes[lignes.size() - 2];
-        EXPECT_EQ(derniere.rfind("info score ", 0), 0u) << derniere;
+        EXPECT_EQ(derniere.rfind("info depth ", 0), 0u) << derniere;
+        EXPECT_NE(derniere.find(" score "), std::string::npos) << derniere;
         // A line of one move has no ponder move; a longer one has its second.
         const std::string attendu = " pv " + coup + (ponder.empty() ? "" : " " + ponder);
         const auto p = derniere.find(attendu);

@@ -134,7 +134,7 @@ for l in p.stdout:
         break
 p.stdin.write("quit\n")
 p.wait(timeout=30)
-score = [l for l in lignes if l.startswith("info score")]
+score = [l for l in lignes if l.startswith("info depth") and " score " in l]
 print("Gaviota under Wine:", score[-1] if score else "no score")
 sys.exit(0 if score and " score mate 7 " in score[-1] else 1)
 FIN
