@@ -30,10 +30,9 @@ void libere_projection(FichierProjete& fichier);
 // cannot be had. Release it with the same size.
 void* alloue_grande_table(std::size_t octets);
 void libere_grande_table(void* table, std::size_t octets);
-// Gives a large table's pages back to the system, so that they read as zeros again: no
-// page is written, however large the table. False when the system cannot do it for this
-// table (a small one, or no such call): the caller then writes the zeros itself.
-bool remet_a_zero_grande_table(void* table, std::size_t octets);
+// The memory the system can give the process now without swapping, in bytes; -1 when it
+// cannot say. A table larger than this would be had on paper and fail when written.
+std::int64_t memoire_disponible();
 
 // The process's current working directory ("" if it cannot be read).
 const char* repertoire_courant();

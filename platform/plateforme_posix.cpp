@@ -108,14 +108,22 @@ void libere_grande_table(void* table, std::size_t octets) {
     else munmap(table, en_grandes_pages(octets));
 }
 
-bool remet_a_zero_grande_table(void* table, std::size_t octets) {
-    // Only the tables mapped here: their pages, once given back, come again as zeros.
-    if (!table || octets < GRANDE_PAGE) return false;
-#if defined(MADV_DONTNEED)
-    return madvise(table, en_grandes_pages(octets), MADV_DONTNEED) == 0;
-#else
-    return false;
+std::int64_t memoire_disponible() {
+    // Linux says what it can give without swapping (free memory and the caches it can
+    // drop); elsewhere the free pages are the nearest figure.
+    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char ligne[256];
+        long long ko = -1;
+        while (std::fgets(ligne, sizeof ligne, f))
+            if (std::sscanf(ligne, "MemAvailable: %lld kB", &ko) == 1) break;
+        std::fclose(f);
+        if (ko >= 0) return std::int64_t(ko) * 1024;
+    }
+#if defined(_SC_AVPHYS_PAGES)
+    const long pages = sysconf(_SC_AVPHYS_PAGES), taille = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && taille > 0) return std::int64_t(pages) * taille;
 #endif
+    return -1;
 }
 
 std::int64_t temps_processeur_ms() {

@@ -151,7 +151,12 @@ void* alloue_grande_table(std::size_t octets) { return std::calloc(octets, 1); }
 
 void libere_grande_table(void* table, std::size_t) { std::free(table); }
 
-bool remet_a_zero_grande_table(void*, std::size_t) { return false; }
+std::int64_t memoire_disponible() {
+    MEMORYSTATUSEX etat{};
+    etat.dwLength = sizeof etat;
+    if (!GlobalMemoryStatusEx(&etat)) return -1;
+    return static_cast<std::int64_t>(etat.ullAvailPhys);
+}
 
 std::int64_t temps_processeur_ms() {
     FILETIME creation, fin, noyau, utilisateur;

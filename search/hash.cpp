@@ -7,9 +7,12 @@
 #include "search/selectivite.h"
 #include "search/fil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 // The smallest table, kept aside so that the engine always has one: before the
@@ -45,10 +48,22 @@ bool alloue_banques(std::uint32_t n, EntreeHash* (&banques)[2]) {
     return true;
 }
 
-// From this size of a bank up, clearing gives the pages back instead of writing them:
-// the entries come back whole zeros, not only their key and flags. Below it (the
-// bench's table among them) the clearing is as it always was.
-constexpr std::size_t OCTETS_EFFACEMENT_RAPIDE = std::size_t(128) << 20;
+// From this many entries a bank (96 MB) clearing is shared among the processor's cores:
+// a table of gigabytes is cleared in the time of a fraction of it.
+constexpr std::uint32_t ENTREES_EFFACEMENT_PARTAGE = std::uint32_t(1) << 22;
+
+// No search has written the table since it was last cleared.
+bool table_vide = true;
+
+void efface_entrees(std::uint32_t debut, std::uint32_t fin) {
+    for (int b = 0; b < 2; b++)
+        // Only while no search runs, so plain stores. The rest of the entry stays: a depth
+        // left behind still steers the replacement, as it always has.
+        for (std::uint32_t i = debut; i < fin; i++) {
+            table_hash[b][i].cle = 0;
+            table_hash[b][i].drapeaux = 0;
+        }
+}
 
 // Field by field, relaxed: see EntreeHash.
 template <class T>
@@ -103,8 +118,11 @@ std::int64_t alloue_hash(std::int64_t octets) {
 
     EntreeHash* banques[2] = {banques_secours[0], banques_secours[1]};
     // The new banks are had before the old ones go: when the machine cannot give them,
-    // the engine plays on with the table it has rather than with none.
-    if (voulues > ENTREES_MIN && !alloue_banques(voulues, banques)) {
+    // the engine plays on with the table it has rather than with none. Memory the system
+    // would only promise (it overcommits) counts as memory it cannot give.
+    const std::int64_t disponible = memoire_disponible();
+    const bool trop = disponible >= 0 && std::int64_t(48) * voulues > disponible;
+    if (voulues > ENTREES_MIN && (trop || !alloue_banques(voulues, banques))) {
         ecrit_interface("info string Memoire insuffisante pour %lld Mo : la table de hachage reste a %lld Ko\n",
                         static_cast<long long>(octets >> 20),
                         static_cast<long long>(std::int64_t(48) * entrees_hash / 1024));
@@ -115,9 +133,9 @@ std::int64_t alloue_hash(std::int64_t octets) {
     table_hash[1] = banques[1];
     entrees_hash = voulues > ENTREES_MIN ? voulues : ENTREES_MIN;
     masque_hash = entrees_hash - 1;
-    // Fresh banks come zero-filled; only the spare ones may hold old entries.
-    // (Not touching fresh pages keeps a large Hash quick to set.)
-    if (table_hash[0] == banques_secours[0]) efface_hash();
+    // Written now, while the interface waits for "readyok": the first search would
+    // otherwise pay for bringing in every page it touches, on its clock.
+    efface_hash();
     return std::int64_t(48) * entrees_hash;
 }
 
@@ -131,17 +149,21 @@ void libere_hash() {
 }
 
 void efface_hash() {
-    const std::size_t octets = std::size_t(entrees_hash) * sizeof(EntreeHash);
-    if (octets >= OCTETS_EFFACEMENT_RAPIDE && remet_a_zero_grande_table(table_hash[0], octets) &&
-        remet_a_zero_grande_table(table_hash[1], octets))
-        return;
-    for (int b = 0; b < 2; b++)
-        // Only while no search runs, so plain stores. The rest of the entry stays: a depth
-        // left behind still steers the replacement, as it always has.
-        for (std::uint32_t i = 0; i < entrees_hash; i++) {
-            table_hash[b][i].cle = 0;
-            table_hash[b][i].drapeaux = 0;
-        }
+    const unsigned coeurs = std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
+    if (entrees_hash < ENTREES_EFFACEMENT_PARTAGE || coeurs == 1) {
+        efface_entrees(0, entrees_hash);
+    } else {
+        std::vector<std::thread> fils;
+        const std::uint32_t part = entrees_hash / coeurs;
+        for (unsigned i = 0; i < coeurs; i++)
+            fils.emplace_back(efface_entrees, i * part, i + 1 == coeurs ? entrees_hash : (i + 1) * part);
+        for (std::thread& f : fils) f.join();
+    }
+    table_vide = true;
+}
+
+void efface_hash_si_servie() {
+    if (!table_vide) efface_hash();
 }
 
 int remplissage_hash() {
@@ -155,7 +177,10 @@ int remplissage_hash() {
     return pleines / 2;
 }
 
-void vieillit_hash() { age_hash = (age_hash + 1) & 7; }
+void vieillit_hash() {
+    age_hash = (age_hash + 1) & 7;
+    table_vide = false;  // a search starts, and writes
+}
 
 void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, int note, Coup coup, int profondeur,
                  int ply, int menace) {

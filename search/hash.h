@@ -60,9 +60,14 @@ constexpr std::int64_t OCTETS_HASH_MAX = MO_HASH_MAX << 20;
 // A size the machine cannot give keeps the table there was, entries and all, and says so.
 std::int64_t alloue_hash(std::int64_t octets);
 void libere_hash();
-// Empties both banks. Only while no search runs. A large table is given back to the
-// system page by page rather than written over, so that clearing gigabytes is quick.
+// Empties both banks. Only while no search runs. A large table is cleared by every
+// core at once.
 void efface_hash();
+// The same, unless no search has run since the table was last cleared ("ucinewgame" or
+// a new size clears it while the interface waits, and the new game's first "go" need not
+// again, on its clock).
+void efface_hash_si_servie();
+// At every search start: the age of the entries it writes.
 void vieillit_hash();
 // Per mille of the table holding entries of the current search, sampled on the first
 // thousand indices of both banks (what a GUI shows as "hashfull").

@@ -187,6 +187,15 @@ bool est_mot_cle_go(const char* mot) {
     return false;
 }
 
+// A new game: no position continues the last one, and the table is cleared now, while
+// the interface waits for "readyok", rather than at the first "go", on the clock.
+void commande_nouvelle_partie() {
+    derniere_position[0] = 0;
+    suite_de_partie = 0;
+    score_precedent = 0;
+    efface_hash();
+}
+
 // "go" with the rest of its line.
 void commande_go(const char* reste) {
     // Nothing to search: the interface still waits for a "bestmove", the null move.
@@ -291,7 +300,7 @@ void prepare_recherche(const char* ligne) {
     programme_au_trait(&partie);
     if (suite_de_partie == 0) {
         efface_hash_pions(fil);
-        efface_hash();
+        efface_hash_si_servie();
         efface_historique(fil);
         score_apprentissage = SANS_REFERENCE;
     }
@@ -330,6 +339,8 @@ void traite_commande() {
             mode_ponder = 0;
         else if (!std::strcmp(mot, "isready"))
             ecrit_interface("readyok\n");
+        else if (!std::strcmp(mot, "ucinewgame"))
+            commande_nouvelle_partie();
         else if (!std::strcmp(mot, "setoption"))
             return traite_setoption(curseur);
         else if (!std::strcmp(mot, "debug"))

@@ -138,28 +138,31 @@ TEST(Hash, ShortOfMemoryKeepsTheTableItHas) {
 }
 #endif
 
-// Up to 64 GB a size is taken as given; a table that large is only address space until
-// the search writes it. Clearing it gives the pages back rather than writing them: it
-// takes no time and brings no page into memory.
-TEST(Hash, LargeTablesAreQuickToSetAndToClear) {
-    const auto debut = std::chrono::steady_clock::now();
-    const std::int64_t octets = alloue_hash(4096 * MO);
-    if (octets < 4096 * MO / 2) GTEST_SKIP() << "no 3 GB of address space here";
-    EXPECT_EQ(entrees_hash, 67108864u);
-    const long residentes = pages_residentes();
-    // Entries far apart, so that a few pages are in use.
-    for (std::uint64_t k = 1; k <= 64; k++) {
-        fil.pos.cle_position = k * 0x0100000001000001ull * 977;
+// A large table is written when it is set, while the interface waits for "readyok":
+// a first search that brought in each page it touched ran 5000 nodes in 7 s at 16 GB.
+// Its clearing is shared among the cores: every share, ends included, is cleared.
+TEST(Hash, LargeTablesArePagedInWhenSetAndClearedWhole) {
+    const long avant = pages_residentes();
+    const std::int64_t octets = alloue_hash(512 * MO);
+    if (octets < 512 * MO / 2) GTEST_SKIP() << "no 512 MB to spare here";
+    EXPECT_EQ(entrees_hash, 8388608u);
+    EXPECT_GT(pages_residentes() - avant, long(octets / 2 / 4096)) << "the table was not written when set";
+    auto cle_a = [](std::uint32_t indice) {
+        // A key whose index (its low bits, side 0) is `indice`.
+        return (std::uint64_t(0x5a5a5a) << 40) | indice;
+    };
+    const std::uint32_t indices[] = {0, 1, entrees_hash / 2 - 1, entrees_hash / 2, entrees_hash / 3 + 7,
+                                     entrees_hash - 1};
+    for (std::uint32_t i : indices) {
+        fil.pos.cle_position = cle_a(i);
         stocke_hash(fil.pos, 0, -100, 100, 7, 0x1234, 16, 3, 0);
+        ASSERT_EQ(sonde(0, 100, 16, 3).resultat, HASH_EXACT) << i;
     }
     efface_hash();
-    efface_hash();
-    for (std::uint64_t k = 1; k <= 64; k++) {
-        fil.pos.cle_position = k * 0x0100000001000001ull * 977;
-        EXPECT_EQ(sonde(0, 100, 16, 3).resultat, HASH_ABSENT);
+    for (std::uint32_t i : indices) {
+        fil.pos.cle_position = cle_a(i);
+        EXPECT_EQ(sonde(0, 100, 16, 3).resultat, HASH_ABSENT) << i;
     }
-    EXPECT_LT(pages_residentes() - residentes, long(64 * MO / 4096)) << "the clearing wrote the table";
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(2));
     alloue_hash(65536);
 }
 

@@ -304,12 +304,21 @@ TEST(SyzygyMoteur, WithBothTablesSyzygyDecidesAndGaviotaGivesTheDistance) {
     }
 }
 
-// The score of an "info score ..." line: true with its kind and value.
+// The score of an "info ... score KIND N ..." line: true with its kind and value.
 bool score_ligne(const std::string& l, std::string& genre, int& valeur) {
+    const std::size_t p = l.find(" score ");
     char g[8] = "";
-    if (std::sscanf(l.c_str(), "info score %7s %d", g, &valeur) != 2) return false;
+    if (l.rfind("info ", 0) != 0 || p == std::string::npos ||
+        std::sscanf(l.c_str() + p, " score %7s %d", g, &valeur) != 2)
+        return false;
     genre = g;
     return true;
+}
+
+// The value of field `nom` ("depth") of an info line, or -1.
+int champ_info(const std::string& l, const std::string& nom) {
+    const std::size_t p = l.find(" " + nom + " ");
+    return p == std::string::npos ? -1 : std::atoi(l.c_str() + p + nom.size() + 2);
 }
 
 // The score bands with the tables. KQvK under "go infinite": no score of the mate band
@@ -357,8 +366,12 @@ TEST(SyzygyMoteur, AWonLineKeepsTheTableScoreAtEveryDepth) {
         const std::vector<std::string> lignes = m.jusqua("bestmove", 30000);
         std::string derniere;
         for (const std::string& l : lignes)
-            if (l.rfind("info score ", 0) == 0) derniere = l;
-        EXPECT_EQ(0u, derniere.rfind("info score cp 24999 depth " + std::to_string(d) + " ", 0)) << derniere;
+            if (l.find(" score ") != std::string::npos) derniere = l;
+        std::string genre;
+        int v = 0;
+        ASSERT_TRUE(score_ligne(derniere, genre, v)) << derniere;
+        EXPECT_EQ(genre + " " + std::to_string(v), "cp 24999") << derniere;
+        EXPECT_EQ(champ_info(derniere, "depth"), d) << derniere;
         EXPECT_NE(derniere.npos, derniere.find(" pv e2e4")) << derniere;
         m.envoie("quit\n");
         EXPECT_EQ(0, m.attend_fin(5000));

@@ -288,6 +288,8 @@ TEST_F(Interpreteur, ContinuationIsTheRestOfThePreviousLineFoundInTheNewOne) {
         {"position startpos", 0},                           // ...and is never continued
         {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
         {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1d1", 1},
+        {"ucinewgame", 0},                                  // a new game continues nothing...
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1d1 e8d8", 0},  // ...even a longer line
     };
     for (const auto& c : sequence) {
         score_precedent = 77;
