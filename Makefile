@@ -26,7 +26,7 @@ else
     # As the CMake build: any x86-64 of the last fifteen years, never -march=native, and
     # the tables addressed directly by position-dependent code.
     ifneq ($(filter x86_64 amd64,$(shell uname -m)),)
-        OPTIONS += -march=x86-64-v2 -fno-pie -no-pie -ftls-model=local-exec
+        OPTIONS += -march=x86-64-v2 -fno-pie -no-pie
     endif
 endif
 

@@ -14,7 +14,7 @@
 
 char repertoire_bibliotheque[TAILLE_REPERTOIRE] = "";
 int recherches_depuis_livre = 0;
-int option_tournoi = 0;
+int option_tournoi = TOURNOI_DEFAUT;
 std::size_t nb_cles_bibliotheque = 0;
 
 // FIDE table: rating difference for a score of 50 %, 51 %, ... 100 %.

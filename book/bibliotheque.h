@@ -44,6 +44,7 @@ inline bool livre_consultable() {
 }
 // UCI option "Tournament": always play the heaviest candidate instead of drawing one.
 extern int option_tournoi;
+constexpr int TOURNOI_DEFAUT = 0;
 // Number of keys in the mapped key file.
 extern std::size_t nb_cles_bibliotheque;
 // FIDE rating difference dp for a score of 50 % ... 100 %, by whole percent.

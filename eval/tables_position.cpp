@@ -100,7 +100,7 @@ const TableCases table_roi_finale = diagramme({
 // clang-format on
 
 int tables_travail[2][8][64];
-int option_charge_pions = 0;
+int option_charge_pions = CHARGE_PIONS_DEFAUT;
 int position_racine = 0;
 
 namespace {

@@ -30,6 +30,7 @@ inline int valeur_position(int piece, int s) {
 }
 
 extern int option_charge_pions;  // UCI option PawnStorming
+constexpr int CHARGE_PIONS_DEFAUT = 0;
 extern int position_racine;      // piece-square sum of the root, White minus Black
 
 // Rebuilds the working tables for the search position (phase_jeu already set).

@@ -71,9 +71,9 @@ inline void etat_initial() {
     reinitialise_interpreteur();
     // What start-up sets, less the constant tables (keys, attacks), drawn once for all.
     std::snprintf(repertoire_bibliotheque, sizeof repertoire_bibliotheque, "%s", repertoire().c_str());
-    option_apprentissage = 0;
+    option_apprentissage = APPRENTISSAGE_DEFAUT;
     fixe_nombre_fils(1);
-    option_multipv = 1;
+    option_multipv = MULTIPV_DEFAUT;
     // The smallest tables, not start-up's megabyte: the same code, many more runs.
     alloue_hash(OCTETS_HASH_MIN);
     // A fresh search state, as a process just started has.
@@ -83,18 +83,18 @@ inline void etat_initial() {
     recherches_depuis_livre = 0;
     ouvre_livre_par_defaut();
     initialise_alea16(0);
-    option_ponder = 0;
-    option_iid = 1;
-    option_extension_singuliere = 0;
-    option_extension_roi = 0;
-    option_tournoi = 0;
-    option_charge_pions = 0;
-    option_quiescence_limitee = 0;
+    option_ponder = PONDER_DEFAUT;
+    option_iid = IID_DEFAUT;
+    option_extension_singuliere = EXTENSION_SINGULIERE_DEFAUT;
+    option_extension_roi = EXTENSION_ROI_DEFAUT;
+    option_tournoi = TOURNOI_DEFAUT;
+    option_charge_pions = CHARGE_PIONS_DEFAUT;
+    option_quiescence_limitee = QUIESCENCE_LIMITEE_DEFAUT;
     tb_pieces_max = 0;
     if (syzygy_pieces_max) init_syzygy("");
-    syzygy_profondeur_sonde = 1;
-    syzygy_regle_50 = true;
-    fixe_limite_sonde_syzygy(7);
+    syzygy_profondeur_sonde = SYZYGY_PROFONDEUR_SONDE_DEFAUT;
+    syzygy_regle_50 = SYZYGY_REGLE_50_DEFAUT;
+    fixe_limite_sonde_syzygy(SYZYGY_LIMITE_SONDE_DEFAUT);
     recherche_en_cours = 0;
     arret_recherche = 0;
     mode_ponder = 0;

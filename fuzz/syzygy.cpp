@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     const std::vector<std::uint8_t> autre = lit_table(nom + (dtz ? ".rtbw" : ".rtbz"));
     harnais::ecrit_fichier((dossier / (nom + (dtz ? ".rtbw" : ".rtbz"))).string().c_str(), autre.data(),
                            autre.size());
-    if (init_syzygy(dossier.string().c_str()) == 0) return 0;
+    if (init_syzygy(dossier.string().c_str()).pieces_max == 0) return 0;
 
     // Positions of this material: each piece on the next free square the input names.
     MaterielSyzygy m;

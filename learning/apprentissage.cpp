@@ -4,7 +4,7 @@
 #include "learning/rapports.h"
 #include "platform/interface.h"
 
-int option_apprentissage = 0;
+int option_apprentissage = APPRENTISSAGE_DEFAUT;
 std::int32_t scores_apprentissage[NB_SCORES_APPRENTISSAGE] = {};
 std::int32_t score_apprentissage = SANS_REFERENCE;
 

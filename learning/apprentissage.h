@@ -18,6 +18,7 @@ struct Echiquier;
 
 // Apprentissage option: 0 off (start-up value), 1 on. Set by setoption.
 extern int option_apprentissage;
+constexpr int APPRENTISSAGE_DEFAUT = 0;
 
 // Score of the k-th search out of book at index k - 1. Never cleared, only overwritten.
 constexpr int NB_SCORES_APPRENTISSAGE = 10;  // searches watched after the book

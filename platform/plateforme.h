@@ -47,6 +47,12 @@ bool est_repertoire(const char* chemin);
 // Makes one folder (only the user may enter it, on POSIX); false when it cannot.
 bool cree_repertoire(const char* chemin);
 
+// A function of a shared library that the process has already loaded, found by its
+// name (the library is not loaded for this); null when either is not there. Cast it to
+// its real type.
+using FonctionBibliotheque = void (*)();
+FonctionBibliotheque fonction_bibliotheque_chargee(const char* bibliotheque, const char* nom);
+
 // Wall-clock time.
 std::int64_t secondes_horloge();     // whole seconds since the epoch
 std::int64_t millisecondes_horloge(); // monotonic milliseconds, for measuring durations

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -152,3 +153,8 @@ bool est_repertoire(const char* chemin) {
 }
 
 bool cree_repertoire(const char* chemin) { return mkdir(chemin, 0700) == 0; }
+
+FonctionBibliotheque fonction_bibliotheque_chargee(const char* bibliotheque, const char* nom) {
+    void* module = dlopen(bibliotheque, RTLD_NOW | RTLD_NOLOAD);
+    return module ? reinterpret_cast<FonctionBibliotheque>(dlsym(module, nom)) : nullptr;
+}

@@ -188,3 +188,8 @@ bool est_repertoire(const char* chemin) {
 }
 
 bool cree_repertoire(const char* chemin) { return CreateDirectoryA(chemin, nullptr) != 0; }
+
+FonctionBibliotheque fonction_bibliotheque_chargee(const char* bibliotheque, const char* nom) {
+    const HMODULE module = GetModuleHandleA(bibliotheque);
+    return module ? reinterpret_cast<FonctionBibliotheque>(GetProcAddress(module, nom)) : nullptr;
+}

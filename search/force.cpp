@@ -42,8 +42,8 @@ std::uint64_t suivant() {
 const int ELO_MIN = niveaux[0].elo;
 const int ELO_MAX = niveaux[NB_NIVEAUX - 1].elo;
 
-bool option_force_limitee = false;
-int option_elo = niveaux[0].elo;
+bool option_force_limitee = FORCE_LIMITEE_DEFAUT;
+int option_elo = ELO_MIN;
 
 void fixe_elo(int elo) { option_elo = std::clamp(elo, ELO_MIN, ELO_MAX); }
 

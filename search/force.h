@@ -24,6 +24,7 @@ extern const int ELO_MAX;
 
 // UCI options: the box, and the Elo (held to the range; default ELO_MIN).
 extern bool option_force_limitee;
+constexpr bool FORCE_LIMITEE_DEFAUT = false;
 extern int option_elo;
 void fixe_elo(int elo);
 

@@ -8,7 +8,7 @@
 #include "search/limites.h"
 #include "search/selection.h"
 
-int option_quiescence_limitee = 0;
+int option_quiescence_limitee = QUIESCENCE_LIMITEE_DEFAUT;
 
 int quiescence(Fil& fil, int camp, int ply, int alpha, int beta) {
     fil.compteurs.noeuds++;

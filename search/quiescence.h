@@ -6,5 +6,6 @@ struct Fil;
 
 // UCI option LimitedQuiescence: stop quiescence six plies below the horizon.
 extern int option_quiescence_limitee;
+constexpr int QUIESCENCE_LIMITEE_DEFAUT = 0;
 
 int quiescence(Fil& fil, int camp, int ply, int alpha, int beta);

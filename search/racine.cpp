@@ -35,9 +35,9 @@
 int profondeur_terminee = 0;
 int score_precedent = 0;
 int recherche_infinie = 0;
-int option_ponder = 0;
+int option_ponder = PONDER_DEFAUT;
 
-int option_multipv = 1;
+int option_multipv = MULTIPV_DEFAUT;
 LigneMultiple lignes_multiples[MULTIPV_MAX];
 int nombre_lignes = 1;
 

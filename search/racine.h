@@ -62,8 +62,10 @@ extern int recherche_infinie;    // "go infinite": run until "stop", no book
 
 // UCI option Ponder: a ponder move in the reply; the game-end check at search start is skipped.
 extern int option_ponder;
+constexpr int PONDER_DEFAUT = 0;
 
 extern int option_multipv;  // UCI option MultiPV, 1 to MULTIPV_MAX
+constexpr int MULTIPV_DEFAUT = 1;
 
 // The best lines of the main thread's search, best first: complete at the end of each
 // iteration (lines of the unfinished iteration come first when a search is cut short).

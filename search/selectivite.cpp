@@ -17,9 +17,9 @@
 #include <cstdlib>
 
 
-int option_iid = 1;
-int option_extension_singuliere = 0;
-int option_extension_roi = 0;
+int option_iid = IID_DEFAUT;
+int option_extension_singuliere = EXTENSION_SINGULIERE_DEFAUT;
+int option_extension_roi = EXTENSION_ROI_DEFAUT;
 
 namespace {
 

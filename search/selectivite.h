@@ -56,9 +56,12 @@ struct EtatSelectif {
 };
 
 // UCI options read here.
-extern int option_iid;                  // InternalIterativeDeepening, on by default
-extern int option_extension_singuliere; // SingularExtension, off by default
-extern int option_extension_roi;        // KingSafetyExtension, 0 by default
+extern int option_iid;                  // InternalIterativeDeepening
+extern int option_extension_singuliere; // SingularExtension
+extern int option_extension_roi;        // KingSafetyExtension
+constexpr int IID_DEFAUT = 1;
+constexpr int EXTENSION_SINGULIERE_DEFAUT = 0;
+constexpr int EXTENSION_ROI_DEFAUT = 0;
 
 // What the selective steps before the move loop need to know of the node.
 struct NoeudSelectif {

@@ -290,7 +290,7 @@ int pieces_signature(std::uint32_t signature) {
 
 }  // namespace
 
-int tb_initialise(const char* chemin) {
+int tb_initialise(const char* chemin, BilanTables&) {
     std::memset(table_chargee, 0, sizeof table_chargee);
     vide_cache_valeurs();
     ferme_bibliotheque();

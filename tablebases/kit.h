@@ -25,6 +25,8 @@
 // tb_lit_valeur's argument, so five squares and two bits say everything.
 #include <cstdint>
 
+#include "tablebases/bilan.h"
+
 // Values of tb_lit_valeur, for the side to move: 0 draw; a win in n moves is
 // TB_VALEUR_GAIN - n; a loss in n moves (0 = checkmated now) is n - TB_VALEUR_PERTE.
 constexpr int TB_INCONNU = 32767;        // no information
@@ -39,8 +41,8 @@ using FonctionIndexTb = std::uint32_t (*)(const int* premiere, const int* second
 // Takes up the tables found in the directory (or, for the Debian layout, in its
 // best gtbN subfolder), replacing any earlier set. 0 when none was found, else
 // the largest number of pieces of a table: 3, 4 or 5. Files whose structure does
-// not hold together are left out.
-int tb_initialise(const char* chemin);
+// not hold together are left out. What is worth telling goes into `bilan`.
+int tb_initialise(const char* chemin, BilanTables& bilan);
 
 // The cache of the kit from now on: `tampon` (taille bytes) keeps the values
 // already read, and the library's own cache of decompressed blocks is resized

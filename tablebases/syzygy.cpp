@@ -5,9 +5,6 @@
 #include "tablebases/syzygy.h"
 
 #include <tbprobe.h>
-#ifndef _WIN32
-#include <dlfcn.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,13 +18,13 @@
 #include "board/bitboards.h"
 #include "board/echiquier.h"
 #include "board/types.h"
-#include "platform/interface.h"
+#include "platform/plateforme.h"
 #include "tablebases/dossier_prive.h"
 #include "tablebases/syzygy_fichiers.h"
 
-int syzygy_profondeur_sonde = 1;
-bool syzygy_regle_50 = true;
-int syzygy_limite_sonde = 7;
+int syzygy_profondeur_sonde = SYZYGY_PROFONDEUR_SONDE_DEFAUT;
+bool syzygy_regle_50 = SYZYGY_REGLE_50_DEFAUT;
+int syzygy_limite_sonde = SYZYGY_LIMITE_SONDE_DEFAUT;
 int syzygy_pieces_max = 0;
 int syzygy_cardinalite = 0;
 
@@ -120,10 +117,7 @@ bool init_fathom(const char* chemin) { return fathom_tb_init(chemin); }
 #else
 bool init_fathom(const char* chemin) {
     using Init = bool (*)(const char*);
-    static const Init init = [] {
-        void* bibliotheque = dlopen("libfathom.so.1", RTLD_NOW | RTLD_NOLOAD);
-        return bibliotheque ? reinterpret_cast<Init>(dlsym(bibliotheque, "tb_init")) : nullptr;
-    }();
+    static const Init init = reinterpret_cast<Init>(fonction_bibliotheque_chargee("libfathom.so.1", "tb_init"));
     return init && init(chemin);
 }
 #endif
@@ -137,24 +131,24 @@ void fixe_limite_sonde_syzygy(int limite) {
 
 int PositionSyzygy::hommes() const { return __builtin_popcountll(blancs | noirs); }
 
-int init_syzygy(const char* chemins) {
+BilanTables init_syzygy(const char* chemins) {
+    BilanTables bilan(FamilleTables::SYZYGY);
     syzygy_pieces_max = 0;
     syzygy_cardinalite = 0;
     if (initialisee) init_fathom("");  // drops the tables of the previous path
     dossier_prive.efface();
-    if (!chemins || !*chemins) return 0;
+    if (!chemins || !*chemins) return bilan;
 
-    int tables = 0, dtz = 0;
     const std::vector<std::string> liste = dossiers(chemins);
     std::vector<std::string> pris;  // tables already taken from an earlier folder
     if (!dossier_prive.cree()) {
-        ecrit_interface("info string Syzygy : pas de dossier temporaire, tables ignorees\n");
-        return 0;
+        bilan.constats.push_back({GenreConstat::PAS_DE_DOSSIER_TEMPORAIRE, {}});
+        return bilan;
     }
     for (const std::string& d : liste) {
         std::error_code erreur;
         if (!std::filesystem::is_directory(d, erreur)) {
-            ecrit_interface("info string Syzygy : dossier introuvable : %s\n", d.c_str());
+            bilan.constats.push_back({GenreConstat::DOSSIER_INTROUVABLE, d});
             continue;
         }
         std::filesystem::directory_iterator it(d, erreur), fin;
@@ -165,34 +159,35 @@ int init_syzygy(const char* chemins) {
             MaterielSyzygy m;
             if (!materiel_nom_syzygy(nom, m) || std::find(pris.begin(), pris.end(), nom) != pris.end()) continue;
             if (!fichier_syzygy_sain(chemin.string(), nom, false)) {
-                ecrit_interface("info string Syzygy : table illisible, ignoree : %s\n", chemin.string().c_str());
+                bilan.constats.push_back({GenreConstat::TABLE_ILLISIBLE, chemin.string()});
                 continue;
             }
             if (!dossier_prive.lie(std::filesystem::absolute(chemin, erreur), nom + ".rtbw")) continue;
             pris.push_back(nom);
-            tables++;
+            bilan.tables++;
             syzygy_pieces_max = std::max(syzygy_pieces_max, m.hommes);
             std::filesystem::path chemin_dtz = chemin;
             chemin_dtz.replace_extension(".rtbz");
             if (!std::filesystem::exists(chemin_dtz, erreur)) {
-                ecrit_interface("info string Syzygy : %s.rtbz absente, coups classes par WDL\n", nom.c_str());
+                bilan.constats.push_back({GenreConstat::DTZ_ABSENTE, nom});
             } else if (!fichier_syzygy_sain(chemin_dtz.string(), nom, true)) {
-                ecrit_interface("info string Syzygy : table illisible, ignoree : %s\n", chemin_dtz.string().c_str());
+                bilan.constats.push_back({GenreConstat::TABLE_ILLISIBLE, chemin_dtz.string()});
             } else if (dossier_prive.lie(std::filesystem::absolute(chemin_dtz, erreur), nom + ".rtbz")) {
-                dtz++;
+                bilan.dtz++;
             }
         }
     }
-    if (tables == 0) {
+    if (bilan.tables == 0) {
         dossier_prive.efface();
-        ecrit_interface("info string Syzygy : aucune table trouvee\n");
-        return 0;
+        bilan.constats.push_back({GenreConstat::AUCUNE_TABLE, {}});
+        return bilan;
     }
     initialisee = init_fathom(dossier_prive.chemin.string().c_str());
     if (!initialisee || TB_LARGEST == 0) {
         syzygy_pieces_max = 0;
-        ecrit_interface("info string Syzygy : aucune table trouvee\n");
-        return 0;
+        bilan.tables = bilan.dtz = 0;
+        bilan.constats.push_back({GenreConstat::AUCUNE_TABLE, {}});
+        return bilan;
     }
     syzygy_pieces_max = int(TB_LARGEST);
     for (const std::string& nom : pris) {
@@ -201,8 +196,9 @@ int init_syzygy(const char* chemins) {
         charge_table(m);
     }
     syzygy_cardinalite = std::min(syzygy_limite_sonde, syzygy_pieces_max);
-    ecrit_interface("info string Syzygy : %d tables (%d DTZ), jusqu'a %d pieces\n", tables, dtz, syzygy_pieces_max);
-    return syzygy_pieces_max;
+    bilan.pieces_max = syzygy_pieces_max;
+    bilan.constats.push_back({GenreConstat::TABLES_PRISES, {}});
+    return bilan;
 }
 
 PositionSyzygy position_syzygy_recherche(const PositionRecherche& pos, int camp, int ply) {

@@ -12,6 +12,8 @@
 // answers the material that no Syzygy table covers. So no position gets two results.
 #include <cstdint>
 
+#include "tablebases/bilan.h"
+
 struct PositionRecherche;
 
 struct PositionPartie;
@@ -20,6 +22,9 @@ struct PositionPartie;
 extern int syzygy_profondeur_sonde;  // SyzygyProbeDepth, 1 to 100 plies
 extern bool syzygy_regle_50;         // Syzygy50MoveRule
 extern int syzygy_limite_sonde;      // SyzygyProbeLimit, 0 to 7 men
+constexpr int SYZYGY_PROFONDEUR_SONDE_DEFAUT = 1;
+constexpr bool SYZYGY_REGLE_50_DEFAUT = true;
+constexpr int SYZYGY_LIMITE_SONDE_DEFAUT = 7;
 
 // Largest number of men of the tables taken up by the last SyzygyPath; 0 none.
 extern int syzygy_pieces_max;
@@ -52,10 +57,10 @@ struct PositionSyzygy {
     int hommes() const;
 };
 
-// SyzygyPath: folders separated by ':' (';' on Windows). Takes up the tables found,
-// answers with an info string, and returns syzygy_pieces_max. Empty drops the
-// tables silently (the options turn a GUI's "<empty>" into no text).
-int init_syzygy(const char* chemins);
+// SyzygyPath: folders separated by ':' (';' on Windows). Takes up the tables found and
+// returns what it found, pieces_max being syzygy_pieces_max. Empty drops the tables
+// and finds nothing to tell (the options turn a GUI's "<empty>" into no text).
+BilanTables init_syzygy(const char* chemins);
 
 // The position of the search at `ply`, with camp to move.
 PositionSyzygy position_syzygy_recherche(const PositionRecherche& pos, int camp, int ply);

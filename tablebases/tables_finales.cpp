@@ -9,7 +9,7 @@
 #include <new>
 
 int tb_pieces_max = 0;
-int taille_cache_tb = 1048576;
+int taille_cache_tb = MO_CACHE_TB_DEFAUT * 1048576;
 unsigned char* cache_tb = nullptr;
 
 namespace {
@@ -46,10 +46,11 @@ void fixe_cache_tables_finales(int octets) {
     remplace_cache();
 }
 
-int init_tables_finales(const char* chemin) {
-    tb_pieces_max = tb_initialise(chemin);
+BilanTables init_tables_finales(const char* chemin) {
+    BilanTables bilan(FamilleTables::GAVIOTA);
+    tb_pieces_max = bilan.pieces_max = tb_initialise(chemin, bilan);
     remplace_cache();
-    return tb_pieces_max;
+    return bilan;
 }
 
 int sonde_tables_finales(PositionRecherche& pos, int camp, int* score) {

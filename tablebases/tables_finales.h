@@ -8,6 +8,8 @@
 // five men or fewer: `sonde_finale` in search/recherche.cpp, which also keeps the
 // counters sondes_tb and succes_tb.
 
+#include "tablebases/bilan.h"
+
 struct PositionRecherche;
 
 // Largest table size taken up by the last NalimovPath (3, 4 or 5); 0 when there
@@ -16,6 +18,7 @@ extern int tb_pieces_max;
 
 // Size in bytes of the cache handed to the kit (NalimovCache x 1048576).
 extern int taille_cache_tb;
+constexpr int MO_CACHE_TB_DEFAUT = 1;  // NalimovCache's
 
 // The cache buffer handed to the kit; freed and replaced on every set-up.
 extern unsigned char* cache_tb;
@@ -35,10 +38,9 @@ constexpr int liste_tb_groupe(int type) { return 4 * type; }  // PION .. DAME
 void fixe_cache_tables_finales(int octets);
 
 // NalimovPath: takes up the tables of the directory and hands the kit a fresh
-// cache; returns 0 (no tables) or 3, 4, 5, which the caller stores in
-// tb_pieces_max (it is stored there too). A missing directory or one without
-// tables gives 0.
-int init_tables_finales(const char* chemin);
+// cache; returns what it found, pieces_max being 0 (no tables) or 3, 4, 5, which is
+// tb_pieces_max. A missing directory or one without tables gives 0.
+BilanTables init_tables_finales(const char* chemin);
 
 // Probes the search position with camp to move. 1 and the score for the side to
 // move in *score (0 draw, else in the mate band: +29999 mates with the next

@@ -13,6 +13,7 @@
 #include "search/fil.h"
 #include "tablebases/syzygy.h"
 #include "uci/demarrage.h"
+#include "uci/options.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,7 +55,9 @@ int execute(int argc, char** argv) {
     init_tables();
     init_numeros_diagonales();
     init_echiquier(&partie, position_depart, BLANC);
-    if (init_syzygy(chemins.c_str()) == 0) return 1;
+    const BilanTables bilan = init_syzygy(chemins.c_str());
+    dit_bilan_tables(bilan);
+    if (bilan.pieces_max == 0) return 1;
     std::fflush(stdout);
     if (fen != "-") return decrit(fen.c_str());
     // One FEN a line from standard input, each answer after a line "fen FEN".

@@ -17,6 +17,7 @@
 #include "search/temps.h"
 #include "book/bibliotheque.h"
 #include "uci/demarrage.h"
+#include "uci/options.h"
 #include "search/fil.h"
 
 #include <cinttypes>
@@ -109,7 +110,11 @@ int lance_bench(int profondeur, int fils, const char* syzygy) {
     efface_crochets();
     alloue_hash(HASH_BENCH);
     fixe_nombre_fils(fils);
-    if (syzygy && init_syzygy(syzygy) == 0) return 1;
+    if (syzygy) {
+        const BilanTables bilan = init_syzygy(syzygy);
+        dit_bilan_tables(bilan);
+        if (bilan.pieces_max == 0) return 1;
+    }
 
     const int n = sizeof positions_bench / sizeof positions_bench[0];
     std::int64_t total = 0;

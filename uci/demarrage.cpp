@@ -50,7 +50,7 @@ void initialise_programme() {
     if (!repertoire_systeme.empty() && chemin_lecture(NOM_FICHIER_CLES) != NOM_FICHIER_CLES)
         fixe_repertoire_bibliotheque(repertoire_systeme.c_str());
 
-    option_apprentissage = 0;
+    option_apprentissage = APPRENTISSAGE_DEFAUT;
     // The tables and the book start as the option announcements say: interfaces send
     // only the options a user changed.
     alloue_hash(OCTETS_HASH_DEFAUT);

@@ -14,7 +14,7 @@
 #include <cinttypes>
 #include <cstdlib>
 
-int journal_actif = 0;
+int journal_actif = JOURNAL_DEFAUT;
 std::FILE* fichier_journal = nullptr;
 
 void ouvre_journal() {

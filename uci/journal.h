@@ -8,6 +8,7 @@ struct Fil;
 // Appended to while journal_actif is 1. "debug on|off" and the LogFile option open
 // and close it through these two routines only.
 extern int journal_actif;
+constexpr int JOURNAL_DEFAUT = 0;  // the LogFile option's
 extern std::FILE* fichier_journal;
 void ouvre_journal();  // journal_actif = 1; opens the file unless already open
 void ferme_journal();  // journal_actif = 0; closes the file if open

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "book/bibliotheque.h"
 #include "eval/tables_position.h"
@@ -18,6 +19,7 @@
 #include "search/selection.h"
 #include "search/selectivite.h"
 #include "search/temps.h"
+#include "tablebases/bilan.h"
 #include "tablebases/syzygy.h"
 #include "tablebases/tables_finales.h"
 #include "uci/commandes.h"
@@ -27,57 +29,66 @@
 
 int option_bibliotheque = 0;
 
-void annonce_options() {
-    ecrit_interface("option name Ponder type check default false\n");
-    ecrit_interface("option name LogFile type check default false\n");
-    ecrit_interface("option name Hash type spin default 1 min 1 max %d\n", static_cast<int>(MO_HASH_MAX));
-    ecrit_interface("option name NalimovCache type spin min 1 max 16 default 1\n");
-    ecrit_interface("option name NalimovPath type string default <empty>\n");
-    ecrit_interface("option name OwnBook type check default true\n");
-    ecrit_interface("option name BookDirectory type string default %s\n", repertoire_bibliotheque);
-    ecrit_interface("option name ClearHash type button\n");
-    ecrit_interface("option name %s type check default true\n", "InternalIterativeDeepening");
-    ecrit_interface("option name Move Overhead type spin default %d min 0 max %d\n",
-                    static_cast<int>(SURCOUT_COUP_DEFAUT), static_cast<int>(SURCOUT_COUP_MAX));
-    ecrit_interface("option name Threads type spin default 1 min 1 max %d\n", FILS_MAX);
-    ecrit_interface("option name MultiPV type spin default 1 min 1 max %d\n", MULTIPV_MAX);
-    ecrit_interface("option name SyzygyPath type string default <empty>\n");
-    ecrit_interface("option name SyzygyProbeDepth type spin default 1 min 1 max 100\n");
-    ecrit_interface("option name Syzygy50MoveRule type check default true\n");
-    ecrit_interface("option name SyzygyProbeLimit type spin default 7 min 0 max 7\n");
-    ecrit_interface("option name UCI_LimitStrength type check default false\n");
-    ecrit_interface("option name UCI_Elo type spin default %d min %d max %d\n", ELO_MIN, ELO_MIN, ELO_MAX);
-}
-
 namespace {
 
-int est_vrai(const char* valeur) { return !std::strcmp(valeur, "true"); }
+// UCI's option types: check, spin, string, button.
+enum class Genre { CASE, ENTIER, TEXTE, BOUTON };
 
-// The cache is held to the announced 1 to 16 MB: no value can ask for nothing or for
-// more than the size in bytes can count.
-void fixe_cache_tb(const char* valeur) {
-    int v = convertit_entier(valeur);
-    v = v < 1 ? 1 : v > 16 ? 16 : v;
-    taille_cache_tb = v * 1048576;
+// What setting an option does. `nombre`: a check's value (1 for "true", else 0) or a
+// spin's, held to its range; `texte`: the value as sent.
+using Fixe = void (*)(int nombre, const char* texte);
+
+struct Option {
+    const char* nom;
+    Genre genre;
+    int defaut = 0;  // check: 0 or 1; spin: in megabytes, plies, ... as the option counts
+    int min = 0, max = 0;
+    const char* texte_defaut = "";  // string: "<empty>" for none
+    Fixe fixe = nullptr;
+    bool annoncee = true;  // false: accepted by "setoption", never announced
+    // Hash's allocation holds the size to its range itself, and says so: its value
+    // reaches it unbounded.
+    bool bornee_par_fixe = false;
+    // NalimovCache's line names its range before its default, as it always has.
+    bool defaut_en_dernier = false;
+};
+
+constexpr Option coche(const char* nom, int defaut, Fixe fixe) {
+    return {.nom = nom, .genre = Genre::CASE, .defaut = defaut, .fixe = fixe};
+}
+constexpr Option entier(const char* nom, int defaut, int min, int max, Fixe fixe) {
+    return {.nom = nom, .genre = Genre::ENTIER, .defaut = defaut, .min = min, .max = max, .fixe = fixe};
+}
+constexpr Option texte(const char* nom, const char* defaut, Fixe fixe) {
+    return {.nom = nom, .genre = Genre::TEXTE, .texte_defaut = defaut, .fixe = fixe};
+}
+constexpr Option bouton(const char* nom, Fixe fixe) { return {.nom = nom, .genre = Genre::BOUTON, .fixe = fixe}; }
+constexpr Option cachee(Option o) {
+    o.annoncee = false;
+    return o;
+}
+constexpr Option bornee_par_fixe(Option o) {
+    o.bornee_par_fixe = true;
+    return o;
+}
+constexpr Option defaut_en_dernier(Option o) {
+    o.defaut_en_dernier = true;
+    return o;
+}
+
+void fixe_hash(int mo, const char*) {
+    // Below one megabyte (0 or a malformed value) the table allocation raises the
+    // size to its minimum, and beyond the maximum it caps it; it says so either way.
+    alloue_hash(std::int64_t(mo) * 1048576);
+}
+
+void fixe_cache_tb(int mo, const char*) {
+    taille_cache_tb = mo * 1048576;
     fixe_cache_tables_finales(taille_cache_tb);
 }
 
-void fixe_hash(const char* valeur) {
-    // Below one megabyte (0 or a malformed value) the table allocation raises the
-    // size to its minimum, and beyond the maximum it caps it; it says so either way, and
-    // when the machine cannot give the size.
-    std::int64_t v = convertit_entier(valeur);
-    alloue_hash(v * 1048576);
-}
-
-// Held to the announced range, like every spin.
-void fixe_surcout(const char* valeur) {
-    const int v = convertit_entier(valeur);
-    option_surcout_coup = v < 0 ? 0 : v > SURCOUT_COUP_MAX ? SURCOUT_COUP_MAX : v;
-}
-
-void fixe_livre(const char* valeur) {
-    if (est_vrai(valeur)) {
+void fixe_livre(int, const char* valeur) {
+    if (!std::strcmp(valeur, "true")) {
         option_bibliotheque = 1;
         // The counter runs even with no book open, so ask whether keys are mapped.
         if (nb_cles_bibliotheque == 0) ouvre_bibliotheque();
@@ -87,7 +98,7 @@ void fixe_livre(const char* valeur) {
     }
 }
 
-void fixe_repertoire(const char* valeur) {
+void fixe_repertoire(int, const char* valeur) {
     // No directory at all is the working directory, as at start-up.
     fixe_repertoire_bibliotheque(valeur[0] ? valeur : ".");
     if (option_bibliotheque == 1) {
@@ -96,41 +107,87 @@ void fixe_repertoire(const char* valeur) {
     }
 }
 
-// Every option but ClearHash, in the order in which their names are compared. Each
-// applies its value word at once.
-struct OptionValeur {
-    const char* nom;
-    void (*applique)(const char* valeur);
+void efface_tables(int, const char*) {
+    efface_hash_pions(fil_moteur());
+    efface_hash();
+}
+
+void sans_effet(int, const char*) {}
+
+// Every option, announced ones first in the order of the "uci" reply.
+const Option options[] = {
+    coche("Ponder", PONDER_DEFAUT, [](int v, const char*) { option_ponder = v; }),
+    coche("LogFile", JOURNAL_DEFAUT, [](int v, const char*) { v ? ouvre_journal() : ferme_journal(); }),
+    bornee_par_fixe(entier("Hash", HASH_MO_DEFAUT, 1, int(MO_HASH_MAX), fixe_hash)),
+    defaut_en_dernier(entier("NalimovCache", MO_CACHE_TB_DEFAUT, 1, 16, fixe_cache_tb)),
+    texte("NalimovPath", "<empty>", [](int, const char* v) { dit_bilan_tables(init_tables_finales(v)); }),
+    // The announced default: start-up opens the book as if it had been sent.
+    coche("OwnBook", 1, fixe_livre),
+    // Announced as the directory in use, so a later "uci" shows the one set since.
+    texte("BookDirectory", repertoire_bibliotheque, fixe_repertoire),
+    bouton("ClearHash", efface_tables),
+    coche("InternalIterativeDeepening", IID_DEFAUT, [](int v, const char*) { option_iid = v; }),
+    entier("Move Overhead", int(SURCOUT_COUP_DEFAUT), 0, int(SURCOUT_COUP_MAX),
+           [](int v, const char*) { option_surcout_coup = v; }),
+    // One thread, the main one, until the option adds helpers.
+    entier("Threads", 1, 1, FILS_MAX, [](int v, const char*) { fixe_nombre_fils(v); }),
+    entier("MultiPV", MULTIPV_DEFAUT, 1, MULTIPV_MAX, [](int v, const char*) { option_multipv = v; }),
+    texte("SyzygyPath", "<empty>", [](int, const char* v) { dit_bilan_tables(init_syzygy(v)); }),
+    entier("SyzygyProbeDepth", SYZYGY_PROFONDEUR_SONDE_DEFAUT, 1, 100,
+           [](int v, const char*) { syzygy_profondeur_sonde = v; }),
+    coche("Syzygy50MoveRule", SYZYGY_REGLE_50_DEFAUT, [](int v, const char*) { syzygy_regle_50 = v; }),
+    entier("SyzygyProbeLimit", SYZYGY_LIMITE_SONDE_DEFAUT, 0, 7,
+           [](int v, const char*) { fixe_limite_sonde_syzygy(v); }),
+    coche("UCI_LimitStrength", FORCE_LIMITEE_DEFAUT, [](int v, const char*) { option_force_limitee = v; }),
+    entier("UCI_Elo", ELO_MIN, ELO_MIN, ELO_MAX, [](int v, const char*) { fixe_elo(v); }),
+
+    // Older settings that GUIs and scripts still send: accepted, never announced.
+    cachee(texte("TBCompresse", "",
+                 [](int, const char* v) { ecrit_interface("info string TBCompresse ===> %s\n", v); })),
+    cachee(coche("TBQuiescence", 0, sans_effet)),
+    cachee(coche("SingularExtension", EXTENSION_SINGULIERE_DEFAUT,
+                 [](int v, const char*) { option_extension_singuliere = v; })),
+    // Added to the extension as it is, any integer.
+    cachee(entier("KingSafetyExtension", EXTENSION_ROI_DEFAUT, std::numeric_limits<int>::min(),
+                  std::numeric_limits<int>::max(), [](int v, const char*) { option_extension_roi = v; })),
+    cachee(coche("Tournament", TOURNOI_DEFAUT, [](int v, const char*) { option_tournoi = v; })),
+    cachee(coche("Apprentissage", APPRENTISSAGE_DEFAUT, [](int v, const char*) { option_apprentissage = v; })),
+    cachee(coche("Futility", 0, sans_effet)),
+    cachee(coche("PawnStorming", CHARGE_PIONS_DEFAUT, [](int v, const char*) { option_charge_pions = v; })),
+    cachee(coche("LimitedQuiescence", QUIESCENCE_LIMITEE_DEFAUT,
+                 [](int v, const char*) { option_quiescence_limitee = v; })),
 };
 
-const OptionValeur options_valeur[] = {
-    {"Ponder", [](const char* v) { option_ponder = est_vrai(v); }},
-    {"Hash", fixe_hash},
-    {"NalimovCache", fixe_cache_tb},
-    {"NalimovPath", [](const char* v) { tb_pieces_max = init_tables_finales(v); }},
-    {"LogFile", [](const char* v) { est_vrai(v) ? ouvre_journal() : ferme_journal(); }},
-    {"OwnBook", fixe_livre},
-    {"BookDirectory", fixe_repertoire},
-    {"MultiPV", [](const char* v) { option_multipv = std::clamp(convertit_entier(v), 1, MULTIPV_MAX); }},
-    {"Threads", [](const char* v) { fixe_nombre_fils(convertit_entier(v)); }},
-    {"TBCompresse", [](const char* v) { ecrit_interface("info string TBCompresse ===> %s\n", v); }},
-    {"TBQuiescence", [](const char*) {}},
-    {"InternalIterativeDeepening", [](const char* v) { option_iid = est_vrai(v); }},
-    {"SingularExtension", [](const char* v) { option_extension_singuliere = est_vrai(v); }},
-    {"KingSafetyExtension", [](const char* v) { option_extension_roi = convertit_entier(v); }},
-    {"Tournament", [](const char* v) { option_tournoi = est_vrai(v); }},
-    {"Apprentissage", [](const char* v) { option_apprentissage = est_vrai(v); }},
-    {"Futility", [](const char*) {}},
-    {"PawnStorming", [](const char* v) { option_charge_pions = est_vrai(v); }},
-    {"LimitedQuiescence", [](const char* v) { option_quiescence_limitee = est_vrai(v); }},
-    {"Move Overhead", fixe_surcout},
-    {"SyzygyPath", [](const char* v) { init_syzygy(v); }},
-    {"SyzygyProbeDepth", [](const char* v) { syzygy_profondeur_sonde = std::clamp(convertit_entier(v), 1, 100); }},
-    {"Syzygy50MoveRule", [](const char* v) { syzygy_regle_50 = est_vrai(v); }},
-    {"SyzygyProbeLimit", [](const char* v) { fixe_limite_sonde_syzygy(std::clamp(convertit_entier(v), 0, 7)); }},
-    {"UCI_LimitStrength", [](const char* v) { option_force_limitee = est_vrai(v); }},
-    {"UCI_Elo", [](const char* v) { fixe_elo(convertit_entier(v)); }},
-};
+void annonce(const Option& o) {
+    switch (o.genre) {
+    case Genre::CASE:
+        ecrit_interface("option name %s type check default %s\n", o.nom, o.defaut ? "true" : "false");
+        break;
+    case Genre::ENTIER:
+        if (o.defaut_en_dernier)
+            ecrit_interface("option name %s type spin min %d max %d default %d\n", o.nom, o.min, o.max, o.defaut);
+        else
+            ecrit_interface("option name %s type spin default %d min %d max %d\n", o.nom, o.defaut, o.min, o.max);
+        break;
+    case Genre::TEXTE:
+        ecrit_interface("option name %s type string default %s\n", o.nom, o.texte_defaut);
+        break;
+    case Genre::BOUTON:
+        ecrit_interface("option name %s type button\n", o.nom);
+        break;
+    }
+}
+
+void applique(const Option& o, const char* valeur) {
+    int nombre = 0;
+    if (o.genre == Genre::CASE) {
+        nombre = !std::strcmp(valeur, "true");
+    } else if (o.genre == Genre::ENTIER) {
+        nombre = convertit_entier(valeur);
+        if (!o.bornee_par_fixe) nombre = std::clamp(nombre, o.min, o.max);
+    }
+    o.fixe(nombre, valeur);
+}
 
 // Option names are compared without regard to case, as the protocol asks.
 bool meme_nom(const char* a, const char* b) {
@@ -140,12 +197,58 @@ bool meme_nom(const char* a, const char* b) {
     return *a == *b;
 }
 
+const Option* cherche_option(const char* nom) {
+    for (const Option& o : options)
+        if (meme_nom(nom, o.nom)) return &o;
+    return nullptr;
+}
+
 }  // namespace
 
-void ouvre_livre_par_defaut() { fixe_livre("true"); }
+void annonce_options() {
+    for (const Option& o : options)
+        if (o.annoncee) annonce(o);
+}
+
+void ouvre_livre_par_defaut() {
+    const Option& livre = *cherche_option("OwnBook");
+    applique(livre, livre.defaut ? "true" : "false");
+}
+
+void dit_bilan_tables(const BilanTables& bilan) {
+    const bool syzygy = bilan.famille == FamilleTables::SYZYGY;
+    const char* famille = syzygy ? "Syzygy" : "Gaviota";
+    for (const Constat& c : bilan.constats) {
+        const char* objet = c.objet.c_str();
+        switch (c.genre) {
+        case GenreConstat::SANS_LECTEUR:
+            ecrit_interface("info string Cette version ne lit pas les tables %s : %s\n",
+                            syzygy ? "Syzygy" : "de finales", objet);
+            break;
+        case GenreConstat::PAS_DE_DOSSIER_TEMPORAIRE:
+            ecrit_interface("info string %s : pas de dossier temporaire, tables ignorees\n", famille);
+            break;
+        case GenreConstat::DOSSIER_INTROUVABLE:
+            ecrit_interface("info string %s : dossier introuvable : %s\n", famille, objet);
+            break;
+        case GenreConstat::TABLE_ILLISIBLE:
+            ecrit_interface("info string %s : table illisible, ignoree : %s\n", famille, objet);
+            break;
+        case GenreConstat::DTZ_ABSENTE:
+            ecrit_interface("info string %s : %s.rtbz absente, coups classes par WDL\n", famille, objet);
+            break;
+        case GenreConstat::AUCUNE_TABLE:
+            ecrit_interface("info string %s : aucune table trouvee\n", famille);
+            break;
+        case GenreConstat::TABLES_PRISES:
+            ecrit_interface("info string %s : %d tables (%d DTZ), jusqu'a %d pieces\n", famille, bilan.tables,
+                            bilan.dtz, bilan.pieces_max);
+            break;
+        }
+    }
+}
 
 void traite_setoption(const char* reste) {
-    Fil& fil = fil_moteur();
     char mot[TAILLE_TAMPON];
     lit_mot(reste, mot);  // "name", not checked
     // The name: its words up to "value", joined by one blank.
@@ -170,14 +273,5 @@ void traite_setoption(const char* reste) {
     // that resend every default (Scid does at each start): it means no text.
     if (!std::strcmp(texte, "<empty>")) texte[0] = 0;
 
-    if (meme_nom(nom, "ClearHash")) {
-        efface_hash_pions(fil);
-        efface_hash();
-        return;
-    }
-    for (const OptionValeur& option : options_valeur)
-        if (meme_nom(nom, option.nom)) {
-            option.applique(texte);
-            return;
-        }
+    if (const Option* option = cherche_option(nom)) applique(*option, texte);
 }

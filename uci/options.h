@@ -1,12 +1,19 @@
 #pragma once
-// UCI options: the announcements sent after "uci" and the parsing of "setoption".
-// The option variables live with the subsystem that reads them; this file only sets
-// them and calls their owners' routines.
+// UCI options: one table (options.cpp) gives each option's name, type, default, range
+// and what setting it does; the announcements sent after "uci", the parsing of
+// "setoption" and the values held to their range all come from it. The option
+// variables live with the subsystem that reads them, initialised from the named
+// defaults that the table announces; this file only sets them and calls their owners'
+// routines.
 
 #include <cstdint>
 
-// The Hash size that "uci" announces as the default, and that start-up gives the tables.
-constexpr std::int64_t OCTETS_HASH_DEFAUT = std::int64_t(1) << 20;
+struct BilanTables;
+
+// The Hash size, in megabytes, that "uci" announces as the default and that start-up
+// gives the tables.
+constexpr int HASH_MO_DEFAUT = 1;
+constexpr std::int64_t OCTETS_HASH_DEFAUT = std::int64_t(HASH_MO_DEFAUT) << 20;
 
 // OwnBook: the book is wanted (also read by BookDirectory, which reopens it).
 extern int option_bibliotheque;
@@ -20,5 +27,8 @@ void annonce_options();
 void traite_setoption(const char* reste);
 
 // What the announcements promise before any "setoption": the book of the book
-// directory in use, as if OwnBook had been set (start-up calls it).
+// directory in use, as if OwnBook had been set to its default (start-up calls it).
 void ouvre_livre_par_defaut();
+
+// What a tablebase set-up found, told to the interface as info strings.
+void dit_bilan_tables(const BilanTables& bilan);

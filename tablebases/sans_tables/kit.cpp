@@ -1,14 +1,11 @@
 // The Gaviota kit of a build made without the probing libraries (the root Makefile,
-// OpenBench's build): NalimovPath is still accepted and answered; no table is ever
-// loaded, so the search never probes. CMake builds tablebases/kit.cpp instead.
+// OpenBench's build): NalimovPath is still accepted, and finds that this build reads no
+// tables (the front end says so); no table is ever loaded, so the search never probes.
+// CMake builds tablebases/kit.cpp instead.
 #include "tablebases/kit.h"
 
-
-#include "platform/interface.h"
-
-int tb_initialise(const char* chemin) {
-    if (chemin && *chemin)
-        ecrit_interface("info string Cette version ne lit pas les tables de finales : %s\n", chemin);
+int tb_initialise(const char* chemin, BilanTables& bilan) {
+    if (chemin && *chemin) bilan.constats.push_back({GenreConstat::SANS_LECTEUR, chemin});
     return 0;
 }
 

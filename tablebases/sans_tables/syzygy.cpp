@@ -1,16 +1,14 @@
 // Syzygy in a build made without the probing libraries (the root Makefile, OpenBench's
-// build): the options are kept and SyzygyPath is answered, but no table is ever taken
-// up, so every probe fails and the search never uses one. CMake builds
-// tablebases/syzygy.cpp instead.
+// build): the options are kept and SyzygyPath finds that this build reads no tables
+// (the front end says so), but no table is ever taken up, so every probe fails and the
+// search never uses one. CMake builds tablebases/syzygy.cpp instead.
 #include "tablebases/syzygy.h"
 
 #include <algorithm>
 
-#include "platform/interface.h"
-
-int syzygy_profondeur_sonde = 1;
-bool syzygy_regle_50 = true;
-int syzygy_limite_sonde = 7;
+int syzygy_profondeur_sonde = SYZYGY_PROFONDEUR_SONDE_DEFAUT;
+bool syzygy_regle_50 = SYZYGY_REGLE_50_DEFAUT;
+int syzygy_limite_sonde = SYZYGY_LIMITE_SONDE_DEFAUT;
 int syzygy_pieces_max = 0;
 int syzygy_cardinalite = 0;
 
@@ -21,12 +19,12 @@ void fixe_limite_sonde_syzygy(int limite) {
 
 int PositionSyzygy::hommes() const { return __builtin_popcountll(blancs | noirs); }
 
-int init_syzygy(const char* chemins) {
+BilanTables init_syzygy(const char* chemins) {
+    BilanTables bilan(FamilleTables::SYZYGY);
     syzygy_pieces_max = 0;
     syzygy_cardinalite = 0;
-    if (chemins && *chemins)
-        ecrit_interface("info string Cette version ne lit pas les tables Syzygy : %s\n", chemins);
-    return 0;
+    if (chemins && *chemins) bilan.constats.push_back({GenreConstat::SANS_LECTEUR, chemins});
+    return bilan;
 }
 
 // No table is ever loaded: the positions are never probed.

@@ -16,7 +16,7 @@ class TablesFinales : public ::testing::Test {
 protected:
     void SetUp() override {
         banc::initialise();
-        if (init_tables_finales(CHEMIN_TABLES) == 0) MANQUE(std::string("no tablebases in ") + CHEMIN_TABLES);
+        if (init_tables_finales(CHEMIN_TABLES).pieces_max == 0) MANQUE(std::string("no tablebases in ") + CHEMIN_TABLES);
     }
     void TearDown() override { tb_pieces_max = 0; }
 

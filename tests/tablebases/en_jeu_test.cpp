@@ -43,7 +43,7 @@ void installe_fen(const char* fen) {
 
 // The search position's own probe agrees with the probe of the same lists.
 TEST(TablesEnJeu, SearchPositionProbeAgreesWithTheLists) {
-    ASSERT_EQ(3, init_tables_finales(TABLES_CP4));
+    ASSERT_EQ(3, init_tables_finales(TABLES_CP4).pieces_max);
     for (const char* fen : {
              "8/8/8/5k2/8/2Q5/3K4/8 w - - 0 1",
              "8/3k4/2q5/8/5K2/8/8/8 b - - 0 1",

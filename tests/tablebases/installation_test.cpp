@@ -70,7 +70,7 @@ std::size_t cache_bibliotheque() {
 TEST(InstallationTables, DebianFoldersGiveThreePieceTables) {
     for (const char* chemin : {"/usr/share/gaviotatb/gtb1", "/usr/share/gaviotatb/gtb2", "/usr/share/gaviotatb/gtb3",
                                "/usr/share/gaviotatb/gtb4", "/usr/share/gaviotatb/gtb4/", DEBIAN}) {
-        EXPECT_EQ(3, init_tables_finales(chemin)) << chemin;
+        EXPECT_EQ(3, init_tables_finales(chemin).pieces_max) << chemin;
         EXPECT_EQ(3, tb_pieces_max) << chemin;
         EXPECT_TRUE(trouve(KQK)) << chemin;
     }
@@ -94,12 +94,12 @@ TEST(InstallationTables, PathsWithoutTablesGiveNone) {
     const std::string fichier = (CP4 / "kqk.gtb.cp4").string();
     for (const std::string& chemin : {std::string(""), std::string("<empty>"), std::string("/nonexistent/gtb"),
                                       vide.texte(), fichier, std::string(5000, 'x')}) {
-        ASSERT_EQ(3, init_tables_finales(CP4.c_str()));
-        EXPECT_EQ(0, init_tables_finales(chemin.c_str())) << chemin;
+        ASSERT_EQ(3, init_tables_finales(CP4.c_str()).pieces_max);
+        EXPECT_EQ(0, init_tables_finales(chemin.c_str()).pieces_max) << chemin;
         EXPECT_EQ(0, tb_pieces_max) << chemin;
         EXPECT_FALSE(trouve(KQK)) << chemin;
     }
-    EXPECT_EQ(0, init_tables_finales(nullptr));
+    EXPECT_EQ(0, init_tables_finales(nullptr).pieces_max);
 }
 
 // NalimovPath is one word: a directory whose name has a blank works when given
@@ -107,24 +107,24 @@ TEST(InstallationTables, PathsWithoutTablesGiveNone) {
 TEST(InstallationTables, DirectoryWithABlankInItsName) {
     Dossier dossier("mes tables");
     dossier.copie("kqk.gtb.cp4");
-    EXPECT_EQ(3, init_tables_finales(dossier.texte().c_str()));
+    EXPECT_EQ(3, init_tables_finales(dossier.texte().c_str()).pieces_max);
     EXPECT_TRUE(trouve(KQK));
     const std::string premier_mot = dossier.texte().substr(0, dossier.texte().find(' '));
-    EXPECT_EQ(0, init_tables_finales(premier_mot.c_str()));
+    EXPECT_EQ(0, init_tables_finales(premier_mot.c_str()).pieces_max);
     EXPECT_FALSE(trouve(KQK));
 }
 
 TEST(InstallationTables, ANewPathReplacesTheTables) {
     Dossier tours("tours");
     tours.copie("krk.gtb.cp4");
-    ASSERT_EQ(3, init_tables_finales(CP4.c_str()));
+    ASSERT_EQ(3, init_tables_finales(CP4.c_str()).pieces_max);
     EXPECT_TRUE(trouve(KQK));
-    EXPECT_EQ(3, init_tables_finales(tours.texte().c_str()));
+    EXPECT_EQ(3, init_tables_finales(tours.texte().c_str()).pieces_max);
     EXPECT_FALSE(trouve(KQK));
     EXPECT_TRUE(trouve(KRK));
-    EXPECT_EQ(0, init_tables_finales("/nonexistent"));
+    EXPECT_EQ(0, init_tables_finales("/nonexistent").pieces_max);
     EXPECT_FALSE(trouve(KRK));
-    EXPECT_EQ(3, init_tables_finales(CP4.c_str()));
+    EXPECT_EQ(3, init_tables_finales(CP4.c_str()).pieces_max);
     EXPECT_TRUE(trouve(KQK));
 }
 
@@ -149,10 +149,10 @@ TEST(InstallationTables, DamagedFilesAreLeftOut) {
     for (std::size_t i = 0; i < abimes.size(); i++) {
         Dossier dossier("abime" + std::to_string(i));
         dossier.ecrit("kqk.gtb.cp4", abimes[i]);
-        EXPECT_EQ(0, init_tables_finales(dossier.texte().c_str())) << "case " << i;
+        EXPECT_EQ(0, init_tables_finales(dossier.texte().c_str()).pieces_max) << "case " << i;
         EXPECT_FALSE(trouve(KQK)) << "case " << i;
         dossier.copie("krk.gtb.cp4");
-        EXPECT_EQ(3, init_tables_finales(dossier.texte().c_str())) << "case " << i;
+        EXPECT_EQ(3, init_tables_finales(dossier.texte().c_str()).pieces_max) << "case " << i;
         EXPECT_FALSE(trouve(KQK)) << "case " << i;
         EXPECT_TRUE(trouve(KRK)) << "case " << i;
     }
@@ -165,7 +165,7 @@ TEST(InstallationTables, GarbageBlocksGiveNoInformation) {
     for (std::size_t i = 60; i < octets.size(); i++) octets[i] = char(i * 7919 >> 3);
     Dossier dossier("blocs");
     dossier.ecrit("kqk.gtb.cp4", octets);
-    EXPECT_EQ(3, init_tables_finales(dossier.texte().c_str()));
+    EXPECT_EQ(3, init_tables_finales(dossier.texte().c_str()).pieces_max);
     EXPECT_FALSE(trouve(KQK));
 }
 
@@ -173,20 +173,20 @@ TEST(InstallationTables, NalimovCacheFourGivesFourMegabytes) {
     fixe_cache_tables_finales(4 * 1048576);
     EXPECT_EQ(4194304, taille_cache_tb);
     EXPECT_NE(nullptr, cache_tb);
-    ASSERT_EQ(3, init_tables_finales(CP4.c_str()));
+    ASSERT_EQ(3, init_tables_finales(CP4.c_str()).pieces_max);
     EXPECT_EQ(4194304, taille_cache_tb);
     EXPECT_NE(nullptr, cache_tb);
     EXPECT_EQ(4194304u, cache_bibliotheque());
     fixe_cache_tables_finales(2 * 1048576);
     EXPECT_EQ(2097152u, cache_bibliotheque());
-    ASSERT_EQ(3, init_tables_finales(CP4.c_str()));
+    ASSERT_EQ(3, init_tables_finales(CP4.c_str()).pieces_max);
     EXPECT_EQ(2097152u, cache_bibliotheque());
 }
 
 // The buffer the engine hands over is where the kit keeps the values it has read.
 TEST(InstallationTables, TheEngineBufferHoldsTheValuesRead) {
     fixe_cache_tables_finales(1048576);
-    ASSERT_EQ(3, init_tables_finales(CP4.c_str()));
+    ASSERT_EQ(3, init_tables_finales(CP4.c_str()).pieces_max);
     auto entrees = [] {
         int n = 0;
         for (int i = 0; i < taille_cache_tb; i++) n += cache_tb[i] != 0;
@@ -206,12 +206,12 @@ TEST(InstallationTables, TheEngineBufferHoldsTheValuesRead) {
 }
 
 TEST(InstallationTables, CacheSetWithoutTables) {
-    ASSERT_EQ(0, init_tables_finales("/nonexistent"));
+    ASSERT_EQ(0, init_tables_finales("/nonexistent").pieces_max);
     fixe_cache_tables_finales(3 * 1048576);
     EXPECT_EQ(3145728, taille_cache_tb);
     EXPECT_EQ(0, tb_pieces_max);
     EXPECT_FALSE(trouve(KQK));
-    ASSERT_EQ(3, init_tables_finales(DEBIAN));
+    ASSERT_EQ(3, init_tables_finales(DEBIAN).pieces_max);
     EXPECT_EQ(3145728u, cache_bibliotheque());
     // No buffer at all: the probes still answer.
     fixe_cache_tables_finales(0);

@@ -63,7 +63,7 @@ int score_de_mat(int mat) { return mat > 0 ? 30001 - 2 * mat : -30000 - 2 * mat;
 
 class SondeTables : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(3, init_tables_finales(TABLES_CP4)); }
+    void SetUp() override { ASSERT_EQ(3, init_tables_finales(TABLES_CP4).pieces_max); }
 };
 
 TEST_F(SondeTables, MateDistancesAgreeWithStockfish) {
@@ -77,7 +77,7 @@ TEST_F(SondeTables, MateDistancesAgreeWithStockfish) {
 TEST_F(SondeTables, EveryCompressionSchemeGivesTheSameValues) {
     for (const char* dossier : {"/usr/share/gaviotatb/gtb1", "/usr/share/gaviotatb/gtb2",
                                 "/usr/share/gaviotatb/gtb3"}) {
-        ASSERT_EQ(3, init_tables_finales(dossier)) << dossier;
+        ASSERT_EQ(3, init_tables_finales(dossier).pieces_max) << dossier;
         for (const CasMat& c : cas_mats) {
             int score = 12345;
             ASSERT_EQ(1, sonde_fen(c.fen, &score)) << dossier << " " << c.fen;

@@ -6,6 +6,7 @@
 #include "tablebases/syzygy_fichiers.h"
 
 #include "board/echiquier.h"
+#include "platform/interface.h"
 #include "search/recherche.h"
 #include "book/san.h"
 #include "tests/commun/fil.h"
@@ -111,7 +112,7 @@ TEST(SyzygyFichiers, DamagedFilesAreRefused) {
 TEST(Syzygy, ProbesAgreeWithFathom) {
     EXIGE_TABLES();
     construit_tables();
-    ASSERT_EQ(4, init_syzygy(TABLES.c_str()));
+    ASSERT_EQ(4, init_syzygy(TABLES.c_str()).pieces_max);
     struct Cas {
         const char* fen;
         int wdl;
@@ -247,6 +248,32 @@ TEST(SyzygyMoteur, BadPathsAreAnsweredAndTheEngineKeepsServing) {
     EXPECT_FALSE(contient(lignes, "Syzygy"));
     m.envoie("quit\n");
     EXPECT_EQ(0, m.attend_fin(5000));
+}
+
+// The set-up says nothing itself: it returns what it found, in the order met, for the
+// front end to tell. A table is taken from the first folder that has it, DTZ or not.
+TEST(Syzygy, SetUpReturnsItsFindingsAndWritesNothing) {
+    EXIGE_TABLES();
+    construit_tables();
+    Dossier sans_dtz("bilan-sans-dtz");
+    fs::copy_file(TABLES + "/KQvK.rtbw", sans_dtz.chemin() / "KQvK.rtbw");
+    const std::uint64_t lignes_avant = lignes_ecrites();
+    const BilanTables bilan = init_syzygy(("/nonexistent/a:" + sans_dtz.chemin().string() + ":" + TABLES).c_str());
+    EXPECT_EQ(lignes_avant, lignes_ecrites());
+    EXPECT_EQ(4, bilan.pieces_max);
+    EXPECT_EQ(35, bilan.tables);
+    EXPECT_EQ(34, bilan.dtz);
+    ASSERT_EQ(3u, bilan.constats.size());
+    EXPECT_EQ(GenreConstat::DOSSIER_INTROUVABLE, bilan.constats[0].genre);
+    EXPECT_EQ("/nonexistent/a", bilan.constats[0].objet);
+    EXPECT_EQ(GenreConstat::DTZ_ABSENTE, bilan.constats[1].genre);
+    EXPECT_EQ("KQvK", bilan.constats[1].objet);
+    EXPECT_EQ(GenreConstat::TABLES_PRISES, bilan.constats[2].genre);
+
+    const BilanTables aucun = init_syzygy("");
+    EXPECT_EQ(0, aucun.pieces_max);
+    EXPECT_TRUE(aucun.constats.empty());
+    EXPECT_EQ(lignes_avant, lignes_ecrites());
 }
 
 // With the tables, a tablebase win is shown in the tablebase band and the hits are

@@ -14,12 +14,15 @@
 #include "book/bibliotheque.h"
 #include "learning/apprentissage.h"
 #include "platform/emplacements.h"
+#include "search/force.h"
 #include "search/hash.h"
 #include "search/racine.h"
 #include "search/limites.h"
 #include "search/selectivite.h"
 #include "search/recherche.h"
 #include "search/temps.h"
+#include "tablebases/syzygy.h"
+#include "tablebases/tables_finales.h"
 #include "uci/commandes.h"
 #include "uci/demarrage.h"
 #include "uci/go.h"
@@ -372,6 +375,46 @@ TEST_F(Interpreteur, SetoptionNameUpToValueAndValueToTheLineEnd) {
         EXPECT_EQ(option_extension_roi, c.roi) << c.ligne;
     }
     option_ponder = 0;
+}
+
+// Each spin is held to the range its "uci" line announces (Hash aside: its allocation
+// bounds the size and says so): below the minimum gives the minimum, above the maximum
+// the maximum, and the announced default sets the default back.
+TEST_F(Interpreteur, SpinsAreHeldToTheirAnnouncedRange) {
+    struct {
+        const char* nom;
+        std::int64_t (*valeur)();
+    } cas[] = {
+        {"NalimovCache", [] { return std::int64_t(taille_cache_tb / 1048576); }},
+        {"Move Overhead", [] { return option_surcout_coup; }},
+        {"MultiPV", [] { return std::int64_t(option_multipv); }},
+        {"SyzygyProbeDepth", [] { return std::int64_t(syzygy_profondeur_sonde); }},
+        {"SyzygyProbeLimit", [] { return std::int64_t(syzygy_limite_sonde); }},
+        {"UCI_Elo", [] { return std::int64_t(option_elo); }},
+    };
+    testing::internal::CaptureStdout();
+    commande("uci");
+    const std::string reponse = testing::internal::GetCapturedStdout();
+    for (const auto& c : cas) {
+        const std::size_t debut = reponse.find(std::string("option name ") + c.nom + " type spin ");
+        ASSERT_NE(debut, std::string::npos) << c.nom;
+        const std::string ligne = reponse.substr(debut, reponse.find('\n', debut) - debut);
+        auto nombre = [&](const char* mot) {
+            const std::size_t p = ligne.find(mot);
+            EXPECT_NE(p, std::string::npos) << ligne;
+            return p == std::string::npos ? 0 : std::stoi(ligne.substr(p + std::strlen(mot)));
+        };
+        const int min = nombre(" min "), max = nombre(" max "), defaut = nombre(" default ");
+        ASSERT_LE(min, defaut) << ligne;
+        ASSERT_LE(defaut, max) << ligne;
+        const std::string nom = std::string("setoption name ") + c.nom + " value ";
+        commande(nom + std::to_string(std::int64_t(min) - 1));
+        EXPECT_EQ(c.valeur(), min) << ligne;
+        commande(nom + std::to_string(std::int64_t(max) + 1));
+        EXPECT_EQ(c.valeur(), max) << ligne;
+        commande(nom + std::to_string(defaut));
+        EXPECT_EQ(c.valeur(), defaut) << ligne;
+    }
 }
 
 // The option's name is the whole of it: "Hash" in any case sizes the tables, and a value
