@@ -17,6 +17,7 @@
 #include "tests/commun/racine.h"
 #include "search/fil.h"
 #include "tests/commun/fil.h"
+#include "tests/commun/lenteur.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -54,7 +55,7 @@ std::string sortie_ligne_pv(int profondeur, int score, char marque, std::int64_t
     const std::size_t debut = t + 6, fin = s.find(' ', debut);
     const std::int64_t temps = std::stoll(s.substr(debut, fin - debut));
     EXPECT_GE(temps, ms) << s;
-    EXPECT_LT(temps, ms + 500) << s;
+    EXPECT_LT(temps, ms + delai_build(500).count()) << s;
     s = s.substr(0, debut) + "T" + s.substr(fin);
     const std::size_t n = s.find("info nps ");
     if (n != std::string::npos) {
