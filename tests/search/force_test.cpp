@@ -155,26 +155,18 @@ TEST(Force, LePlusBasNiveauNeLaissePasSaDameEnPrise) {
 
 // What the engine plays at the lowest level is drawn: searches of the opening position
 // (several moves within a few centipawns) with other seeds play more than one move, and
-// each is the first move of one of the level's lines, as the last iteration shows them.
+// each is the first move of one of the level's lines.
 TEST(Force, LeCoupJoueEstTireParmiLesLignes) {
     const char* fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     std::set<std::string> joues;
     for (std::uint64_t graine = 1; graine <= 12; graine++) {
-        const std::string s = cherche_limitee(fen, ELO_MIN, graine);
-        // The first move of each line, as the last lines printed give them.
-        std::vector<std::string> lignes(niveau_de_elo(ELO_MIN).lignes + 1);
-        std::istringstream sortie(s);
-        for (std::string l; std::getline(sortie, l);) {
-            std::istringstream mots(l);
-            std::string info, multipv, mot;
-            int k = 0;
-            if (!(mots >> info >> multipv >> k) || multipv != "multipv" || k < 1 || k >= int(lignes.size())) continue;
-            while (mots >> mot && mot != "pv") {
-            }
-            if (mots >> mot) lignes[k] = mot;
-        }
+        cherche_limitee(fen, ELO_MIN, graine);
+        ASSERT_EQ(nombre_lignes, niveau_de_elo(ELO_MIN).lignes);
+        std::vector<std::string> premiers;
+        for (int i = 0; i < nombre_lignes; i++)
+            if (lignes_multiples[i].longueur > 0) premiers.push_back(texte(lignes_multiples[i].coups[0]));
         const std::string joue = texte(fil.rech.pv[0][0]);
-        EXPECT_NE(std::find(lignes.begin() + 1, lignes.end(), joue), lignes.end()) << "seed " << graine << ":\n" << s;
+        EXPECT_NE(std::find(premiers.begin(), premiers.end(), joue), premiers.end()) << "seed " << graine;
         joues.insert(joue);
     }
     EXPECT_GE(joues.size(), 2u);

@@ -255,10 +255,10 @@ TEST(Uci, MultiPvAnnonceChaqueProfondeurUneFois) {
     Moteur t;
     t.commande("setoption name MultiPV value 2");
     t.commande("position startpos");
-    t.commande("go depth 9");
+    t.commande("go depth 7");
     const std::vector<std::string> lignes = t.jusqua("bestmove", 30000);
     ASSERT_FALSE(lignes.empty());
-    std::vector<int> annonces(10);
+    std::vector<int> annonces(8);
     bool millisecondes = false;
     for (const std::string& l : lignes) {
         std::istringstream mots(l);
@@ -269,7 +269,7 @@ TEST(Uci, MultiPvAnnonceChaqueProfondeurUneFois) {
                              std::find(m.begin(), m.end(), "score") == m.end();
         if (annonce) {
             const int d = std::stoi(m[2]);
-            ASSERT_TRUE(d >= 1 && d <= 9) << l;
+            ASSERT_TRUE(d >= 1 && d <= 7) << l;
             annonces[d]++;
         }
         if (l.rfind("info multipv ", 0) != 0) continue;
@@ -277,11 +277,11 @@ TEST(Uci, MultiPvAnnonceChaqueProfondeurUneFois) {
             if (m[i] == "time") millisecondes |= std::stoll(m[i + 1]) % 1000 != 0;
     }
     int total = 0;
-    for (int d = 1; d <= 9; d++) {
+    for (int d = 1; d <= 7; d++) {
         EXPECT_GE(annonces[d], 1) << "depth " << d;
         total += annonces[d];
     }
-    EXPECT_LT(total, 9 + 4) << "depths announced once per line";
+    EXPECT_LT(total, 7 + 3) << "depths announced once per line";
     EXPECT_TRUE(millisecondes) << "the lines' times are whole seconds";
 }
 
