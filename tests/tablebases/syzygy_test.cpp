@@ -359,24 +359,27 @@ std::vector<std::string> cherche_avec_tables(const std::string& position, const 
 }
 
 // One man more than the tables: the root cannot rank, the search probes after the
-// captures. A probe is the result of the side to move there (the free rook, a rook
-// traded into a won pawn ending), and a win a bound that a mate beats (mate in one
+// captures. A probe is the result of the side to move there (the free rook; the rook
+// taken either way into a won ending), and a win a bound that a mate beats (mate in one
 // rather than a tablebase win in a few).
 TEST(SyzygyMoteur, TheSearchReadsItsProbesAsBounds) {
     EXIGE_TABLES();
     struct Cas {
         const char* fen;
-        const char* coup;
+        std::set<std::string> coups;
     };
     const Cas cas[] = {
-        {"3r3k/8/8/8/8/8/4PK2/3R4 w - - 0 1", "d1d8"},
-        {"8/8/8/3k4/8/3r4/3RP3/4K3 w - - 0 1", "d2d3"},
-        {"1r5k/8/6K1/8/8/8/8/1Q4R1 w - - 0 1", "b1b8"},
+        {"3r3k/8/8/8/8/8/4PK2/3R4 w - - 0 1", {"d1d8"}},
+        {"8/8/8/3k4/8/3r4/3RP3/4K3 w - - 0 1", {"d2d3", "e2d3"}},
+        {"1r5k/8/6K1/8/8/8/8/1Q4R1 w - - 0 1", {"b1b8"}},
     };
     for (const Cas& c : cas) {
         const std::vector<std::string> lignes = cherche_avec_tables(std::string("fen ") + c.fen, "go depth 8");
         ASSERT_FALSE(lignes.empty()) << c.fen;
-        EXPECT_EQ("bestmove " + std::string(c.coup), lignes.back().substr(0, 9 + std::strlen(c.coup))) << c.fen;
+        std::istringstream reponse(lignes.back());
+        std::string mot, coup;
+        reponse >> mot >> coup;
+        EXPECT_EQ(1u, c.coups.count(coup)) << c.fen << ": " << lignes.back();
         int score = 0;
         ASSERT_TRUE(dernier_score(lignes, score)) << c.fen;
         EXPECT_GT(score, 300) << c.fen << ": a win";
