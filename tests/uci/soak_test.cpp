@@ -16,10 +16,10 @@
 // the threads' stacks).
 TEST(Soak, AMinuteOfMalformedInputAndIsreadyAlwaysAnswered) {
     int statut = -1;
-    const std::string sortie = sortie_commande(std::string("python3 '") + TALVOR_SOURCE_DIR +
-                                                   "/tests/longues/soak_uci.py' --engine '" + TALVOR_BINARY_DIR +
-                                                   "/talvor' --seconds 60 --timeout " + std::to_string(LENTEUR_BUILD) + " 2>&1",
-                                               &statut);
+    const std::string sortie = sortie_commande(
+        std::string("python3 '") + TALVOR_SOURCE_DIR + "/tests/longues/soak_uci.py' --engine '" + TALVOR_BINARY_DIR +
+            "/talvor' --seconds 60 --timeout " + std::to_string(LENTEUR_BUILD) + " 2>&1",
+        &statut);
     if (statut == 127) MANQUE("python3 is needed");
     EXPECT_EQ(statut, 0) << sortie;
     EXPECT_NE(sortie.find("soak passed"), std::string::npos) << sortie;
