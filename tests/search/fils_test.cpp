@@ -77,7 +77,12 @@ TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
             ASSERT_GE(noeuds_total(fil), static_cast<std::int64_t>(fil.compteurs.noeuds));
             noeuds_des_aides += noeuds_total(fil) - fil.compteurs.noeuds;
         }
-        // A loaded machine may not run a helper before a short search ends, but not every time.
+        // A loaded machine may not run a helper before a short search ends: longer ones
+        // then, until a helper has had the time to count its nodes.
+        for (int profondeur = 8; noeuds_des_aides == 0 && profondeur <= 14; profondeur += 2) {
+            cherche(positions[1], profondeur);
+            noeuds_des_aides += noeuds_total(fil) - fil.compteurs.noeuds;
+        }
         EXPECT_GT(noeuds_des_aides, 0) << "the helpers searched too";
         alloue_hash(std::int64_t(2) << 20);  // while they wait
         efface_hash();

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +94,21 @@ TEST(Force, TirageDesLignes) {
     EXPECT_EQ(tire_ligne(proche, 1, 100), 0);
 }
 
+// The cut-off's other side: with little noise, a line more than 4 × noise below the
+// best is never drawn, one just within it is.
+TEST(Force, LaPerteTireeEstBorneeParQuatreFoisLeBruit) {
+    seme_force(3);
+    const int au_dela[] = {0, -81};  // 4 × 20 = 80
+    const int en_deca[] = {0, -79};
+    int tires_au_dela = 0, tires_en_deca = 0;
+    for (int i = 0; i < 20000; i++) {
+        tires_au_dela += tire_ligne(au_dela, 2, 20) == 1;
+        tires_en_deca += tire_ligne(en_deca, 2, 20) == 1;
+    }
+    EXPECT_EQ(tires_au_dela, 0);
+    EXPECT_GT(tires_en_deca, 200) << "exp(-79/20) / (1 + exp(-79/20)): 380 in 20000";
+}
+
 // The shared suite's mates in one, at the lowest level: the search sees them at its
 // first iteration, and a mate seen is played.
 TEST(Force, LePlusBasNiveauVoitLesMatsEnUn) {
@@ -134,6 +151,25 @@ TEST(Force, LePlusBasNiveauNeLaissePasSaDameEnPrise) {
             cherche_limitee(c.fen, ELO_MIN, graine);
             EXPECT_NE(texte(fil.rech.pv[0][0]), c.perdant) << c.fen << " seed " << graine;
         }
+}
+
+// What the engine plays at the lowest level is drawn: searches of the opening position
+// (several moves within a few centipawns) with other seeds play more than one move, and
+// each is the first move of one of the level's lines.
+TEST(Force, LeCoupJoueEstTireParmiLesLignes) {
+    const char* fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    std::set<std::string> joues;
+    for (std::uint64_t graine = 1; graine <= 12; graine++) {
+        cherche_limitee(fen, ELO_MIN, graine);
+        ASSERT_EQ(nombre_lignes, niveau_de_elo(ELO_MIN).lignes);
+        std::vector<std::string> premiers;
+        for (int i = 0; i < nombre_lignes; i++)
+            if (lignes_multiples[i].longueur > 0) premiers.push_back(texte(lignes_multiples[i].coups[0]));
+        const std::string joue = texte(fil.rech.pv[0][0]);
+        EXPECT_NE(std::find(premiers.begin(), premiers.end(), joue), premiers.end()) << "seed " << graine;
+        joues.insert(joue);
+    }
+    EXPECT_GE(joues.size(), 2u);
 }
 
 // The level's budget ends the search: never more nodes than it allows, beyond the

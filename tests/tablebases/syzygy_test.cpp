@@ -14,12 +14,16 @@
 #include <gtest/gtest.h>
 #include "tests/commun/donnees.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -277,7 +281,7 @@ TEST(Syzygy, SetUpReturnsItsFindingsAndWritesNothing) {
 }
 
 // With the tables, a tablebase win is shown in the tablebase band and the hits are
-// counted; SyzygyProbeLimit 0 keeps the search from probing (the root still ranks).
+// counted.
 TEST(SyzygyMoteur, TablebaseScoreAndHits) {
     EXIGE_TABLES();
     Moteur m;
@@ -403,6 +407,140 @@ TEST(SyzygyMoteur, AWonLineKeepsTheTableScoreAtEveryDepth) {
         m.envoie("quit\n");
         EXPECT_EQ(0, m.attend_fin(5000));
     }
+}
+
+// ---------------------------------------------------------------------------
+// What the tables change in the engine's play, read from its output by field name.
+
+// The word after `nom` in an info line, or "" when the line has no such field.
+std::string champ(const std::string& ligne, const std::string& nom) {
+    std::istringstream mots(ligne);
+    for (std::string mot; mots >> mot;)
+        if (mot == nom) return (mots >> mot) ? mot : "";
+    return "";
+}
+
+// The last score shown: centipawns, a mate in n as ±(100000 - n); false if none.
+bool dernier_score(const std::vector<std::string>& lignes, int& score) {
+    bool vu = false;
+    for (const std::string& l : lignes) {
+        std::istringstream mots(l);
+        for (std::string mot; mots >> mot;)
+            if (mot == "score") {
+                std::string genre, valeur;
+                mots >> genre >> valeur;
+                const int v = std::stoi(valeur);
+                score = genre == "mate" ? (v > 0 ? 100000 - v : -100000 - v) : v;
+                vu = true;
+                break;
+            }
+    }
+    return vu;
+}
+
+// The largest tbhits shown: the count of the whole search.
+long long tbhits(const std::vector<std::string>& lignes) {
+    long long n = 0;
+    for (const std::string& l : lignes) {
+        const std::string v = champ(l, "tbhits");
+        if (!v.empty()) n = std::max(n, std::stoll(v));
+    }
+    return n;
+}
+
+// A search with the tables and `options` (setoption lines), its output to "bestmove".
+std::vector<std::string> cherche_avec_tables(const std::string& position, const std::string& go,
+                                             const std::vector<std::string>& options = {}) {
+    Moteur m;
+    EXPECT_TRUE(m.demarre());
+    m.commande("setoption name SyzygyPath value " + TABLES);
+    for (const std::string& o : options) m.commande("setoption name " + o);
+    m.commande("position " + position);
+    m.commande(go);
+    std::vector<std::string> lignes = m.jusqua("bestmove", 60000);
+    m.commande("quit");
+    EXPECT_EQ(0, m.attend_fin(5000));
+    return lignes;
+}
+
+// One man more than the tables: the root cannot rank, the search probes after the
+// captures. A probe is the result of the side to move there (the free rook; the rook
+// taken either way into a won ending), and a win a bound that a mate beats (mate in one
+// rather than a tablebase win in a few).
+TEST(SyzygyMoteur, TheSearchReadsItsProbesAsBounds) {
+    EXIGE_TABLES();
+    struct Cas {
+        const char* fen;
+        std::set<std::string> coups;
+    };
+    const Cas cas[] = {
+        {"3r3k/8/8/8/8/8/4PK2/3R4 w - - 0 1", {"d1d8"}},
+        {"8/8/8/3k4/8/3r4/3RP3/4K3 w - - 0 1", {"d2d3", "e2d3"}},
+        {"1r5k/8/6K1/8/8/8/8/1Q4R1 w - - 0 1", {"b1b8"}},
+    };
+    for (const Cas& c : cas) {
+        const std::vector<std::string> lignes = cherche_avec_tables(std::string("fen ") + c.fen, "go depth 8");
+        ASSERT_FALSE(lignes.empty()) << c.fen;
+        std::istringstream reponse(lignes.back());
+        std::string mot, coup;
+        reponse >> mot >> coup;
+        EXPECT_EQ(1u, c.coups.count(coup)) << c.fen << ": " << lignes.back();
+        int score = 0;
+        ASSERT_TRUE(dernier_score(lignes, score)) << c.fen;
+        EXPECT_GT(score, 300) << c.fen << ": a win";
+    }
+}
+
+// At the root the tables rank the moves: where a win exists, the drawing moves are
+// dropped. King and pawn against king: fathom's WinningMoves are Kd2 and Kf2 only
+// (e3, e4, Kd1 and Kf1 draw), and those are the only lines searched.
+TEST(SyzygyMoteur, TheRootKeepsOnlyTheWinningMoves) {
+    EXIGE_TABLES();
+    const std::vector<std::string> lignes =
+        cherche_avec_tables("fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "go depth 6", {"MultiPV value 6"});
+    std::set<std::string> premiers;
+    for (const std::string& l : lignes)
+        if (!champ(l, "multipv").empty()) premiers.insert(champ(l, "pv"));
+    EXPECT_EQ((std::set<std::string>{"e1d2", "e1f2"}), premiers);
+}
+
+// Syzygy50MoveRule: king and queen against king and rook, a win in 47 plies to the
+// next capture, reached after 64 plies without one (a move list: the FEN's counter is
+// not read); fathom calls the position a CursedWin, and a Win with the counter at 0.
+// With the rule it is no win, without it it is one.
+TEST(SyzygyMoteur, FiftyMoveRuleTurnsACursedWinIntoADraw) {
+    EXIGE_TABLES();
+    const std::string position =
+        "fen 8/8/3k4/8/2r5/8/3K4/4Q3 w - - 0 1 moves e1h1 d6c7 d2d3 c4b4 h1h5 b4b7 h5e2 b7a7 e2f2 a7b7 f2e1 c7d7 "
+        "e1f1 d7c7 d3d2 b7b4 d2c2 b4b6 f1f3 b6d6 f3f2 c7c6 f2f5 d6d5 f5e4 c6d6 e4b4 d6e6 b4c3 e6f5 c3c7 d5e5 c7c6 "
+        "e5e2 c2d1 e2e7 c6a6 e7e4 d1c1 e4e8 a6h6 e8e7 h6h1 e7f7 h1e1 f5f6 e1g1 f6e6 c1d1 e6f5 d1e2 f5e6 g1g5 e6d6 "
+        "g5h4 d6e6 h4b4 e6e5 b4c3 e5d6 e2e1 d6e6 c3a3 f7d7";
+    struct Cas {
+        const char* regle;
+        bool gain;
+    };
+    for (const Cas& c : {Cas{"true", false}, Cas{"false", true}}) {
+        const std::vector<std::string> lignes =
+            cherche_avec_tables(position, "go depth 8", {std::string("Syzygy50MoveRule value ") + c.regle});
+        int score = 0;
+        ASSERT_TRUE(dernier_score(lignes, score)) << c.regle;
+        if (c.gain) {
+            EXPECT_GT(score, 5000) << "Syzygy50MoveRule " << c.regle;
+        } else {
+            EXPECT_LT(std::abs(score), 1000) << "Syzygy50MoveRule " << c.regle;
+        }
+    }
+}
+
+// SyzygyProbeLimit and SyzygyProbeDepth decide what the search probes (the tbhits of a
+// search of more than a second, which shows them): one man more than the tables, so
+// that only the search probes; a limit of 0 men, or a depth no search reaches, none.
+TEST(SyzygyMoteur, ProbeLimitAndDepthDecideWhatIsProbed) {
+    EXIGE_TABLES();
+    const std::string position = "fen 3r3k/8/8/8/8/8/4PK2/3R4 w - - 0 1";
+    EXPECT_GT(tbhits(cherche_avec_tables(position, "go movetime 1500")), 0);
+    for (const char* option : {"SyzygyProbeLimit value 0", "SyzygyProbeDepth value 100"})
+        EXPECT_EQ(0, tbhits(cherche_avec_tables(position, "go movetime 1500", {option}))) << option;
 }
 
 }  // namespace

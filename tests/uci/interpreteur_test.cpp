@@ -602,6 +602,22 @@ TEST_F(Interpreteur, AGoWithoutMovestogoIsSuddenDeath) {
     EXPECT_EQ(apres.limite_absolue_s, attendu.limite_absolue_s);
 }
 
+// "Move Overhead" is kept back from the clock of every move to come: with a second a
+// move on a 20 s clock, the limits shrink.
+TEST_F(Interpreteur, MoveOverheadShrinksTheLimits) {
+    LimitesTemps avec[2];
+    const char* surcouts[] = {"0", "1000"};
+    for (int i = 0; i < 2; i++) {
+        commande(std::string("setoption name Move Overhead value ") + surcouts[i]);
+        char go[] = "wtime 20000";
+        prepare_recherche(go);
+        avec[i] = limites_temps;
+    }
+    commande("setoption name Move Overhead value " + std::to_string(SURCOUT_COUP_DEFAUT));
+    EXPECT_LT(avec[1].limite_ms, avec[0].limite_ms);
+    EXPECT_LT(avec[1].limite_absolue_ms, avec[0].limite_absolue_ms);
+}
+
 TEST_F(Interpreteur, StopAndPonderhitSetTheirFlags) {
     arret_recherche = 0;
     commande("stop");

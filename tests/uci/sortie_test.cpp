@@ -19,6 +19,7 @@
 #include "tests/commun/racine.h"
 #include "search/fil.h"
 #include "tests/commun/fil.h"
+#include "tests/commun/lenteur.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -72,7 +73,7 @@ std::string sortie_ligne_pv(int profondeur, int score, char marque, std::int64_t
     const std::int64_t temps = remplace_champ(s, " time ", "T");
     if (temps < 0) return s;
     EXPECT_GE(temps, ms) << s;
-    EXPECT_LT(temps, ms + 500) << s;
+    EXPECT_LT(temps, ms + delai_build(500).count()) << s;
     EXPECT_EQ(remplace_champ(s, " nps ", "N"), fil.compteurs.noeuds * 1000 / std::max<std::int64_t>(temps, 1)) << s;
     const std::int64_t h = remplace_champ(s, " hashfull ", "H");
     EXPECT_GE(h, 0) << s;

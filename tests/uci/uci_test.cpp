@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "moteur.h"
+#include "tests/commun/lenteur.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ TEST(Uci, RespecteUneHorlogeRapide) {
         const auto debut = Horloge::now();
         t.commande("go wtime 900 btime 900 winc 10 binc 10");
         EXPECT_NE(t.attend("bestmove", 5000), "");
-        EXPECT_LT(Horloge::now() - debut, std::chrono::milliseconds(300));
+        EXPECT_LT(Horloge::now() - debut, delai_build(300));
     }
     t.commande("position startpos");
     const auto debut = Horloge::now();
@@ -257,21 +259,41 @@ TEST(Uci, MultiPvApresUnMatLesAutresLignesS_approfondissent) {
     EXPECT_NE(fin[fin.size() - 2].find(" multipv 1 score mate 2 "), std::string::npos) << fin[fin.size() - 2];
 }
 
-// With several lines each depth and each re-search is announced once.
+// With several lines each depth is announced once, not once per line ("info depth N"
+// with no score and no line; a window's re-search announces its depth again, but far
+// less often than every depth), and each line's time is in milliseconds.
 TEST(Uci, MultiPvAnnonceChaqueProfondeurUneFois) {
     Moteur t;
     t.commande("setoption name MultiPV value 2");
     t.commande("position startpos");
-    t.commande("go depth 8");
-    const std::vector<std::string> lignes = t.jusqua("bestmove", 20000);
+    t.commande("go depth 7");
+    const std::vector<std::string> lignes = t.jusqua("bestmove", 30000);
     ASSERT_FALSE(lignes.empty());
-    int annonces = 0;
-    for (std::size_t i = 1; i < lignes.size(); i++) {
-        if (lignes[i].rfind("info depth ", 0) != 0 || lignes[i].find(" score ") != std::string::npos) continue;
-        annonces++;
-        EXPECT_NE(lignes[i], lignes[i - 1]) << "line " << i;
+    std::vector<int> annonces(8);
+    bool millisecondes = false;
+    for (const std::string& l : lignes) {
+        std::istringstream mots(l);
+        std::vector<std::string> m;
+        for (std::string mot; mots >> mot;) m.push_back(mot);
+        const bool annonce = m.size() >= 3 && m[0] == "info" && m[1] == "depth" &&
+                             std::find(m.begin(), m.end(), "pv") == m.end() &&
+                             std::find(m.begin(), m.end(), "score") == m.end();
+        if (annonce) {
+            const int d = std::stoi(m[2]);
+            ASSERT_TRUE(d >= 1 && d <= 7) << l;
+            annonces[d]++;
+        }
+        if (std::find(m.begin(), m.end(), "multipv") == m.end()) continue;
+        for (std::size_t i = 0; i + 1 < m.size(); i++)
+            if (m[i] == "time") millisecondes |= std::stoll(m[i + 1]) % 1000 != 0;
     }
-    EXPECT_GE(annonces, 8);
+    int total = 0;
+    for (int d = 1; d <= 7; d++) {
+        EXPECT_GE(annonces[d], 1) << "depth " << d;
+        total += annonces[d];
+    }
+    EXPECT_LT(total, 7 + 3) << "depths announced once per line";
+    EXPECT_TRUE(millisecondes) << "the lines' times are whole seconds";
 }
 
 // An analysis that ends by itself (a mate found, a single legal move) still answers
@@ -444,7 +466,7 @@ TEST(Uci, ForceLimiteeLigneEtPonderDuCoupJoue) {
         const auto debut = Horloge::now();
         t.commande("go wtime 60000 btime 60000 winc 1000 binc 1000");
         const std::vector<std::string> lignes = t.jusqua("bestmove", 10000);
-        EXPECT_LT(Horloge::now() - debut, std::chrono::milliseconds(2000)) << "move " << i;
+        EXPECT_LT(Horloge::now() - debut, delai_build(2000)) << "move " << i;
         ASSERT_GE(lignes.size(), 2u);
         std::istringstream reponse(lignes.back());
         std::string mot, coup, ponder;
