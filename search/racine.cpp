@@ -486,8 +486,10 @@ static bool lignes_resolues() {
 // reach a node that probes the tablebases (the quiet ones go to the quiescence search),
 // so a tablebase mate found there may not be the shortest: wait for depth 2. "go mate"
 // asks for a mate as short as it says; a longer one does not end it. With several lines
-// the others go on deepening until each is a mate too.
+// the others go on deepening until each is a mate too. An analysis goes on deepening:
+// the first mate found is seldom the shortest, and a person at the board wants that one.
 static bool mat_suffisant(const Fil& fil, int d) {
+    if (recherche_infinie && limites_go.mat == 0) return false;
     const int meilleur = fil.rech.score_racine;
     const bool assez = limites_go.mat > 0
                            ? mat_demande_trouve(meilleur)

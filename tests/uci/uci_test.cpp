@@ -296,6 +296,25 @@ TEST(Uci, MultiPvAnnonceChaqueProfondeurUneFois) {
     EXPECT_TRUE(millisecondes) << "the lines' times are whole seconds";
 }
 
+// An analysis goes on deepening past the first mate it finds, which is seldom the
+// shortest (in KQvK the first is a mate in 9 where there is one in 7): a mate in one is
+// still searched deeper, and shown as a mate in one at every depth.
+TEST(Uci, GoInfiniteApprofonditApresUnMat) {
+    Moteur t;
+    t.commande("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    t.commande("go infinite");
+    EXPECT_EQ(t.attend("bestmove", 1000), "");
+    t.commande("stop");
+    int plus_profonde = 0;
+    for (const std::string& l : t.jusqua("bestmove", 5000)) {
+        const std::size_t p = l.find(" score ");
+        if (p == std::string::npos) continue;
+        EXPECT_EQ(l.compare(p, 14, " score mate 1 "), 0) << l;
+        plus_profonde = std::max(plus_profonde, std::atoi(l.c_str() + l.find(" depth ") + 7));
+    }
+    EXPECT_GE(plus_profonde, 4);
+}
+
 // An analysis that ends by itself (a mate found, a single legal move) still answers
 // only after "stop", and the next "go" is an ordinary one again.
 TEST(Uci, GoInfiniteAttendStop) {
