@@ -33,7 +33,9 @@ inline void place_position(const char* fen) {
     pose_fen(fen);
 }
 
-// The search started `ms` milliseconds ago.
+// The search started `ms` milliseconds ago, and has used no processor time yet (what the
+// earlier tests of the process used is not this search's load).
 inline void recule_horloge(std::int64_t ms) {
+    demarre_horloge();
     debut_horloge_ms = millisecondes_horloge() - ms;
 }
