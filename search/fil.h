@@ -28,7 +28,7 @@
 
 #include <atomic>
 
-// Scratch of the root list's stable sort (search/racine.cpp).
+// Scratch of the root list's stable sort (search/liste_racine.cpp).
 struct TriRacine {
     int ordre[MAX_COUPS_RACINE];
     Coup coups[MAX_COUPS_RACINE];

@@ -1,6 +1,8 @@
 #pragma once
-// The root of the search: iterative deepening with an aspiration window, the
-// list of legal root moves with its records, book and forced answers.
+// The root of the search as the rest of the engine sees it: the entry point, book and
+// forced answers and the helpers' start (racine.cpp); the list of legal root moves with
+// its records (liste_racine.cpp); iterative deepening with an aspiration window and the
+// completed line (iterations.cpp); the MultiPV lines (multipv.cpp).
 #include "board/echiquier.h"
 #include "board/types.h"
 
