@@ -229,10 +229,3 @@ void init_numeros_diagonales() {
         numero_diagonale_a8h1[s] = colonne(s) + rangee(s) - 7;
     }
 }
-
-Bitboard attaquants(const PositionRecherche& pos, int s) {
-    return (attaques_tour(pos, s) & pos.tours_dames) | (attaques_fou(pos, s) & pos.fous_dames) |
-           ((masque_case[pos.case_roi[0]] | masque_case[pos.case_roi[1]]) & attaques_roi[s]) |
-           (attaques_cavalier[s] & (pos.pieces[BLANC][CAVALIER] | pos.pieces[NOIR][CAVALIER])) |
-           (attaquants_pion_noir[s] & pos.pieces[NOIR][PION]) | (attaquants_pion_blanc[s] & pos.pieces[BLANC][PION]);
-}

@@ -102,5 +102,15 @@ inline bool case_attaquee_par(const PositionRecherche& pos, int s) {
 inline bool case_attaquee(const PositionRecherche& pos, int s, int c) {
     return c == BLANC ? case_attaquee_par<BLANC>(pos, s) : case_attaquee_par<NOIR>(pos, s);
 }
-// Squares of all pieces, of both colours, that attack s (first blockers only).
-Bitboard attaquants(const PositionRecherche& pos, int s);
+// Squares of all pieces, of both colours, that attack s (first blockers only). Inline,
+// and the empty-board tests skip a slider lookup when no slider stands on its lines: the
+// king-safety term asks it for every square around both kings at every evaluation.
+inline Bitboard attaquants(const PositionRecherche& pos, int s) {
+    Bitboard a = ((masque_case[pos.case_roi[0]] | masque_case[pos.case_roi[1]]) & attaques_roi[s]) |
+                 (attaques_cavalier[s] & (pos.pieces[BLANC][CAVALIER] | pos.pieces[NOIR][CAVALIER])) |
+                 (attaquants_pion_noir[s] & pos.pieces[NOIR][PION]) |
+                 (attaquants_pion_blanc[s] & pos.pieces[BLANC][PION]);
+    if (attaques_tour_vide[s] & pos.tours_dames) a |= attaques_tour(pos, s) & pos.tours_dames;
+    if (attaques_fou_vide[s] & pos.fous_dames) a |= attaques_fou(pos, s) & pos.fous_dames;
+    return a;
+}

@@ -13,37 +13,47 @@ namespace {
 template <int camp>
 inline int extrait(Bitboard& b) {
     int s = camp == BLANC ? derniere_case(b) : premiere_case(b);
-    b &= masque_inverse[s];
+    // White takes the lowest bit, which b - 1 clears without a table.
+    if (camp == BLANC) b &= b - 1;
+    else b &= masque_inverse[s];
     return s;
 }
 
-inline Bitboard attaques_de(PositionRecherche& pos, int type, int s) {
-    switch (type) {
-    case CAVALIER: return attaques_cavalier[s];
-    case FOU: return attaques_fou(pos, s);
-    case TOUR: return attaques_tour(pos, s);
-    case DAME: return attaques_dame(pos, s);
-    default: return attaques_roi[s];
-    }
+template <int type>
+inline Bitboard attaques_de(PositionRecherche& pos, int s) {
+    if constexpr (type == CAVALIER) return attaques_cavalier[s];
+    else if constexpr (type == FOU) return attaques_fou(pos, s);
+    else if constexpr (type == TOUR) return attaques_tour(pos, s);
+    else if constexpr (type == DAME) return attaques_dame(pos, s);
+    else return attaques_roi[s];
 }
 
 inline int type_sur(PositionRecherche& pos, int s) { return pos.plateau[s] < 0 ? -pos.plateau[s] : pos.plateau[s]; }
 
-// Moves of knights, bishops, rooks, queens and the king into `cibles`, in that order.
-template <int camp>
-inline Coup* coups_de_pieces(PositionRecherche& pos, Coup* sortie, Bitboard cibles, bool captures) {
-    for (int type = CAVALIER; type <= ROI; type++) {
-        Bitboard pieces = pieces_de(pos, camp, type);
-        while (pieces) {
-            int de = extrait<camp>(pieces);
-            Bitboard vers = attaques_de(pos, type, de) & cibles;
-            while (vers) {
-                int t = extrait<camp>(vers);
-                *sortie++ = fait_coup(de, t, type, captures ? type_sur(pos, t) : 0);
-            }
+// Moves of the pieces of one type into `cibles`; the type is known when compiling, so
+// no per-piece switch is left.
+template <int camp, int type>
+inline Coup* coups_du_type(PositionRecherche& pos, Coup* sortie, Bitboard cibles, bool captures) {
+    Bitboard pieces = pieces_de(pos, camp, type);
+    while (pieces) {
+        int de = extrait<camp>(pieces);
+        Bitboard vers = attaques_de<type>(pos, de) & cibles;
+        while (vers) {
+            int t = extrait<camp>(vers);
+            *sortie++ = fait_coup(de, t, type, captures ? type_sur(pos, t) : 0);
         }
     }
     return sortie;
+}
+
+// Moves of knights, bishops, rooks, queens and the king into `cibles`, in that order.
+template <int camp>
+inline Coup* coups_de_pieces(PositionRecherche& pos, Coup* sortie, Bitboard cibles, bool captures) {
+    sortie = coups_du_type<camp, CAVALIER>(pos, sortie, cibles, captures);
+    sortie = coups_du_type<camp, FOU>(pos, sortie, cibles, captures);
+    sortie = coups_du_type<camp, TOUR>(pos, sortie, cibles, captures);
+    sortie = coups_du_type<camp, DAME>(pos, sortie, cibles, captures);
+    return coups_du_type<camp, ROI>(pos, sortie, cibles, captures);
 }
 
 // Pawn geometry by side: the step forward and the shifts of the two capture sides.

@@ -245,21 +245,16 @@ namespace {
 template <int couleur>
 int abri_roi(const PositionRecherche& pos, int k) {
     constexpr int avant = couleur == BLANC ? 8 : -8;
-    constexpr int pion = couleur == BLANC ? PION : -PION, fou = couleur == BLANC ? FOU : -FOU;
     if (couleur == BLANC ? k >= 48 : k <= 15) return 0;
-    int f = k & 7, a = 0;
-    bool devant = false;
-    if (f != 0) {
-        a += (pos.plateau[k + avant - 1] == pion) + (pos.plateau[k - 1] == fou) + (pos.plateau[k - 1] == pion);
-        devant |= pos.plateau[k + avant - 1] == pion;
-    }
-    if (f != 7) {
-        a += (pos.plateau[k + avant + 1] == pion) + (pos.plateau[k + 1] == fou) + (pos.plateau[k + 1] == pion);
-        devant |= pos.plateau[k + avant + 1] == pion;
-    }
-    a += 2 * (pos.plateau[k + avant] == pion) + (pos.plateau[k + avant] == fou);
-    devant |= pos.plateau[k + avant] == pion || pos.plateau[k + avant] == fou;
-    if (devant) a += 2 + (pos.plateau[k + 2 * avant] == pion);
+    // The king's neighbours on its own rank and on the rank in front, read as sets.
+    const int rangee_roi = k >> 3;
+    const Bitboard pions = pos.pieces[couleur][PION], fous = pos.pieces[couleur][FOU];
+    const Bitboard cotes = attaques_roi[k] & masque_rangee[rangee_roi];
+    const Bitboard devant_roi = attaques_roi[k] & masque_rangee[rangee_roi + (couleur == BLANC ? 1 : -1)];
+    const Bitboard centre = masque_case[k + avant];
+    int a = compte_bits(pions & devant_roi) + compte_bits((pions | fous) & cotes) + ((pions & centre) != 0) +
+            ((fous & centre) != 0);
+    if ((pions & devant_roi) || (fous & centre)) a += 2 + ((pions & masque_case[k + 2 * avant]) != 0);
     return a;
 }
 

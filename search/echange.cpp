@@ -20,14 +20,15 @@ inline void ajoute_rayon_x(const PositionRecherche& pos, int case_ote, int pas, 
     case -8: vue = vue_colonne(pos, case_ote) & rayon_sud[case_ote]; glisseurs = pos.tours_dames; break;
     case 1: vue = vue_rangee(pos, case_ote) & rayon_est[case_ote]; glisseurs = pos.tours_dames; break;
     case -1: vue = vue_rangee(pos, case_ote) & rayon_ouest[case_ote]; glisseurs = pos.tours_dames; break;
-    case 9: vue = attaques_fou(pos, case_ote) & rayon_nord_est[case_ote]; glisseurs = pos.fous_dames; break;
-    case -9: vue = attaques_fou(pos, case_ote) & rayon_sud_ouest[case_ote]; glisseurs = pos.fous_dames; break;
-    case 7: vue = attaques_fou(pos, case_ote) & rayon_nord_ouest[case_ote]; glisseurs = pos.fous_dames; break;
-    case -7: vue = attaques_fou(pos, case_ote) & rayon_sud_est[case_ote]; glisseurs = pos.fous_dames; break;
+    // Steps of 9 run along a diagonal of constant file - rank, steps of 7 along one of constant file + rank.
+    case 9: vue = vue_a1h8(pos, case_ote) & rayon_nord_est[case_ote]; glisseurs = pos.fous_dames; break;
+    case -9: vue = vue_a1h8(pos, case_ote) & rayon_sud_ouest[case_ote]; glisseurs = pos.fous_dames; break;
+    case 7: vue = vue_a8h1(pos, case_ote) & rayon_nord_ouest[case_ote]; glisseurs = pos.fous_dames; break;
+    case -7: vue = vue_a8h1(pos, case_ote) & rayon_sud_est[case_ote]; glisseurs = pos.fous_dames; break;
     default: return;
     }
     // The view along a ray stops at its first piece, so this is that piece or nothing.
-    attaquants_case |= vue & (pos.occupation[BLANC] | pos.occupation[NOIR]) & glisseurs;
+    attaquants_case |= vue & glisseurs;
 }
 
 }  // namespace
@@ -43,10 +44,13 @@ int echange_statique(const PositionRecherche& pos, int depart_case, int arrivee_
     int cote = camp ^ 1;
     int signe = -1;
     while (a && n < 39) {
+        // Most exchanges end on a side with nothing left to take back: no need to try its six types.
+        const Bitboard siens = a & pos.occupation[cote];
+        if (!siens) break;
         int attaquant = AUCUNE_CASE;
         int type = PION;
         for (; type <= ROI; type++) {
-            const Bitboard b = a & pieces_de(pos, cote, type);
+            const Bitboard b = siens & pieces_de(pos, cote, type);
             if (b) {
                 attaquant = premiere_case(b);
                 break;
