@@ -63,13 +63,12 @@ DefautPosition defaut_position(const PositionPartie& p) {
 
 bool blanc_de_champ(char c) { return c == ' ' || c == '\t'; }
 
-// Does the text say a whole position the way a FEN does: eight ranks of eight cells
-// (ranks apart by '/' or ';'), then blanks and the side to move, w or b in either case,
-// as its own field? Less than that cannot be read without guessing.
-bool fen_lisible(const char* c) {
+// Does the placement field hold eight ranks of eight cells, apart by '/' (or ';' too,
+// with `point_virgule`)? `c` is left at the end of the field.
+bool huit_rangees(const char*& c, bool point_virgule) {
     int rangs = 0, cellules = 0;
     for (; *c && !blanc_de_champ(*c); c++) {
-        if (*c == '/' || *c == ';') {
+        if (*c == '/' || (point_virgule && *c == ';')) {
             if (cellules != 8 || ++rangs > 7) return false;
             cellules = 0;
         } else if (*c >= '1' && *c <= '8') {
@@ -81,7 +80,14 @@ bool fen_lisible(const char* c) {
         }
         if (cellules > 8) return false;
     }
-    if (rangs != 7 || cellules != 8) return false;
+    return rangs == 7 && cellules == 8;
+}
+
+// Does the text say a whole position the way a FEN does: eight ranks of eight cells
+// (ranks apart by '/' or ';'), then blanks and the side to move, w or b in either case,
+// as its own field? Less than that cannot be read without guessing.
+bool fen_lisible(const char* c) {
+    if (!huit_rangees(c, true)) return false;
     while (blanc_de_champ(*c)) c++;
     if (!*c || !std::strchr("wWbB", *c)) return false;
     return !c[1] || blanc_de_champ(c[1]);
@@ -111,21 +117,7 @@ int en_passant_plausible(const PositionPartie& p, char lettre, char chiffre) {
 // Is the text a FEN in the strict sense: eight ranks of eight cells, then a blank and
 // the side to move as its own field?
 bool fen_bien_formee(const char* c) {
-    int rangs = 0, cellules = 0;
-    for (; *c && *c != ' '; c++) {
-        if (*c == '/') {
-            if (cellules != 8 || ++rangs > 7) return false;
-            cellules = 0;
-        } else if (*c >= '1' && *c <= '8') {
-            cellules += *c - '0';
-        } else if (std::strchr("PNBRQKpnbrqk", *c)) {
-            cellules++;
-        } else {
-            return false;
-        }
-        if (cellules > 8) return false;
-    }
-    if (rangs != 7 || cellules != 8 || *c != ' ') return false;
+    if (!huit_rangees(c, false) || *c != ' ') return false;
     return (c[1] == 'w' || c[1] == 'b') && (c[2] == 0 || c[2] == ' ');
 }
 
