@@ -259,19 +259,35 @@ int abri_roi(const PositionRecherche& pos, int k) {
 }
 
 // Enemy attacks on the squares around a king, weighted where the king's side
-// has no other defender and where the enemy queen joins in.
-int attaques_autour(const PositionRecherche& pos, int couleur) {
-    int k = pos.case_roi[couleur];
-    Bitboard ennemis = pos.occupation[couleur ^ 1], defenseurs = pos.occupation[couleur] & ~masque_case[k];
-    Bitboard dame_ennemie = couleur == BLANC ? pos.pieces[NOIR][DAME] : pos.pieces[BLANC][DAME];
+// has no other defender and where the enemy queen joins in. The enemy's attackers are
+// looked up first, with its own sliders only: most zone squares have none, and a
+// defender is looked for only on the squares that are attacked.
+template <int couleur>
+int attaques_autour(const PositionRecherche& pos) {
+    constexpr int adverse = couleur ^ 1;
+    const Bitboard* const pions_contre = couleur == BLANC ? attaquants_pion_noir : attaquants_pion_blanc;
+    const Bitboard* const pions_pour = couleur == BLANC ? attaquants_pion_blanc : attaquants_pion_noir;
+    const Bitboard ennemis = pos.occupation[adverse], amis = pos.occupation[couleur];
+    const Bitboard roi_e = masque_case[pos.case_roi[adverse]], pions_e = pos.pieces[adverse][PION],
+                   cavaliers_e = pos.pieces[adverse][CAVALIER], dame_e = pos.pieces[adverse][DAME];
+    const Bitboard tours_e = pos.tours_dames & ennemis, fous_e = pos.fous_dames & ennemis;
+    const Bitboard pions_a = pos.pieces[couleur][PION], cavaliers_a = pos.pieces[couleur][CAVALIER];
+    const Bitboard tours_a = pos.tours_dames & amis, fous_a = pos.fous_dames & amis;
     int a = 0;
-    for (Bitboard zone = attaques_roi[k]; zone; zone &= zone - 1) {
-        Bitboard att = attaquants(pos, derniere_case(zone));
-        int n = compte_bits(att & ennemis);
-        if (!n) continue;
+    for (Bitboard zone = attaques_roi[pos.case_roi[couleur]]; zone; zone &= zone - 1) {
+        const int s = derniere_case(zone);
+        Bitboard att = (attaques_roi[s] & roi_e) | (attaques_cavalier[s] & cavaliers_e) | (pions_contre[s] & pions_e);
+        if (attaques_tour_vide[s] & tours_e) att |= attaques_tour(pos, s) & tours_e;
+        if (attaques_fou_vide[s] & fous_e) att |= attaques_fou(pos, s) & fous_e;
+        if (!att) continue;
+        const int n = compte_bits(att);
         a += n;
-        if (!(att & defenseurs)) a += 1;
-        if (n > 1 && (att & dame_ennemie)) a += 2;
+        // Our own king does not count as a defender.
+        const bool defendue = (pions_pour[s] & pions_a) || (attaques_cavalier[s] & cavaliers_a) ||
+                              ((attaques_tour_vide[s] & tours_a) && (attaques_tour(pos, s) & tours_a)) ||
+                              ((attaques_fou_vide[s] & fous_a) && (attaques_fou(pos, s) & fous_a));
+        if (!defendue) a += 1;
+        if (n > 1 && (att & dame_e)) a += 2;
     }
     return a;
 }
@@ -279,7 +295,7 @@ int attaques_autour(const PositionRecherche& pos, int couleur) {
 template <int couleur>
 int danger_abri_attaques(const PositionRecherche& pos) {
     const int s = abri_roi<couleur>(pos, pos.case_roi[couleur]);
-    const int a = attaques_autour(pos, couleur);
+    const int a = attaques_autour<couleur>(pos);
     const int t = a - s / 3;
     return 2 * a + t * t;
 }

@@ -13,22 +13,34 @@ namespace {
 // The piece that `case_ote` (just removed from the exchange) was hiding on the line
 // from the target: it joins in when it slides along that line, whatever its colour.
 inline void ajoute_rayon_x(const PositionRecherche& pos, int case_ote, int pas, Bitboard& attaquants_case) {
-    Bitboard vue;
+    Bitboard rayon;
     Bitboard glisseurs;
     switch (pas) {
-    case 8: vue = vue_colonne(pos, case_ote) & rayon_nord[case_ote]; glisseurs = pos.tours_dames; break;
-    case -8: vue = vue_colonne(pos, case_ote) & rayon_sud[case_ote]; glisseurs = pos.tours_dames; break;
-    case 1: vue = vue_rangee(pos, case_ote) & rayon_est[case_ote]; glisseurs = pos.tours_dames; break;
-    case -1: vue = vue_rangee(pos, case_ote) & rayon_ouest[case_ote]; glisseurs = pos.tours_dames; break;
+    case 8: rayon = rayon_nord[case_ote]; glisseurs = pos.tours_dames; break;
+    case -8: rayon = rayon_sud[case_ote]; glisseurs = pos.tours_dames; break;
+    case 1: rayon = rayon_est[case_ote]; glisseurs = pos.tours_dames; break;
+    case -1: rayon = rayon_ouest[case_ote]; glisseurs = pos.tours_dames; break;
     // Steps of 9 run along a diagonal of constant file - rank, steps of 7 along one of constant file + rank.
-    case 9: vue = vue_a1h8(pos, case_ote) & rayon_nord_est[case_ote]; glisseurs = pos.fous_dames; break;
-    case -9: vue = vue_a1h8(pos, case_ote) & rayon_sud_ouest[case_ote]; glisseurs = pos.fous_dames; break;
-    case 7: vue = vue_a8h1(pos, case_ote) & rayon_nord_ouest[case_ote]; glisseurs = pos.fous_dames; break;
-    case -7: vue = vue_a8h1(pos, case_ote) & rayon_sud_est[case_ote]; glisseurs = pos.fous_dames; break;
+    case 9: rayon = rayon_nord_est[case_ote]; glisseurs = pos.fous_dames; break;
+    case -9: rayon = rayon_sud_ouest[case_ote]; glisseurs = pos.fous_dames; break;
+    case 7: rayon = rayon_nord_ouest[case_ote]; glisseurs = pos.fous_dames; break;
+    case -7: rayon = rayon_sud_est[case_ote]; glisseurs = pos.fous_dames; break;
     default: return;
     }
+    // Usually no slider of the kind stands anywhere on the ray: then no lookup.
+    if (!(rayon & glisseurs)) return;
+    Bitboard vue;
+    switch (pas) {
+    case 8:
+    case -8: vue = vue_colonne(pos, case_ote); break;
+    case 1:
+    case -1: vue = vue_rangee(pos, case_ote); break;
+    case 9:
+    case -9: vue = vue_a1h8(pos, case_ote); break;
+    default: vue = vue_a8h1(pos, case_ote); break;
+    }
     // The view along a ray stops at its first piece, so this is that piece or nothing.
-    attaquants_case |= vue & glisseurs;
+    attaquants_case |= vue & rayon & glisseurs;
 }
 
 }  // namespace
