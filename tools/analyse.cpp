@@ -334,6 +334,7 @@ int execute_analyse(int argc, char** argv) {
 
     std::string tous;
     int numero = 0, illisibles = 0, revues = 0;
+    long long cherchees = 0, du_cache = 0;
     PartiePgn p;
     const std::string effort = texte_effort(a.reglages);
     while (!interrompu && lit_partie_pgn(*pos, lecteur, p, PLIS_MAX_REVUE + 1)) {
@@ -363,6 +364,7 @@ int execute_analyse(int argc, char** argv) {
         for (int i = 0; i < n && !interrompu; i++) {
             progres.affiche(numero, i, n - 1);
             if (revue.positions[i].cherchee) {
+                du_cache++;
                 progres.positions_faites++;
                 continue;
             }
@@ -374,6 +376,7 @@ int execute_analyse(int argc, char** argv) {
             if (interrompu) break;
             progres.ms_cherchees += millisecondes_horloge() - debut;
             progres.positions_cherchees++;
+            cherchees++;
             progres.positions_faites++;
             revue.positions[i].r = r;
             revue.positions[i].cherchee = true;
@@ -412,6 +415,7 @@ int execute_analyse(int argc, char** argv) {
     }
     ecrit_fichier(dossier / "all.pgn", tous);
     std::printf("%d games reviewed, %d skipped, in %s\n", revues, illisibles, a.sortie.c_str());
+    std::printf("%lld positions searched, %lld from the cache\n", cherchees, du_cache);
     return illisibles ? 2 : 0;
 }
 

@@ -119,6 +119,8 @@ bool prepare_moteur(const ReglagesMoteur& reglages, std::string& erreur) {
     return true;
 }
 
+void regle_effort(const ReglagesMoteur& reglages) { reglages_pris = reglages; }
+
 void nouvelle_partie_moteur() {
     Fil& fil = fil_moteur();
     attend_aides();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 // tests/match/wdl_ajuste.py prints these; doc/wdl.md has the fit and its games.
-const ConstantesWdl constantes_wdl = {200.0, 0.0, 80.0, 0.0};
+const ConstantesWdl constantes_wdl = {431.2, -405.6, 328.1, -97.8};
 
 Wdl wdl_du_score(int cp, int materiel) {
     const double m = std::clamp(materiel, 0, MATERIEL_WDL_MAX) / double(MATERIEL_WDL_MAX);
