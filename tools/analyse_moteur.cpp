@@ -119,7 +119,10 @@ bool prepare_moteur(const ReglagesMoteur& reglages, std::string& erreur) {
     return true;
 }
 
-void regle_effort(const ReglagesMoteur& reglages) { reglages_pris = reglages; }
+void regle_effort(const ReglagesMoteur& reglages) {
+    reglages_pris = reglages;
+    efface_crochets();
+}
 
 void nouvelle_partie_moteur() {
     Fil& fil = fil_moteur();

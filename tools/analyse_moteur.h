@@ -33,7 +33,8 @@ struct ResultatMoteur {
 // Once, before any search: tables, threads, hash and tablebases. False with the reason
 // when the tablebases given cannot be used.
 bool prepare_moteur(const ReglagesMoteur& reglages, std::string& erreur);
-// The effort alone, for a process whose engine is already set up (fuzzing).
+// The effort alone, for a process whose engine is already set up (fuzzing); the
+// search then reads no input and prints no line, as after prepare_moteur.
 void regle_effort(const ReglagesMoteur& reglages);
 // Between games: a new game's tables (nothing learnt from one game leaks into the next).
 void nouvelle_partie_moteur();

@@ -461,8 +461,8 @@ svg.diagramme .pn{fill:#000}
 svg.diagramme line{stroke-width:7;opacity:.75}
 svg.diagramme .fj{stroke:#c0392b}
 svg.diagramme .fm{stroke:#1e8449}
-ol.coups{columns:2 14em;padding-left:2.5em}
-ol.coups li{break-inside:avoid}
+ul.coups{columns:2 14em;padding-left:0;list-style:none}
+ul.coups li{break-inside:avoid}
 .j1{color:#9a7b00}.j2{color:#c0580b}.j3{color:#c0392b;font-weight:bold}
 .ev{color:#777;font-size:.85em}
 .livre{color:#777;font-style:italic}
@@ -491,8 +491,8 @@ std::string page_html(const PartieRevue& revue, const std::string& effort) {
          ")</p>\n";
     if (!revue.arret.empty()) t += "<p><strong>The review stops early:</strong> " + echappe_html(revue.arret) + "</p>\n";
 
-    t += "<table class=\"bilan\"><tr><th></th><th>Accuracy</th><th>Avg. cp loss</th><th>Inaccuracies</th>"
-         "<th>Mistakes</th><th>Blunders</th></tr>\n";
+    t += "<table class=\"bilan\"><tr><th></th><th>Accuracy</th><th title=\"average centipawn loss\">ACPL</th>"
+         "<th title=\"inaccuracies\">?!</th><th title=\"mistakes\">?</th><th title=\"blunders\">?\?</th></tr>\n";
     for (int camp = 0; camp < 2; camp++) {
         const BilanCamp& c = revue.camps[camp];
         std::snprintf(b, sizeof b, "<tr><th>%s</th><td>%.1f%%</td><td>%.0f</td><td>%d</td><td>%d</td><td>%d</td></tr>\n",
@@ -551,7 +551,7 @@ std::string page_html(const PartieRevue& revue, const std::string& effort) {
     if (!diagrammes) t += "<p>No mistakes.</p>\n";
     t += "</div>\n";
 
-    t += "<h2>Moves</h2>\n<ol class=\"coups\">\n";
+    t += "<h2>Moves</h2>\n<ul class=\"coups\">\n";
     for (int k = 0; k < n; k++) {
         const CoupRevu& c = revue.coups[k];
         const int j = classe_jugement(c.jugement);
@@ -568,6 +568,6 @@ std::string page_html(const PartieRevue& revue, const std::string& effort) {
         }
         t += "</li>\n";
     }
-    t += "</ol>\n<p>" + echappe_html(bilan_texte(revue)) + "</p>\n</body></html>\n";
+    t += "</ul>\n<p>" + echappe_html(bilan_texte(revue)) + "</p>\n</body></html>\n";
     return t;
 }
