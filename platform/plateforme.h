@@ -59,3 +59,9 @@ std::int64_t millisecondes_horloge(); // monotonic milliseconds, for measuring d
 std::tm heure_locale();               // local calendar time now
 // Processor time the whole process has used (every thread, user and system), in ms.
 std::int64_t temps_processeur_ms();
+
+// A person's interrupt (Ctrl-C): `rappel` runs in place of the default end, from a signal
+// handler on POSIX or the console's thread on Windows, so it may only set flags.
+void installe_interruption(void (*rappel)());
+// Whether standard error is a terminal (a progress bar is then worth drawing).
+bool erreur_est_terminal();

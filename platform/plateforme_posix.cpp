@@ -158,3 +158,20 @@ FonctionBibliotheque fonction_bibliotheque_chargee(const char* bibliotheque, con
     void* module = dlopen(bibliotheque, RTLD_NOW | RTLD_NOLOAD);
     return module ? reinterpret_cast<FonctionBibliotheque>(dlsym(module, nom)) : nullptr;
 }
+
+namespace {
+void (*rappel_interruption)() = nullptr;
+extern "C" void sur_interruption(int) {
+    if (rappel_interruption) rappel_interruption();
+}
+}  // namespace
+
+void installe_interruption(void (*rappel)()) {
+    rappel_interruption = rappel;
+    struct sigaction action {};
+    action.sa_handler = sur_interruption;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool erreur_est_terminal() { return isatty(2) != 0; }

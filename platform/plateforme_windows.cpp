@@ -193,3 +193,19 @@ FonctionBibliotheque fonction_bibliotheque_chargee(const char* bibliotheque, con
     const HMODULE module = GetModuleHandleA(bibliotheque);
     return module ? reinterpret_cast<FonctionBibliotheque>(GetProcAddress(module, nom)) : nullptr;
 }
+
+namespace {
+void (*rappel_interruption)() = nullptr;
+BOOL WINAPI sur_interruption(DWORD evenement) {
+    if (evenement != CTRL_C_EVENT && evenement != CTRL_BREAK_EVENT) return FALSE;
+    if (rappel_interruption) rappel_interruption();
+    return TRUE;
+}
+}  // namespace
+
+void installe_interruption(void (*rappel)()) {
+    rappel_interruption = rappel;
+    SetConsoleCtrlHandler(sur_interruption, TRUE);
+}
+
+bool erreur_est_terminal() { return _isatty(2) != 0; }

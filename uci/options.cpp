@@ -25,6 +25,7 @@
 #include "uci/commandes.h"
 #include "uci/journal.h"
 #include "uci/demarrage.h"
+#include "uci/sortie.h"
 #include "search/fil.h"
 
 int option_bibliotheque = 0;
@@ -140,6 +141,7 @@ const Option options[] = {
            [](int v, const char*) { fixe_limite_sonde_syzygy(v); }),
     coche("UCI_LimitStrength", FORCE_LIMITEE_DEFAUT, [](int v, const char*) { option_force_limitee = v; }),
     entier("UCI_Elo", ELO_MIN, ELO_MIN, ELO_MAX, [](int v, const char*) { fixe_elo(v); }),
+    coche("UCI_ShowWDL", MONTRE_WDL_DEFAUT, [](int v, const char*) { option_montre_wdl = v; }),
 
     // Older settings that GUIs and scripts still send: accepted, never announced.
     cachee(texte("TBCompresse", "",

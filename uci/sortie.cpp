@@ -9,6 +9,7 @@
 #include "search/selection.h"
 #include "search/temps.h"
 #include "uci/journal.h"
+#include "uci/wdl.h"
 #include "search/fil.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 
 // The principal line last shown (line 1 of several), and the count of lines written
 // to the interface just after it; ligne_principale is empty until a search shows one.
+int option_montre_wdl = MONTRE_WDL_DEFAUT;
+
 static char ligne_principale[PLY_MAX * 7 + 256];
 static std::uint64_t ligne_principale_vue;
 
@@ -53,7 +56,7 @@ static void ajoute_coups(const Coup* coups, int longueur, char* ligne, std::size
 constexpr std::int64_t MS_CHARGE_MIN = 100;
 
 // One line with a score, in the order GUIs know from other engines:
-// "info depth D seldepth S [multipv K] score ... [lowerbound|upperbound] nodes N nps X
+// "info depth D seldepth S [multipv K] score ... [lowerbound|upperbound] [wdl W D L] nodes N nps X
 // hashfull H tbhits T [cpuload C] time MS pv ..."; multipv 0 leaves the field out.
 static void ecrit_ligne_score(char* ligne, std::size_t taille, const Fil& fil, int profondeur, int multipv, int score,
                               char marque, const Coup* coups, int longueur) {
@@ -69,6 +72,13 @@ static void ecrit_ligne_score(char* ligne, std::size_t taille, const Fil& fil, i
         n += std::snprintf(ligne + n, taille - n, "score cp %d ", score);
     if (marque == '+') n += std::snprintf(ligne + n, taille - n, "lowerbound ");
     if (marque == '-') n += std::snprintf(ligne + n, taille - n, "upperbound ");
+    if (option_montre_wdl) {
+        const Wdl w = std::abs(score) >= SEUIL_AFFICHAGE_MAT
+                          ? wdl_du_mat(coups_avant_mat(score))
+                          : wdl_du_score(score, fil.pos.nb_pions_blancs + fil.pos.nb_pions_noirs +
+                                                    fil.pos.unites_blanc + fil.pos.unites_noir);
+        n += std::snprintf(ligne + n, taille - n, "wdl %d %d %d ", w.gain, w.nulle, w.perte);
+    }
     n += std::snprintf(ligne + n, taille - n, "nodes %" PRId64 " nps %" PRId64 " hashfull %d tbhits %" PRId64 " ",
                        total, total * 1000 / std::max<std::int64_t>(ms, 1), remplissage_hash(), succes_tb_total(fil));
     // The share of one processor the process had since the search began: a machine

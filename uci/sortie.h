@@ -12,6 +12,10 @@ struct LigneMultiple;
 // no mate distance reaches a GUI as centipawns.
 constexpr int SEUIL_AFFICHAGE_MAT = SEUIL_MAT + 1;
 
+// UCI option UCI_ShowWDL: "wdl W D L" (per mille, side to move) after every score shown.
+extern int option_montre_wdl;
+constexpr int MONTRE_WDL_DEFAUT = 0;
+
 void affiche_ligne_pv(const Fil& fil, int profondeur, int score, char marque);
 void affiche_coup_courant(Coup coup, int numero);
 // MultiPV: one "info multipv i ..." line for each best line of the search, best first.

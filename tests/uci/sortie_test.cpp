@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <time.h>
@@ -163,6 +164,42 @@ TEST(LignePv, LignePvVide) {
 // system's process clock counts it: a process that works shows what it got of the machine
 // (all of a core when nothing else runs), one that waits shows little, whatever its
 // cut-offs say.
+// UCI_ShowWDL: "wdl W D L" right after the score and its bound, per mille for the side
+// to move; off, the line is as it always was.
+TEST(LignePv, WdlApresLeScoreEtSaBorneQuandDemande) {
+    demarre_une_fois();
+    ligne_pv({E2E4});
+    fixe_compteurs(6000, 0, 0, 0, 8);
+    const std::string sans = sortie_ligne_pv(5, 40, '+', 2500);
+    EXPECT_EQ(sans.find("wdl"), std::string::npos);
+    option_montre_wdl = 1;
+    struct {
+        int score;
+        char marque;
+        const char* avant;
+    } cas[] = {{40, '+', "score cp 40 lowerbound wdl "}, {-40, '-', "score cp -40 upperbound wdl "},
+               {0, ':', "score cp 0 wdl "},       {29997, '>', "score mate 2 wdl "},
+               {4 - 30000, ':', "score mate -2 wdl "}};
+    for (const auto& c : cas) {
+        const std::string ligne = sortie_ligne_pv(5, c.score, c.marque, 2500);
+        const std::size_t p = ligne.find(c.avant);
+        ASSERT_NE(p, std::string::npos) << ligne;
+        int w = -1, d = -1, l = -1;
+        ASSERT_EQ(std::sscanf(ligne.c_str() + p + std::strlen(c.avant), "%d %d %d nodes ", &w, &d, &l), 3) << ligne;
+        EXPECT_EQ(w + d + l, 1000) << ligne;
+        if (c.score == 0) { EXPECT_EQ(w, l) << ligne; }
+        if (c.score == 40) { EXPECT_GT(w, l) << ligne; }
+        if (c.score == -40) { EXPECT_LT(w, l) << ligne; }
+        if (c.score == 29997) { EXPECT_EQ(w, 1000) << ligne; }
+        if (c.score == 4 - 30000) { EXPECT_EQ(l, 1000) << ligne; }
+        // The rest of the line is the line without the option.
+        std::string rendue = ligne;
+        rendue.erase(rendue.find("wdl "), rendue.find("nodes") - rendue.find("wdl "));
+        if (c.score == 40) { EXPECT_EQ(rendue, sans); }
+    }
+    option_montre_wdl = 0;
+}
+
 TEST(LignePv, CpuloadEstLeTempsProcesseurDuProcessus) {
     demarre_une_fois();
     ligne_pv({E2E4});

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""talvor-tools analyse from the outside: the pages it writes (graph, diagrams, nothing
+fetched from the network), its PGN read back by pgn-extract and Scid, the blunders of
+a fixture judged so, bad input, Ctrl-C and the run that goes on, --force.
+
+Exit status 0 when every check holds, 1 otherwise, 77 when a tool is missing."""
+import argparse
+import glob
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ICI = os.path.dirname(os.path.abspath(__file__))
+FIXTURE = os.path.join(ICI, "parties_revue.pgn")
+
+echecs = []
+
+
+def verifie(condition, message):
+    if not condition:
+        echecs.append(message)
+        print("FAIL:", message)
+
+
+def lance(outil, *arguments):
+    return subprocess.run([outil, "analyse", *arguments], capture_output=True, text=True, timeout=600)
+
+
+# What a page must not fetch: a network address in src or href, an @import, a url()
+# other than a reference inside the page (#id).
+RESEAU = [
+    re.compile(r"""(?:src|href)\s*=\s*["']?\s*(?:https?:)?//""", re.I),
+    re.compile(r"@import", re.I),
+    re.compile(r"""url\(\s*["']?(?!#)""", re.I),
+    re.compile(r"<script", re.I),
+    re.compile(r"<link\b", re.I),
+]
+
+
+def verifie_page(chemin, pgn):
+    page = open(chemin, encoding="utf-8").read()
+    nom = os.path.basename(chemin)
+    verifie(page.count('<svg class="graphe"') == 1, f"{nom}: one evaluation graph")
+    for motif in RESEAU:
+        verifie(not motif.search(page), f"{nom}: nothing from the network ({motif.pattern})")
+    # Every mistake and blunder of the PGN has its diagram, and only they.
+    fautes = len(re.findall(r"\$[24]\b", pgn))
+    diagrammes = page.count('<svg class="diagramme"')
+    verifie(diagrammes == fautes, f"{nom}: {diagrammes} diagrams for {fautes} mistakes and blunders")
+    # Each point of the graph leads to a move of the list.
+    cibles = set(re.findall(r'id="(m\d+)"', page))
+    liens = re.findall(r'href="#(m\d+)"', page)
+    verifie(liens and all(l in cibles for l in liens), f"{nom}: the graph's links lead to moves")
+    verifie("@media print" in page and 'name="viewport"' in page, f"{nom}: phone and print styles")
+
+
+def main():
+    a = argparse.ArgumentParser()
+    a.add_argument("--tools", required=True)
+    a.add_argument("--pgn-extract", default="/usr/games/pgn-extract")
+    a.add_argument("--tkscid", default="/usr/games/tkscid")
+    args = a.parse_args()
+    for outil in (args.tools, args.pgn_extract):
+        if not shutil.which(outil):
+            print("missing tool:", outil)
+            return 77
+    dossier = tempfile.mkdtemp(prefix="talvor-analyse-")
+    sortie = os.path.join(dossier, "revue")
+
+    r = lance(args.tools, FIXTURE, "--depth", "7", "--out", sortie)
+    # One game cannot be read: it is named with its line, the others are reviewed.
+    verifie(r.returncode == 2, f"exit status 2 with an unreadable game, not {r.returncode}: {r.stderr}")
+    verifie(re.search(r"game 5 \(line \d+\) skipped: comment not closed", r.stderr), "the unreadable game named")
+    verifie("game 4 (line" in r.stderr and "2. Ke3 is not legal" in r.stderr, "the illegal move named")
+    pages = sorted(glob.glob(os.path.join(sortie, "game-*.html")))
+    verifie(len(pages) == 4, f"four pages, not {len(pages)}")
+    for page in pages:
+        verifie_page(page, open(page[:-4] + "pgn").read())
+
+    tous = os.path.join(sortie, "all.pgn")
+    texte = open(tous).read()
+    # The blunders of the fixture: a queen given for a bishop, a queen left to a knight's
+    # discovered capture.
+    verifie(re.search(r"5\.\.\. Bxd1 \$4", texte), "5... Bxd1 a blunder")
+    verifie(re.search(r"6\. Nxd5 \$4", texte), "6. Nxd5 a blunder")
+    verifie(re.search(r"\[%eval #\d+\]", texte) and re.search(r"\[%eval -?\d+\.\d\d\]", texte), "[%eval] forms")
+    verifie("The review stops here: move 2. Ke3" in " ".join(texte.split()), "the illegal move's game stops with its reason")
+    verifie('[FEN "6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1"]' in texte and "1... Kf8" in texte,
+            "a game from a position with Black to move")
+
+    # pgn-extract reads every game back, without a word on its error stream.
+    p = subprocess.run([args.pgn_extract, "-s", "-o", os.path.join(dossier, "relu.pgn"), tous],
+                       capture_output=True, text=True)
+    verifie(p.returncode == 0 and not p.stderr.strip(), f"pgn-extract: {p.stderr}")
+    relu = open(os.path.join(dossier, "relu.pgn")).read()
+    verifie(relu.count("[Event ") == 4, "pgn-extract kept the four games")
+    if shutil.which(args.tkscid):
+        script = os.path.join(dossier, "lit.tcl")
+        with open(script, "w") as f:
+            # A Scid base is files: made in the test's own folder.
+            f.write("set b [sc_base create [lindex $argv 1]]\nset r [sc_base import $b [lindex $argv 0]]\n"
+                    "puts \"import $r\"\nexit 0\n")
+        s = subprocess.run([args.tkscid, script, tous, os.path.join(dossier, "scid")], capture_output=True,
+                           text=True, timeout=60)
+        verifie(s.stdout.strip() == "import 4 {}", f"Scid imports four games without an error: {s.stdout} {s.stderr}")
+
+    # An output of other settings is not replaced without --force.
+    avant = open(tous).read()
+    r = lance(args.tools, FIXTURE, "--depth", "6", "--out", sortie)
+    verifie(r.returncode == 1 and "--force" in r.stderr and open(tous).read() == avant, "no overwrite without --force")
+    r = lance(args.tools, FIXTURE, "--depth", "6", "--out", sortie, "--force")
+    verifie(r.returncode == 2 and open(tous).read() != avant, "--force replaces")
+
+    # Empty input.
+    vide = os.path.join(dossier, "vide.pgn")
+    open(vide, "w").close()
+    r = lance(args.tools, vide, "--depth", "3", "--out", os.path.join(dossier, "vide"))
+    verifie(r.returncode == 0 and "0 games reviewed" in r.stdout, f"an empty file: {r.returncode} {r.stdout}")
+
+    # Ctrl-C: what is searched is kept, the same command goes on from there.
+    suite = os.path.join(dossier, "suite")
+    commande = [args.tools, "analyse", FIXTURE, "--depth", "9", "--out", suite]
+    proc = subprocess.Popen(commande, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    cache = os.path.join(suite, ".cache", "game-0001.txt")
+    fin = time.monotonic() + 120
+    while time.monotonic() < fin and proc.poll() is None:
+        if os.path.exists(cache) and sum(1 for _ in open(cache)) >= 4:
+            break
+        time.sleep(0.05)
+    proc.send_signal(signal.SIGINT)
+    _, erreur = proc.communicate(timeout=60)
+    verifie(proc.returncode == 130 and "interrupted" in erreur, f"Ctrl-C: status {proc.returncode}, {erreur}")
+    gardees = sum(1 for _ in open(cache))
+    verifie(gardees >= 4, f"{gardees} positions kept after Ctrl-C")
+    r = subprocess.run(commande, capture_output=True, text=True, timeout=600)
+    m = re.search(r"(\d+) positions searched, (\d+) from the cache", r.stdout)
+    verifie(r.returncode == 2 and m and int(m.group(2)) >= gardees,
+            f"the second run goes on: {r.returncode} {r.stdout}")
+
+    if not echecs:
+        shutil.rmtree(dossier)
+        print("all checks passed")
+    return 1 if echecs else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,200 @@
+// The review's door into the search (tools/analyse_moteur.h). The search still keeps
+// its game record, its limits and its stop flag as globals: this file alone sets and
+// reads them, as "position" and "go" do in the front end.
+#include "tools/analyse_moteur.h"
+
+#include "board/bitboards.h"
+#include "board/echiquier.h"
+#include "board/texte_coup.h"
+#include "book/bibliotheque.h"
+#include "search/crochets.h"
+#include "search/fil.h"
+#include "search/fils.h"
+#include "search/hash.h"
+#include "search/limites.h"
+#include "search/racine.h"
+#include "search/racine_interne.h"
+#include "search/recherche.h"
+#include "search/temps.h"
+#include "tablebases/syzygy.h"
+#include "uci/demarrage.h"
+#include "uci/sortie.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(_WIN32)
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#define open _open
+#define O_WRONLY _O_WRONLY
+#define NUL_PERIPHERIQUE "NUL"
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#define NUL_PERIPHERIQUE "/dev/null"
+#endif
+
+namespace {
+
+ReglagesMoteur reglages_pris;
+
+// The search tells the interface of its limits and of the game's end through
+// ecrit_interface; the review's standard output is its own.
+struct SortieMuette {
+    int sauvee;
+    SortieMuette() {
+        std::fflush(stdout);
+        sauvee = dup(1);
+        const int nul = open(NUL_PERIPHERIQUE, O_WRONLY);
+        if (nul >= 0) {
+            dup2(nul, 1);
+            close(nul);
+        }
+    }
+    ~SortieMuette() {
+        std::fflush(stdout);
+        if (sauvee >= 0) {
+            dup2(sauvee, 1);
+            close(sauvee);
+        }
+    }
+    SortieMuette(const SortieMuette&) = delete;
+    SortieMuette& operator=(const SortieMuette&) = delete;
+};
+
+// The game record up to ply k, as "position ... moves" leaves it.
+void place_partie(const std::string& fen, const std::vector<Coup>& coups, int k) {
+    Fil& fil = fil_moteur();
+    init_echiquier(&partie, position_depart, BLANC);
+    if (!fen.empty()) {
+        lit_epd(fen.c_str());
+        restaure_echiquier(&partie);
+    }
+    for (int i = 0; i < k && i < static_cast<int>(coups.size()); i++) {
+        const Coup m = coups[i];
+        joue_coup_partie(fil.pos, &partie, depart(m), arrivee(m), promotion(m) ? lettres_noirs[promotion(m)] : ' ');
+    }
+    programme_au_trait(&partie);
+    charge_position(fil.pos, &partie);
+}
+
+LimitesGo limites_des_reglages() {
+    LimitesGo l;
+    if (reglages_pris.profondeur > 0) {
+        l.profondeur = reglages_pris.profondeur;
+        l.duree_fixe_ms = -1;
+    } else if (reglages_pris.noeuds > 0) {
+        l.noeuds = reglages_pris.noeuds;
+        l.duree_fixe_ms = -1;
+    } else {
+        l.duree_fixe_ms = reglages_pris.movetime_ms > 0 ? reglages_pris.movetime_ms : 1000;
+    }
+    return l;
+}
+
+}  // namespace
+
+bool prepare_moteur(const ReglagesMoteur& reglages, std::string& erreur) {
+    reglages_pris = reglages;
+    {
+        SortieMuette muette;
+        initialise_programme();
+    }
+    // Nothing reads the input or prints lines while the review searches.
+    efface_crochets();
+    alloue_hash(static_cast<std::int64_t>(reglages.hash_mo) << 20);
+    fixe_nombre_fils(reglages.fils);
+    option_multipv = 1;
+    if (!reglages.syzygy.empty()) {
+        SortieMuette muette;
+        const BilanTables bilan = init_syzygy(reglages.syzygy.c_str());
+        if (bilan.pieces_max == 0) {
+            erreur = "no Syzygy tables in " + reglages.syzygy;
+            return false;
+        }
+    }
+    return true;
+}
+
+void regle_effort(const ReglagesMoteur& reglages) {
+    reglages_pris = reglages;
+    efface_crochets();
+}
+
+void nouvelle_partie_moteur() {
+    Fil& fil = fil_moteur();
+    attend_aides();
+    efface_hash_pions(fil);
+    efface_hash();
+    efface_historique(fil);
+    score_precedent = 0;
+}
+
+ResultatMoteur cherche_position_partie(const std::string& fen, const std::vector<Coup>& coups, int k) {
+    Fil& fil = fil_moteur();
+    ResultatMoteur r;
+    place_partie(fen, coups, k);
+    if (partie.nb_coups >= TAILLE_PARTIE - 2 * NB_ETATS_PLY) return r;
+    const int camp = partie.courante.trait;
+    r.en_echec = case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
+    // The review judges every move: the book answers no position.
+    recherches_depuis_livre = 0;
+    prend_limites_go(limites_des_reglages(), camp, 0);
+    int score;
+    {
+        SortieMuette muette;
+        score = cherche_meilleur_coup(fil);
+        attend_aides();
+    }
+    recherches_depuis_livre = 0;
+    r.noeuds = noeuds_total(fil);
+    r.profondeur = profondeur_terminee;
+    if (score == -MAT) {
+        r.sans_coup = true;
+        r.mat = r.en_echec;
+        r.valeur = 0;
+        return r;
+    }
+    // A lone legal move is answered after one ply, as in play: its position after is
+    // searched in its place, so that a forced move into a mate shows the mate.
+    if (coups_legaux_racine == 1 && fil.rech.longueur_pv[0] >= 1) {
+        const Coup seul = fil.rech.pv[0][0] & MASQUE_SANS_ECHEC;
+        std::vector<Coup> suite(coups.begin(), coups.begin() + k);
+        suite.push_back(seul);
+        const ResultatMoteur apres = cherche_position_partie(fen, suite, k + 1);
+        r.noeuds += apres.noeuds;
+        r.profondeur = apres.profondeur + 1;
+        r.pv.assign(1, seul);
+        r.pv.insert(r.pv.end(), apres.pv.begin(), apres.pv.end());
+        if (apres.sans_coup) {
+            r.mat = apres.mat;
+            r.valeur = apres.mat ? 1 : 0;
+        } else if (apres.mat) {
+            r.mat = true;
+            r.valeur = apres.valeur > 0 ? -apres.valeur : 1 - apres.valeur;
+        } else {
+            r.valeur = -apres.valeur;
+        }
+        return r;
+    }
+    score = score_affiche(fil, score);
+    if (std::abs(score) >= SEUIL_AFFICHAGE_MAT) {
+        r.mat = true;
+        r.valeur = coups_avant_mat(score);
+    } else {
+        r.valeur = score;
+    }
+    for (int i = 0; i < fil.rech.longueur_pv[0] && i < 64; i++) {
+        const Coup m = fil.rech.pv[0][i];
+        if (m == 0 || m == COUP_VIDE) break;
+        r.pv.push_back(m & MASQUE_SANS_ECHEC);
+    }
+    return r;
+}
+
+void arrete_moteur() { arret_recherche.store(1, std::memory_order_relaxed); }
+
+bool position_du_livre(std::uint64_t cle) { return nb_cles_bibliotheque > 0 && cherche_cle_bibliotheque(cle) >= 0; }
