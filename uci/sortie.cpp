@@ -17,10 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 
-// The principal line last shown (line 1 of several), and the count of lines written
-// to the interface just after it; ligne_principale is empty until a search shows one.
 int option_montre_wdl = MONTRE_WDL_DEFAUT;
 
+// The principal line last shown (line 1 of several), and the count of lines written
+// to the interface just after it; ligne_principale is empty until a search shows one.
 static char ligne_principale[PLY_MAX * 7 + 256];
 static std::uint64_t ligne_principale_vue;
 
