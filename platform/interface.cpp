@@ -8,11 +8,15 @@
 
 // Atomic: a line written from another thread must not be a data race.
 static std::atomic<std::uint64_t> ecritures{0};
+static std::atomic<bool> muette{false};
+
+void interface_muette(bool m) { muette.store(m, std::memory_order_relaxed); }
 
 std::uint64_t lignes_ecrites() { return ecritures.load(std::memory_order_relaxed); }
 
 void ecrit_interface(const char* format, ...) {
     ecritures.fetch_add(1, std::memory_order_relaxed);
+    if (muette.load(std::memory_order_relaxed)) return;
     va_list args;
     va_start(args, format);
     std::vfprintf(stdout, format, args);

@@ -14,6 +14,9 @@
 void ecrit_interface(const char* format, ...) TALVOR_FORMAT(1, 2);
 // How many times ecrit_interface has written: whether anything came after a given line.
 std::uint64_t lignes_ecrites();
+// While on, ecrit_interface writes nothing: a tool that runs the search for itself (the
+// game review) keeps its standard output for its own text.
+void interface_muette(bool muette);
 
 // Non-zero when a command (or the end of input) is waiting on standard input.
 int entree_en_attente();

@@ -19,48 +19,20 @@
 #include "tablebases/syzygy.h"
 #include "uci/demarrage.h"
 #include "uci/sortie.h"
+#include "platform/interface.h"
 
 #include <cstdio>
 #include <cstdlib>
-
-#if defined(_WIN32)
-#include <io.h>
-#define dup _dup
-#define dup2 _dup2
-#define close _close
-#define open _open
-#define O_WRONLY _O_WRONLY
-#define NUL_PERIPHERIQUE "NUL"
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#define NUL_PERIPHERIQUE "/dev/null"
-#endif
 
 namespace {
 
 ReglagesMoteur reglages_pris;
 
-// The search tells the interface of its limits and of the game's end through
-// ecrit_interface; the review's standard output is its own.
+// The search tells the interface of its limits and of the game's end; the review's
+// standard output is its own.
 struct SortieMuette {
-    int sauvee;
-    SortieMuette() {
-        std::fflush(stdout);
-        sauvee = dup(1);
-        const int nul = open(NUL_PERIPHERIQUE, O_WRONLY);
-        if (nul >= 0) {
-            dup2(nul, 1);
-            close(nul);
-        }
-    }
-    ~SortieMuette() {
-        std::fflush(stdout);
-        if (sauvee >= 0) {
-            dup2(sauvee, 1);
-            close(sauvee);
-        }
-    }
+    SortieMuette() { interface_muette(true); }
+    ~SortieMuette() { interface_muette(false); }
     SortieMuette(const SortieMuette&) = delete;
     SortieMuette& operator=(const SortieMuette&) = delete;
 };
