@@ -14,8 +14,6 @@ constexpr int unites_piece[7] = {0, 0, 3, 3, 5, 10, 0};
 template <int c>
 struct Camp {
     static constexpr int signe = c == BLANC ? 1 : -1;
-    static constexpr int coin_a = c == BLANC ? A1 : A8;
-    static constexpr int coin_h = c == BLANC ? H1 : H8;
     static constexpr int case_roi_depart = c == BLANC ? E1 : E8;
     static std::int32_t& materiel(PositionRecherche& pos) {
         return c == BLANC ? pos.materiel_blanc : pos.materiel_noir;
@@ -64,6 +62,57 @@ inline void deplace_tour_roque(PositionRecherche& pos, int de, int vers) {
     pos.plateau[vers] = std::int8_t(Camp<c>::signe * TOUR);
 }
 
+// Chess960 castling, coded as the king (on f) taking its own rook (on t): the king goes
+// to the g- or c-file, the rook beside it on the f- or d-file. `roi` and `tour` are the
+// targets; any of the four squares may coincide, so both pieces are lifted first.
+inline void cibles_roque960(int c, int f, int t, int& roi, int& tour) {
+    const int base = c == BLANC ? A1 : A8;
+    roi = base + (t > f ? 6 : 2);
+    tour = base + (t > f ? 5 : 3);
+}
+
+// Make's half after its king move from f to t has been written as an ordinary one.
+template <int c>
+inline void joue_roque960(PositionRecherche& pos, int f, int t) {
+    using Moi = Camp<c>;
+    int roi, tour;
+    cibles_roque960(c, f, t, roi, tour);
+    const Bitboard ft = masque_case[f] | masque_case[t], arrivees = masque_case[roi] | masque_case[tour];
+    pos.occupation[c] = (pos.occupation[c] & ~ft) | arrivees;
+    pos.pieces[c][TOUR] = (pos.pieces[c][TOUR] & masque_inverse[t]) | masque_case[tour];
+    pos.tours_dames = (pos.tours_dames & masque_inverse[t]) | masque_case[tour];
+    enleve_tournees(pos, t);
+    pose_tournees(pos, roi);
+    pose_tournees(pos, tour);
+    pos.plateau[t] = 0;
+    pos.plateau[roi] = std::int8_t(Moi::signe * ROI);
+    pos.plateau[tour] = std::int8_t(Moi::signe * TOUR);
+    pos.case_roi[c] = std::int8_t(roi);
+    pos.cle_position ^= cle_piece[Moi::signe * ROI][t] ^ cle_piece[Moi::signe * ROI][roi] ^
+                        cle_piece[Moi::signe * TOUR][t] ^ cle_piece[Moi::signe * TOUR][tour];
+}
+
+// Unmake's half after its king move back from t to f has been written as an ordinary one.
+template <int c>
+inline void dejoue_roque960(PositionRecherche& pos, int f, int t) {
+    using Moi = Camp<c>;
+    int roi, tour;
+    cibles_roque960(c, f, t, roi, tour);
+    const Bitboard ft = masque_case[f] | masque_case[t], arrivees = masque_case[roi] | masque_case[tour];
+    pos.occupation[c] = (pos.occupation[c] & ~arrivees) | ft;
+    pos.pieces[c][TOUR] = (pos.pieces[c][TOUR] & masque_inverse[tour]) | masque_case[t];
+    pos.tours_dames = (pos.tours_dames & masque_inverse[tour]) | masque_case[t];
+    enleve_tournees(pos, roi);
+    enleve_tournees(pos, tour);
+    pose_tournees(pos, f);
+    pose_tournees(pos, t);
+    pos.plateau[roi] = 0;
+    pos.plateau[tour] = 0;
+    pos.plateau[f] = std::int8_t(Moi::signe * ROI);
+    pos.plateau[t] = std::int8_t(Moi::signe * TOUR);
+    pos.case_roi[c] = std::int8_t(f);
+}
+
 // c takes the enemy piece of type `pris` on t (on the square behind t for en passant).
 template <int c>
 inline void prend(PositionRecherche& pos, EtatPly& suivant, int t, int pris) {
@@ -92,8 +141,8 @@ inline void prend(PositionRecherche& pos, EtatPly& suivant, int t, int pris) {
     Ennemi::unites(pos) -= unites_piece[pris];
     pos.cle_position ^= cle_piece[Ennemi::signe * pris][t];
     if (pris == TOUR) {  // a rook taken on its corner takes its castling right along
-        if (t == Ennemi::coin_a) Ennemi::roque(suivant) &= 5;
-        if (t == Ennemi::coin_h) Ennemi::roque(suivant) &= 6;
+        if (t == roques_partie.tour[e][1]) Ennemi::roque(suivant) &= 5;
+        if (t == roques_partie.tour[e][0]) Ennemi::roque(suivant) &= 6;
     }
 }
 
@@ -159,8 +208,8 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
         break;
     case TOUR:
         pos.tours_dames ^= ft;
-        if (f == Moi::coin_a) Moi::roque(suivant) &= 5;
-        if (f == Moi::coin_h) Moi::roque(suivant) &= 6;
+        if (f == roques_partie.tour[c][1]) Moi::roque(suivant) &= 5;
+        if (f == roques_partie.tour[c][0]) Moi::roque(suivant) &= 6;
         break;
     case DAME:
         pos.fous_dames ^= ft;
@@ -168,11 +217,15 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
         break;
     case ROI:
         pos.case_roi[c] = std::int8_t(t);
-        if (est_roque<c>(f, t)) {
+        if (est_roque<c>(f, t) && !roques_partie.echecs960) {
             int de, vers;
             tour_du_roque(t, de, vers);
             deplace_tour_roque<c>(pos, de, vers);
             pos.cle_position ^= cle_piece[Moi::signe * TOUR][de] ^ cle_piece[Moi::signe * TOUR][vers];
+            Moi::roque(suivant) = A_ROQUE;
+        } else if (!(pos.occupation[c] & masque_case[t])) {
+            // Chess960: t held the king's own rook, so the xor above took it out.
+            joue_roque960<c>(pos, f, t);
             Moi::roque(suivant) = A_ROQUE;
         } else {
             Moi::roque(suivant) = 0;  // also clears a has-castled mark
@@ -226,10 +279,13 @@ void dejoue(PositionRecherche& pos, int ply, Coup m) {
         break;
     case ROI:
         pos.case_roi[c] = std::int8_t(f);
-        if (est_roque<c>(f, t)) {
+        if (est_roque<c>(f, t) && !roques_partie.echecs960) {
             int de, vers;
             tour_du_roque(t, de, vers);
             deplace_tour_roque<c>(pos, vers, de);
+        } else if (Moi::roque(pos.etat_ply[ply + 1]) == A_ROQUE) {
+            // Only a castling leaves the has-castled mark after a king move.
+            dejoue_roque960<c>(pos, f, t);
         }
         break;
     default:
