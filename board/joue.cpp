@@ -14,6 +14,8 @@ constexpr int unites_piece[7] = {0, 0, 3, 3, 5, 10, 0};
 template <int c>
 struct Camp {
     static constexpr int signe = c == BLANC ? 1 : -1;
+    static constexpr int coin_a = c == BLANC ? A1 : A8;
+    static constexpr int coin_h = c == BLANC ? H1 : H8;
     static constexpr int case_roi_depart = c == BLANC ? E1 : E8;
     static std::int32_t& materiel(PositionRecherche& pos) {
         return c == BLANC ? pos.materiel_blanc : pos.materiel_noir;
@@ -60,6 +62,17 @@ inline void deplace_tour_roque(PositionRecherche& pos, int de, int vers) {
     pos.tours_dames ^= b;
     pos.plateau[de] = 0;
     pos.plateau[vers] = std::int8_t(Camp<c>::signe * TOUR);
+}
+
+// The squares whose rook takes a castling right along when it moves or is taken: the
+// corners in standard chess, where they stay constants; the game's in Chess960.
+template <int c, bool c960>
+inline int tour_aile_dame() {
+    return c960 ? roques_partie.tour[c][1] : Camp<c>::coin_a;
+}
+template <int c, bool c960>
+inline int tour_aile_roi() {
+    return c960 ? roques_partie.tour[c][0] : Camp<c>::coin_h;
 }
 
 // Chess960 castling, coded as the king (on f) taking its own rook (on t): the king goes
@@ -114,7 +127,7 @@ inline void dejoue_roque960(PositionRecherche& pos, int f, int t) {
 }
 
 // c takes the enemy piece of type `pris` on t (on the square behind t for en passant).
-template <int c>
+template <int c, bool c960>
 inline void prend(PositionRecherche& pos, EtatPly& suivant, int t, int pris) {
     constexpr int e = c ^ 1;
     using Ennemi = Camp<e>;
@@ -141,8 +154,8 @@ inline void prend(PositionRecherche& pos, EtatPly& suivant, int t, int pris) {
     Ennemi::unites(pos) -= unites_piece[pris];
     pos.cle_position ^= cle_piece[Ennemi::signe * pris][t];
     if (pris == TOUR) {  // a rook taken on its corner takes its castling right along
-        if (t == roques_partie.tour[e][1]) Ennemi::roque(suivant) &= 5;
-        if (t == roques_partie.tour[e][0]) Ennemi::roque(suivant) &= 6;
+        if (t == tour_aile_dame<e, c960>()) Ennemi::roque(suivant) &= 5;
+        if (t == tour_aile_roi<e, c960>()) Ennemi::roque(suivant) &= 6;
     }
 }
 
@@ -166,7 +179,9 @@ inline void rend(PositionRecherche& pos, int ply, int t, int pris) {
     }
 }
 
-template <int c>
+// c960: the game's castling is Chess960's (two copies, so that standard chess keeps
+// its constants and its path of today).
+template <int c, bool c960>
 void joue(PositionRecherche& pos, int ply, Coup m) {
     using Moi = Camp<c>;
     const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
@@ -180,7 +195,7 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
     const Bitboard ft = masque_case[f] | masque_case[t];
     pos.plateau[f] = 0;
     pos.occupation[c] ^= ft;
-    if (pris) prend<c>(pos, suivant, t, pris);
+    if (pris) prend<c, c960>(pos, suivant, t, pris);
 
     const int code = Moi::signe * type;
     pos.pieces[c][type] ^= ft;
@@ -208,8 +223,8 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
         break;
     case TOUR:
         pos.tours_dames ^= ft;
-        if (f == roques_partie.tour[c][1]) Moi::roque(suivant) &= 5;
-        if (f == roques_partie.tour[c][0]) Moi::roque(suivant) &= 6;
+        if (f == tour_aile_dame<c, c960>()) Moi::roque(suivant) &= 5;
+        if (f == tour_aile_roi<c, c960>()) Moi::roque(suivant) &= 6;
         break;
     case DAME:
         pos.fous_dames ^= ft;
@@ -217,13 +232,13 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
         break;
     case ROI:
         pos.case_roi[c] = std::int8_t(t);
-        if (est_roque<c>(f, t) && !roques_partie.echecs960) {
+        if (!c960 && est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);
             deplace_tour_roque<c>(pos, de, vers);
             pos.cle_position ^= cle_piece[Moi::signe * TOUR][de] ^ cle_piece[Moi::signe * TOUR][vers];
             Moi::roque(suivant) = A_ROQUE;
-        } else if (!(pos.occupation[c] & masque_case[t])) {
+        } else if (c960 && !(pos.occupation[c] & masque_case[t])) {
             // Chess960: t held the king's own rook, so the xor above took it out.
             joue_roque960<c>(pos, f, t);
             Moi::roque(suivant) = A_ROQUE;
@@ -240,7 +255,7 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
         pos.cles_historique[pos.indice_historique] = pos.cle_position;
 }
 
-template <int c>
+template <int c, bool c960>
 void dejoue(PositionRecherche& pos, int ply, Coup m) {
     using Moi = Camp<c>;
     const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
@@ -279,11 +294,11 @@ void dejoue(PositionRecherche& pos, int ply, Coup m) {
         break;
     case ROI:
         pos.case_roi[c] = std::int8_t(f);
-        if (est_roque<c>(f, t) && !roques_partie.echecs960) {
+        if (!c960 && est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);
             deplace_tour_roque<c>(pos, vers, de);
-        } else if (Moi::roque(pos.etat_ply[ply + 1]) == A_ROQUE) {
+        } else if (c960 && Moi::roque(pos.etat_ply[ply + 1]) == A_ROQUE) {
             // Only a castling leaves the has-castled mark after a king move.
             dejoue_roque960<c>(pos, f, t);
         }
@@ -294,18 +309,31 @@ void dejoue(PositionRecherche& pos, int ply, Coup m) {
     if (pris) rend<c>(pos, ply, t, pris);
 }
 
+// The Chess960 copies, out of line so that the standard path keeps its registers.
+[[gnu::noinline]] void joue_coup_960(PositionRecherche& pos, int c, int ply, Coup m) {
+    c == BLANC ? joue<BLANC, true>(pos, ply, m) : joue<NOIR, true>(pos, ply, m);
+}
+
+[[gnu::noinline]] void dejoue_coup_960(PositionRecherche& pos, int c, int ply, Coup m) {
+    c == BLANC ? dejoue<BLANC, true>(pos, ply, m) : dejoue<NOIR, true>(pos, ply, m);
+}
+
 }  // namespace
 
 void joue_coup(PositionRecherche& pos, int c, int ply, Coup m) {
-    if (c == BLANC)
-        joue<BLANC>(pos, ply, m);
+    if (roques_partie.echecs960)
+        joue_coup_960(pos, c, ply, m);
+    else if (c == BLANC)
+        joue<BLANC, false>(pos, ply, m);
     else
-        joue<NOIR>(pos, ply, m);
+        joue<NOIR, false>(pos, ply, m);
 }
 
 void dejoue_coup(PositionRecherche& pos, int c, int ply, Coup m) {
-    if (c == BLANC)
-        dejoue<BLANC>(pos, ply, m);
+    if (roques_partie.echecs960)
+        dejoue_coup_960(pos, c, ply, m);
+    else if (c == BLANC)
+        dejoue<BLANC, false>(pos, ply, m);
     else
-        dejoue<NOIR>(pos, ply, m);
+        dejoue<NOIR, false>(pos, ply, m);
 }
