@@ -6,6 +6,8 @@
 #include <initializer_list>
 
 Echiquier partie;
+RoquesPartie roques_partie;
+bool option_chess960 = false;
 
 const std::int32_t position_depart[64] = {
      4,  2,  3,  5,  6,  3,  2,  4,
@@ -26,13 +28,33 @@ void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait) {
         p->roque_blanc = DROIT_PETIT_ROQUE | DROIT_GRAND_ROQUE;
         p->roque_noir = DROIT_PETIT_ROQUE | DROIT_GRAND_ROQUE;
         p->trait = trait;
+        p->tour_roque[BLANC][0] = H1, p->tour_roque[BLANC][1] = A1;
+        p->tour_roque[NOIR][0] = H8, p->tour_roque[NOIR][1] = A8;
     }
+    if (e == &partie) installe_roques(e->initiale);
     e->nb_coups = 0;
     e->cles[0] = cle_plateau(e->courante.cases);
     e->camp_programme = trait ^ 1;
 }
 
+void installe_roques(const PositionPartie& p) {
+    bool ailleurs = false;
+    for (int camp : {BLANC, NOIR}) {
+        const int droits = camp == BLANC ? p.roque_blanc : p.roque_noir, base = camp == BLANC ? A1 : A8;
+        const int roi = camp == BLANC ? ROI : -ROI;
+        for (int cote = 0; cote < 2; cote++) {
+            const int coin = base + (cote == 0 ? 7 : 0);
+            roques_partie.tour[camp][cote] = std::uint8_t(coin);
+            if (!(droits & (cote == 0 ? DROIT_PETIT_ROQUE : DROIT_GRAND_ROQUE))) continue;
+            roques_partie.tour[camp][cote] = p.tour_roque[camp][cote];
+            if (p.tour_roque[camp][cote] != coin || p.cases[base + 4] != roi) ailleurs = true;
+        }
+    }
+    roques_partie.echecs960 = option_chess960 || ailleurs;
+}
+
 void restaure_echiquier(Echiquier* e) {
+    if (e == &partie) installe_roques(e->initiale);
     e->courante = e->initiale;
     e->nb_coups = 0;
     e->cles[0] = cle_plateau(e->courante.cases);

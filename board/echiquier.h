@@ -16,6 +16,7 @@ struct PositionPartie {
     std::uint8_t roque_noir;
     std::int32_t dernier_irreversible;   // nb_coups just before the last irreversible move
     std::int32_t trait;                  // side to move
+    std::uint8_t tour_roque[2][2];       // each castling rook's square: [colour][0 king side, 1 queen side]
 };
 
 struct Echiquier {
@@ -37,6 +38,20 @@ struct EtatPly {
 static_assert(sizeof(EtatPly) == 8);
 
 extern Echiquier partie;                   // the one game record
+
+// How castling is played in the game being played, set from its first position: the
+// rooks' squares (the corners in standard chess) and how a castling is coded. In
+// Chess960 (the option on, or a position whose castling rook or king stands elsewhere)
+// castling is the king taking its own rook (e1h1): the king's target would not tell
+// it from a king step. Standard chess keeps the king's two-file move (e1g1).
+struct RoquesPartie {
+    bool echecs960 = false;
+    std::uint8_t tour[2][2] = {{H1, A1}, {H8, A8}};  // [colour][0 king side, 1 queen side]
+};
+extern RoquesPartie roques_partie;
+extern bool option_chess960;  // UCI_Chess960, or talvor-tools --960
+// roques_partie from a game's first position.
+void installe_roques(const PositionPartie& p);
 extern const std::int32_t position_depart[64];
 
 // Most pseudo-legal moves one position can have with at most 16 pieces a side

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -95,12 +96,49 @@ bool fen_lisible(const char* c) {
 
 bool fin_de_champ(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '(' || c == 0; }
 
+// The king's file on the colour's home rank, -1 if it stands elsewhere.
+int colonne_du_roi(const PositionPartie& p, int camp) {
+    const int base = camp == BLANC ? A1 : A8, roi = camp == BLANC ? ROI : -ROI;
+    for (int f = 0; f < 8; f++)
+        if (p.cases[base + f] == roi) return f;
+    return -1;
+}
+
+// The outermost rook of the colour on one side of its king, -1 if none.
+int tour_exterieure(const PositionPartie& p, int camp, int roi, bool petit) {
+    const int base = camp == BLANC ? A1 : A8, tour = camp == BLANC ? TOUR : -TOUR;
+    for (int f = petit ? 7 : 0; f != roi; f += petit ? -1 : 1)
+        if (p.cases[base + f] == tour) return f;
+    return -1;
+}
+
+// One letter of the castling field. With Chess960 on, K and Q (k, q) name the outermost
+// rook on that side (X-FEN); off, the king on e1 (e8) and the corner's rook, as standard
+// chess reads them. A file letter names the rook on that file (Shredder-FEN, and X-FEN's
+// inner rook). A letter without its king and rook on the home rank, or naming a second
+// rook on a side that already has one, is dropped.
 void lit_roques(PositionPartie& p, char c) {
-    const std::int32_t* k = p.cases;
-    if (c == 'K' && k[E1] == ROI && k[H1] == TOUR) p.roque_blanc |= DROIT_PETIT_ROQUE;
-    if (c == 'Q' && k[E1] == ROI && k[A1] == TOUR) p.roque_blanc |= DROIT_GRAND_ROQUE;
-    if (c == 'k' && k[E8] == -ROI && k[H8] == -TOUR) p.roque_noir |= DROIT_PETIT_ROQUE;
-    if (c == 'q' && k[E8] == -ROI && k[A8] == -TOUR) p.roque_noir |= DROIT_GRAND_ROQUE;
+    const int camp = c >= 'A' && c <= 'Z' ? BLANC : NOIR;
+    const char l = camp == BLANC ? c : char(c - 'a' + 'A');
+    const int roi = colonne_du_roi(p, camp);
+    if (roi < 0) return;
+    int tour = -1;
+    if (l == 'K' || l == 'Q') {
+        if (!option_chess960)
+            tour = roi == 4 ? (l == 'K' ? 7 : 0) : -1;
+        else
+            tour = tour_exterieure(p, camp, roi, l == 'K');
+    } else if (l >= 'A' && l <= 'H') {
+        tour = l - 'A';
+    }
+    const int base = camp == BLANC ? A1 : A8;
+    if (tour < 0 || tour == roi || p.cases[base + tour] != (camp == BLANC ? TOUR : -TOUR)) return;
+    const int cote = tour > roi ? 0 : 1;
+    const int droit = cote == 0 ? DROIT_PETIT_ROQUE : DROIT_GRAND_ROQUE;
+    std::uint8_t& droits = camp == BLANC ? p.roque_blanc : p.roque_noir;
+    if ((droits & droit) && p.tour_roque[camp][cote] != base + tour) return;
+    droits = std::uint8_t(droits | droit);
+    p.tour_roque[camp][cote] = std::uint8_t(base + tour);
 }
 
 // An en passant square is kept only where a double step can just have been played:
@@ -128,6 +166,8 @@ LectureFen lit_fen(const char* ligne) {
     PositionPartie& lue = lu.position;
     lue.en_passant = AUCUNE_CASE;
     lue.trait = BLANC;  // a line without a side field is read as White to move
+    lue.tour_roque[BLANC][0] = H1, lue.tour_roque[BLANC][1] = A1;
+    lue.tour_roque[NOIR][0] = H8, lue.tour_roque[NOIR][1] = A8;
     const char* c = ligne ? ligne : "";
     while (*c == ' ') c++;
     lu.bien_formee = fen_bien_formee(c);
@@ -185,6 +225,8 @@ bool lit_epd(const char* ligne) {
         lue.roque_blanc = lue.roque_noir = DROIT_PETIT_ROQUE | DROIT_GRAND_ROQUE;
         lue.en_passant = AUCUNE_CASE;
         lue.trait = BLANC;
+        lue.tour_roque[BLANC][0] = H1, lue.tour_roque[BLANC][1] = A1;
+        lue.tour_roque[NOIR][0] = H8, lue.tour_roque[NOIR][1] = A8;
     }
     lue.dernier_irreversible = 0;
     partie.initiale = lue;
@@ -211,12 +253,23 @@ const char* ecrit_fen(const Echiquier* e) {
         if (r > 0) texte[n++] = '/';
     }
     n += std::snprintf(texte + n, sizeof texte - n, "%s", p.trait ? " b " : " w ");
-    if (p.roque_blanc == 0) texte[n++] = '-';
-    if (p.roque_blanc & DROIT_PETIT_ROQUE) texte[n++] = 'K';
-    if (p.roque_blanc & DROIT_GRAND_ROQUE) texte[n++] = 'Q';
-    if (p.roque_noir == 0) texte[n++] = '-';
-    if (p.roque_noir & DROIT_PETIT_ROQUE) texte[n++] = 'k';
-    if (p.roque_noir & DROIT_GRAND_ROQUE) texte[n++] = 'q';
+    for (int camp : {BLANC, NOIR}) {
+        const int droits = camp == BLANC ? p.roque_blanc : p.roque_noir;
+        if (droits == 0) texte[n++] = '-';
+        const int roi = colonne_du_roi(p, camp);
+        for (int cote = 0; cote < 2; cote++) {
+            if (!(droits & (cote == 0 ? DROIT_PETIT_ROQUE : DROIT_GRAND_ROQUE))) continue;
+            // K or Q where they read back as this rook (or where no rook stands to name),
+            // else the rook's file.
+            const int tour = colonne(p.tour_roque[camp][cote]), base = camp == BLANC ? A1 : A8;
+            const bool coin = tour == (cote == 0 ? 7 : 0);
+            const bool sans_tour = roi < 0 || p.cases[base + tour] != (camp == BLANC ? TOUR : -TOUR);
+            const bool lettre_cote =
+                sans_tour || (option_chess960 ? tour == tour_exterieure(p, camp, roi, cote == 0) : roi == 4 && coin);
+            char l = lettre_cote ? (cote == 0 ? 'K' : 'Q') : char('A' + tour);
+            texte[n++] = camp == BLANC ? l : char(l - 'A' + 'a');
+        }
+    }
     texte[n] = 0;
     return texte;
 }

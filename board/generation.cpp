@@ -131,10 +131,41 @@ bool roque_permis(PositionRecherche& pos, int ply, bool petit) {
            !case_attaquee(pos, base + E1, camp ^ 1);
 }
 
+// Chess960 castling on one side (cote 0 king side, 1 queen side): the right, every
+// square the king and the rook pass over or land on empty but for the two of them, and
+// no square from the king's to its target attacked. The rook's own square may still
+// shield the king's target from a rank attack; the caller's test of its king after the
+// move sees that, as for every move.
+template <int camp>
+bool roque960_permis(PositionRecherche& pos, int ply, int cote) {
+    const int roque = camp == BLANC ? pos.etat_ply[ply].roque_blanc : pos.etat_ply[ply].roque_noir;
+    if (roque == A_ROQUE || !(roque & (cote == 0 ? DROIT_PETIT_ROQUE : DROIT_GRAND_ROQUE))) return false;
+    const int base = camp == BLANC ? A1 : A8, roi = pos.case_roi[camp], tour = roques_partie.tour[camp][cote];
+    if (pos.plateau[tour] != (camp == BLANC ? TOUR : -TOUR) || rangee(roi) != rangee(base)) return false;
+    const int roi_vers = base + (cote == 0 ? 6 : 2), tour_vers = base + (cote == 0 ? 5 : 3);
+    const Bitboard autres = (pos.occupation[0] | pos.occupation[1]) & masque_inverse[roi] & masque_inverse[tour];
+    // entre[] of a square with itself is everything: a piece already on its target passes nothing.
+    const Bitboard chemin = (roi == roi_vers ? 0 : entre[roi][roi_vers]) | (tour == tour_vers ? 0 : entre[tour][tour_vers]) |
+                            masque_case[roi_vers] | masque_case[tour_vers];
+    if (autres & chemin) return false;
+    const int pas = roi_vers >= roi ? 1 : -1;
+    for (int s = roi;; s += pas) {
+        if (case_attaquee(pos, s, camp ^ 1)) return false;
+        if (s == roi_vers) break;
+    }
+    return true;
+}
+
 template <int camp>
 Coup* calmes(PositionRecherche& pos, int ply, Coup* sortie) {
-    if (roque_permis<camp>(pos, ply, true)) *sortie++ = camp == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR;
-    if (roque_permis<camp>(pos, ply, false)) *sortie++ = camp == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR;
+    if (roques_partie.echecs960) {
+        for (int cote = 0; cote < 2; cote++)
+            if (roque960_permis<camp>(pos, ply, cote))
+                *sortie++ = fait_coup(pos.case_roi[camp], roques_partie.tour[camp][cote], ROI);
+    } else {
+        if (roque_permis<camp>(pos, ply, true)) *sortie++ = camp == BLANC ? PETIT_ROQUE_BLANC : PETIT_ROQUE_NOIR;
+        if (roque_permis<camp>(pos, ply, false)) *sortie++ = camp == BLANC ? GRAND_ROQUE_BLANC : GRAND_ROQUE_NOIR;
+    }
 
     const Bitboard vides = ~(pos.occupation[0] | pos.occupation[1]);
     sortie = coups_de_pieces<camp>(pos, sortie, vides, false);
@@ -215,7 +246,17 @@ bool coup_possible(PositionRecherche& pos, int ply, int camp, Coup m) {
         if (entre[de][t] & occupees) return false;
         break;
     case ROI:
-        if (t - de == 2 || de - t == 2) {
+        if (roques_partie.echecs960) {
+            // Castling is the king onto its own rook; the standard two-file code is no move here.
+            if (pos.plateau[t] == signe * TOUR) {
+                for (int cote = 0; cote < 2; cote++)
+                    if (t == roques_partie.tour[camp][cote] && pris == 0 && promotion(m) == 0)
+                        return camp == BLANC ? roque960_permis<BLANC>(pos, ply, cote)
+                                             : roque960_permis<NOIR>(pos, ply, cote);
+                return false;
+            }
+            if (t - de == 2 || de - t == 2) return false;
+        } else if (t - de == 2 || de - t == 2) {
             Coup sans_echec = m & MASQUE_SANS_ECHEC;
             if (camp == BLANC) {
                 if (sans_echec == PETIT_ROQUE_BLANC) return roque_permis<BLANC>(pos, ply, true);

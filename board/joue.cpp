@@ -64,8 +64,70 @@ inline void deplace_tour_roque(PositionRecherche& pos, int de, int vers) {
     pos.plateau[vers] = std::int8_t(Camp<c>::signe * TOUR);
 }
 
-// c takes the enemy piece of type `pris` on t (on the square behind t for en passant).
+// The squares whose rook takes a castling right along when it moves or is taken: the
+// corners in standard chess, where they stay constants; the game's in Chess960.
+template <int c, bool c960>
+inline int tour_aile_dame() {
+    return c960 ? roques_partie.tour[c][1] : Camp<c>::coin_a;
+}
+template <int c, bool c960>
+inline int tour_aile_roi() {
+    return c960 ? roques_partie.tour[c][0] : Camp<c>::coin_h;
+}
+
+// Chess960 castling, coded as the king (on f) taking its own rook (on t): the king goes
+// to the g- or c-file, the rook beside it on the f- or d-file. `roi` and `tour` are the
+// targets; any of the four squares may coincide, so both pieces are lifted first.
+inline void cibles_roque960(int c, int f, int t, int& roi, int& tour) {
+    const int base = c == BLANC ? A1 : A8;
+    roi = base + (t > f ? 6 : 2);
+    tour = base + (t > f ? 5 : 3);
+}
+
+// Make's half after its king move from f to t has been written as an ordinary one.
 template <int c>
+inline void joue_roque960(PositionRecherche& pos, int f, int t) {
+    using Moi = Camp<c>;
+    int roi, tour;
+    cibles_roque960(c, f, t, roi, tour);
+    const Bitboard ft = masque_case[f] | masque_case[t], arrivees = masque_case[roi] | masque_case[tour];
+    pos.occupation[c] = (pos.occupation[c] & ~ft) | arrivees;
+    pos.pieces[c][TOUR] = (pos.pieces[c][TOUR] & masque_inverse[t]) | masque_case[tour];
+    pos.tours_dames = (pos.tours_dames & masque_inverse[t]) | masque_case[tour];
+    enleve_tournees(pos, t);
+    pose_tournees(pos, roi);
+    pose_tournees(pos, tour);
+    pos.plateau[t] = 0;
+    pos.plateau[roi] = std::int8_t(Moi::signe * ROI);
+    pos.plateau[tour] = std::int8_t(Moi::signe * TOUR);
+    pos.case_roi[c] = std::int8_t(roi);
+    pos.cle_position ^= cle_piece[Moi::signe * ROI][t] ^ cle_piece[Moi::signe * ROI][roi] ^
+                        cle_piece[Moi::signe * TOUR][t] ^ cle_piece[Moi::signe * TOUR][tour];
+}
+
+// Unmake's half after its king move back from t to f has been written as an ordinary one.
+template <int c>
+inline void dejoue_roque960(PositionRecherche& pos, int f, int t) {
+    using Moi = Camp<c>;
+    int roi, tour;
+    cibles_roque960(c, f, t, roi, tour);
+    const Bitboard ft = masque_case[f] | masque_case[t], arrivees = masque_case[roi] | masque_case[tour];
+    pos.occupation[c] = (pos.occupation[c] & ~arrivees) | ft;
+    pos.pieces[c][TOUR] = (pos.pieces[c][TOUR] & masque_inverse[tour]) | masque_case[t];
+    pos.tours_dames = (pos.tours_dames & masque_inverse[tour]) | masque_case[t];
+    enleve_tournees(pos, roi);
+    enleve_tournees(pos, tour);
+    pose_tournees(pos, f);
+    pose_tournees(pos, t);
+    pos.plateau[roi] = 0;
+    pos.plateau[tour] = 0;
+    pos.plateau[f] = std::int8_t(Moi::signe * ROI);
+    pos.plateau[t] = std::int8_t(Moi::signe * TOUR);
+    pos.case_roi[c] = std::int8_t(f);
+}
+
+// c takes the enemy piece of type `pris` on t (on the square behind t for en passant).
+template <int c, bool c960>
 inline void prend(PositionRecherche& pos, EtatPly& suivant, int t, int pris) {
     constexpr int e = c ^ 1;
     using Ennemi = Camp<e>;
@@ -92,8 +154,8 @@ inline void prend(PositionRecherche& pos, EtatPly& suivant, int t, int pris) {
     Ennemi::unites(pos) -= unites_piece[pris];
     pos.cle_position ^= cle_piece[Ennemi::signe * pris][t];
     if (pris == TOUR) {  // a rook taken on its corner takes its castling right along
-        if (t == Ennemi::coin_a) Ennemi::roque(suivant) &= 5;
-        if (t == Ennemi::coin_h) Ennemi::roque(suivant) &= 6;
+        if (t == tour_aile_dame<e, c960>()) Ennemi::roque(suivant) &= 5;
+        if (t == tour_aile_roi<e, c960>()) Ennemi::roque(suivant) &= 6;
     }
 }
 
@@ -117,7 +179,9 @@ inline void rend(PositionRecherche& pos, int ply, int t, int pris) {
     }
 }
 
-template <int c>
+// c960: the game's castling is Chess960's (two copies, so that standard chess keeps
+// its constants and its path of today).
+template <int c, bool c960>
 void joue(PositionRecherche& pos, int ply, Coup m) {
     using Moi = Camp<c>;
     const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
@@ -131,7 +195,7 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
     const Bitboard ft = masque_case[f] | masque_case[t];
     pos.plateau[f] = 0;
     pos.occupation[c] ^= ft;
-    if (pris) prend<c>(pos, suivant, t, pris);
+    if (pris) prend<c, c960>(pos, suivant, t, pris);
 
     const int code = Moi::signe * type;
     pos.pieces[c][type] ^= ft;
@@ -159,8 +223,8 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
         break;
     case TOUR:
         pos.tours_dames ^= ft;
-        if (f == Moi::coin_a) Moi::roque(suivant) &= 5;
-        if (f == Moi::coin_h) Moi::roque(suivant) &= 6;
+        if (f == tour_aile_dame<c, c960>()) Moi::roque(suivant) &= 5;
+        if (f == tour_aile_roi<c, c960>()) Moi::roque(suivant) &= 6;
         break;
     case DAME:
         pos.fous_dames ^= ft;
@@ -168,11 +232,15 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
         break;
     case ROI:
         pos.case_roi[c] = std::int8_t(t);
-        if (est_roque<c>(f, t)) {
+        if (!c960 && est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);
             deplace_tour_roque<c>(pos, de, vers);
             pos.cle_position ^= cle_piece[Moi::signe * TOUR][de] ^ cle_piece[Moi::signe * TOUR][vers];
+            Moi::roque(suivant) = A_ROQUE;
+        } else if (c960 && !(pos.occupation[c] & masque_case[t])) {
+            // Chess960: t held the king's own rook, so the xor above took it out.
+            joue_roque960<c>(pos, f, t);
             Moi::roque(suivant) = A_ROQUE;
         } else {
             Moi::roque(suivant) = 0;  // also clears a has-castled mark
@@ -187,7 +255,7 @@ void joue(PositionRecherche& pos, int ply, Coup m) {
         pos.cles_historique[pos.indice_historique] = pos.cle_position;
 }
 
-template <int c>
+template <int c, bool c960>
 void dejoue(PositionRecherche& pos, int ply, Coup m) {
     using Moi = Camp<c>;
     const int f = depart(m), t = arrivee(m), type = piece(m), pris = prise(m);
@@ -226,10 +294,13 @@ void dejoue(PositionRecherche& pos, int ply, Coup m) {
         break;
     case ROI:
         pos.case_roi[c] = std::int8_t(f);
-        if (est_roque<c>(f, t)) {
+        if (!c960 && est_roque<c>(f, t)) {
             int de, vers;
             tour_du_roque(t, de, vers);
             deplace_tour_roque<c>(pos, vers, de);
+        } else if (c960 && Moi::roque(pos.etat_ply[ply + 1]) == A_ROQUE) {
+            // Only a castling leaves the has-castled mark after a king move.
+            dejoue_roque960<c>(pos, f, t);
         }
         break;
     default:
@@ -238,18 +309,31 @@ void dejoue(PositionRecherche& pos, int ply, Coup m) {
     if (pris) rend<c>(pos, ply, t, pris);
 }
 
+// The Chess960 copies, out of line so that the standard path keeps its registers.
+[[gnu::noinline]] void joue_coup_960(PositionRecherche& pos, int c, int ply, Coup m) {
+    c == BLANC ? joue<BLANC, true>(pos, ply, m) : joue<NOIR, true>(pos, ply, m);
+}
+
+[[gnu::noinline]] void dejoue_coup_960(PositionRecherche& pos, int c, int ply, Coup m) {
+    c == BLANC ? dejoue<BLANC, true>(pos, ply, m) : dejoue<NOIR, true>(pos, ply, m);
+}
+
 }  // namespace
 
 void joue_coup(PositionRecherche& pos, int c, int ply, Coup m) {
-    if (c == BLANC)
-        joue<BLANC>(pos, ply, m);
+    if (roques_partie.echecs960)
+        joue_coup_960(pos, c, ply, m);
+    else if (c == BLANC)
+        joue<BLANC, false>(pos, ply, m);
     else
-        joue<NOIR>(pos, ply, m);
+        joue<NOIR, false>(pos, ply, m);
 }
 
 void dejoue_coup(PositionRecherche& pos, int c, int ply, Coup m) {
-    if (c == BLANC)
-        dejoue<BLANC>(pos, ply, m);
+    if (roques_partie.echecs960)
+        dejoue_coup_960(pos, c, ply, m);
+    else if (c == BLANC)
+        dejoue<BLANC, false>(pos, ply, m);
     else
-        dejoue<NOIR>(pos, ply, m);
+        dejoue<NOIR, false>(pos, ply, m);
 }

@@ -21,6 +21,15 @@ void roque_partie(PositionPartie& p, int de, int vers, int roi) {
     p.cases[tour] = roi > 0 ? TOUR : -TOUR;
 }
 
+// Chess960 castling in the record: the king on `de` takes its own rook on `vers`.
+void roque960_partie(PositionPartie& p, int de, int vers, int roi) {
+    const int base = roi > 0 ? A1 : A8;
+    p.cases[de] = 0;
+    p.cases[vers] = 0;
+    p.cases[base + (vers > de ? 6 : 2)] = roi;
+    p.cases[base + (vers > de ? 5 : 3)] = roi > 0 ? TOUR : -TOUR;
+}
+
 // The castling rights that a move from `de` to `vers` takes away: the king's, and a
 // rook's on its corner, whether the rook moves or is taken there.
 bool perd_roques(PositionPartie& p, int de, int vers, int piece_mobile) {
@@ -33,10 +42,10 @@ bool perd_roques(PositionPartie& p, int de, int vers, int piece_mobile) {
         perdu = true;
     }
     struct Coin { int case_; int piece_; std::uint8_t* roque; int droit; };
-    const Coin coins[4] = {{A1, TOUR, &p.roque_blanc, DROIT_GRAND_ROQUE},
-                           {H1, TOUR, &p.roque_blanc, DROIT_PETIT_ROQUE},
-                           {A8, -TOUR, &p.roque_noir, DROIT_GRAND_ROQUE},
-                           {H8, -TOUR, &p.roque_noir, DROIT_PETIT_ROQUE}};
+    const Coin coins[4] = {{roques_partie.tour[BLANC][1], TOUR, &p.roque_blanc, DROIT_GRAND_ROQUE},
+                           {roques_partie.tour[BLANC][0], TOUR, &p.roque_blanc, DROIT_PETIT_ROQUE},
+                           {roques_partie.tour[NOIR][1], -TOUR, &p.roque_noir, DROIT_GRAND_ROQUE},
+                           {roques_partie.tour[NOIR][0], -TOUR, &p.roque_noir, DROIT_PETIT_ROQUE}};
     for (const Coin& c : coins) {
         if (!(*c.roque & c.droit)) continue;
         if ((de == c.case_ && piece_mobile == c.piece_) || (vers == c.case_ && p.cases[vers] == c.piece_)) {
@@ -69,7 +78,12 @@ void joue_coup_partie(PositionRecherche& pos, Echiquier* e, int de, int vers, ch
 
     p.en_passant = AUCUNE_CASE;
     e->coups[ply] = std::uint32_t((type * 64 + vers) * 64 + de);
-    if (type == ROI && de == (mobile > 0 ? E1 : E8) && (vers == de + 2 || vers == de - 2)) {
+    if (roques_partie.echecs960 && type == ROI && p.cases[vers] == (mobile > 0 ? TOUR : -TOUR)) {
+        roque960_partie(p, de, vers, mobile);
+        (mobile > 0 ? p.roque_blanc : p.roque_noir) = 0;
+        p.dernier_irreversible = ply;
+    } else if (type == ROI && de == (mobile > 0 ? E1 : E8) && (vers == de + 2 || vers == de - 2) &&
+               !roques_partie.echecs960) {
         roque_partie(p, de, vers, mobile);
         (mobile > 0 ? p.roque_blanc : p.roque_noir) = 0;
         p.dernier_irreversible = ply;

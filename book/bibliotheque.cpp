@@ -241,7 +241,8 @@ int cherche_candidats(PositionRecherche& pos, int camp, CandidatLivre* candidats
 }
 
 Coup coup_bibliotheque(PositionRecherche& pos, int camp) {
-    if (!vue_cles.donnees) return 0;
+    // The book knows standard games only.
+    if (!vue_cles.donnees || roques_partie.echecs960) return 0;
     if (!est_position_depart(pos, camp) && cherche_cle_bibliotheque(cle_complete(pos, 0, camp)) < 0) return 0;
     static CandidatLivre candidats[MAX_CANDIDATS];
     std::uint64_t total;

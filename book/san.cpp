@@ -28,6 +28,11 @@ int type_lettre(char c) {
     return c && p ? int(p - "PNBRQK") + 1 : 0;
 }
 
+// Chess960 castling: the king onto its own rook.
+bool est_roque960(const PositionRecherche& pos, Coup m) {
+    return piece(m) == ROI && pos.plateau[arrivee(m)] == (camp_pgn == BLANC ? TOUR : -TOUR);
+}
+
 bool est_colonne(char c) { return c >= 'a' && c <= 'h'; }
 bool est_rangee(char c) { return c >= '1' && c <= '8'; }
 
@@ -124,7 +129,10 @@ Coup pgn_resout_san(PositionRecherche& pos, const char* san) {
     int nb = 0;
     for (int i = 0; i < fin; i++) {
         Coup m = pos.pile_coups[i];
-        if (d.roque) {
+        if (d.roque && roques_partie.echecs960) {
+            // The king onto its own rook, on the side asked for.
+            if (!est_roque960(pos, m) || (arrivee(m) > depart(m)) != (d.roque == 1)) continue;
+        } else if (d.roque) {
             Coup voulu = camp_pgn == BLANC ? (d.roque == 1 ? PETIT_ROQUE_BLANC : GRAND_ROQUE_BLANC)
                                            : (d.roque == 1 ? PETIT_ROQUE_NOIR : GRAND_ROQUE_NOIR);
             if (m != voulu) continue;
@@ -164,7 +172,7 @@ std::string pgn_san(PositionRecherche& pos, Coup m) {
     std::string san;
     int de = depart(m), vers = arrivee(m), type = piece(m);
     auto case_texte = [](int c) { return std::string{char('a' + colonne(c)), char('1' + rangee(c))}; };
-    if (type == ROI && (vers - de == 2 || de - vers == 2)) {
+    if (roques_partie.echecs960 ? est_roque960(pos, m) : type == ROI && (vers - de == 2 || de - vers == 2)) {
         san = vers > de ? "O-O" : "O-O-O";
     } else if (type == PION) {
         if (prise(m)) san = std::string{char('a' + colonne(de)), 'x'};

@@ -1,5 +1,5 @@
 // Move texts of a "position" command, arbitrary bytes split at blanks, played into the
-// game record from a few starting positions; then the search position is loaded and its
+// game record from a few starting positions (Chess960 ones among them); then the search position is loaded and its
 // moves are generated, made and unmade: after each make the keys are those of the board,
 // after each unmake the position is the one before, from any position pseudo-legal play
 // reaches; other positions are only required not to crash.
@@ -21,6 +21,14 @@ const char* const departs[] = {
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
     "4k3/1P6/8/8/8/8/6p1/4K3 w - -",
+};
+// Chess960 starts and a middle game with its rights, for a first byte from 0xF0: their
+// castling is the king taking its own rook.
+const char* const departs_960[] = {
+    "bqrkrnnb/pppppppp/8/8/8/8/PPPPPPPP/BQRKRNNB w ECec - 0 1",
+    "nrqbbnkr/pppppppp/8/8/8/8/PPPPPPPP/NRQBBNKR w HBhb - 0 1",
+    "rk4r1/8/8/8/8/8/8/2RK1R2 w FC ga - 0 1",
+    "7k/8/8/8/8/8/8/rR2K3 w B - 0 1",
 };
 // What make/unmake keep beside the byte board, to compare before and after.
 struct Empreinte {
@@ -91,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     (void)pret;
     if (taille < 1 || taille > 8192) return 0;
     init_echiquier(&partie, position_depart, BLANC);
-    if (const char* fen = departs[donnees[0] % 4]) {
+    if (const char* fen = donnees[0] >= 0xF0 ? departs_960[donnees[0] % 4] : departs[donnees[0] % 4]) {
         lit_epd(fen);
         restaure_echiquier(&partie);
     }

@@ -1,6 +1,8 @@
 // talvor-tools: the companion program. Each command registers itself (see tools/commandes.h).
 #include "tools/commandes.h"
 
+#include "board/echiquier.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -16,6 +18,8 @@ void aide_generale() {
     std::printf("Usage: talvor-tools COMMAND [ARGS...]\n\nCommands:\n");
     for (const auto& [nom, c] : registre()) std::printf("  %-10s %s\n", nom.c_str(), c->resume);
     std::printf("\nRun 'talvor-tools COMMAND --help' for the details of a command.\n");
+    std::printf("--960 anywhere after COMMAND reads FENs as Chess960 (X-FEN's K and Q: the outermost\n"
+                "rook); a Shredder-FEN castling field (HAha) or a king off e1 says so by itself.\n");
 }
 }  // namespace
 
@@ -37,5 +41,13 @@ int main(int argc, char** argv) {
             std::printf("%s", it->second->aide);
             return 0;
         }
-    return it->second->execute(argc - 2, argv + 2);
+    // --960 is the tools' UCI_Chess960: taken out before the command reads its arguments.
+    int n = 2;
+    for (int i = 2; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--960"))
+            option_chess960 = true;
+        else
+            argv[n++] = argv[i];
+    }
+    return it->second->execute(n - 2, argv + 2);
 }

@@ -44,6 +44,7 @@ void installe_crochets() {
 
 // The opening name of the position after the engine's move, when it is known.
 static void classe_ouverture() {
+    if (roques_partie.echecs960) return;  // the names are those of standard openings
     Fil& fil = fil_moteur();
     CodePosition code;
     code_position(fil.pos, code, partie.courante.trait, 0);

@@ -141,6 +141,11 @@ const Option options[] = {
            [](int v, const char*) { fixe_limite_sonde_syzygy(v); }),
     coche("UCI_LimitStrength", FORCE_LIMITEE_DEFAUT, [](int v, const char*) { option_force_limitee = v; }),
     entier("UCI_Elo", ELO_MIN, ELO_MIN, ELO_MAX, [](int v, const char*) { fixe_elo(v); }),
+    // Castling texts and X-FEN's K and Q follow it; the next "position" reads with it.
+    coche("UCI_Chess960", 0, [](int v, const char*) {
+        option_chess960 = v;
+        installe_roques(partie.initiale);
+    }),
     coche("UCI_ShowWDL", MONTRE_WDL_DEFAUT, [](int v, const char*) { option_montre_wdl = v; }),
 
     // Older settings that GUIs and scripts still send: accepted, never announced.

@@ -236,4 +236,66 @@ TEST(EcritFen, PositionDeDepartEtDroits) {
     EXPECT_STREQ(ecrit_fen(&partie), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b K-");
 }
 
+// Chess960 castling fields: Shredder-FEN's files, X-FEN's K and Q (the outermost rook)
+// and its letter for an inner rook, with the option as a GUI sets it; what cannot be
+// trusted is dropped. Each line is read, written back and read again.
+struct Cas960 {
+    const char* ligne;
+    bool option;
+    const char* fen;         // as ecrit_fen writes it
+    int tours[2][2];         // the rook squares of the rights, -1 without the right
+    bool echecs960;
+};
+
+class Lignes960 : public ::testing::TestWithParam<Cas960> {
+protected:
+    void TearDown() override { option_chess960 = false; }
+};
+
+TEST_P(Lignes960, SeLitEtSeRelit) {
+    const Cas960& c = GetParam();
+    option_chess960 = c.option;
+    const std::string ecrite = relit(c.ligne);
+    EXPECT_EQ(ecrite, c.fen);
+    EXPECT_EQ(roques_partie.echecs960, c.echecs960);
+    for (int camp : {BLANC, NOIR})
+        for (int cote = 0; cote < 2; cote++) {
+            const int droits = camp == BLANC ? partie.initiale.roque_blanc : partie.initiale.roque_noir;
+            const bool droit = droits & (cote == 0 ? DROIT_PETIT_ROQUE : DROIT_GRAND_ROQUE);
+            EXPECT_EQ(droit ? partie.initiale.tour_roque[camp][cote] : -1, c.tours[camp][cote])
+                << "colour " << camp << " side " << cote;
+        }
+    EXPECT_EQ(relit(ecrite.c_str()), ecrite);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, Lignes960,
+    ::testing::Values(
+        Cas960{"bqrkrnnb/pppppppp/8/8/8/8/PPPPPPPP/BQRKRNNB w ECec - 0 1", false,
+               "bqrkrnnb/pppppppp/8/8/8/8/PPPPPPPP/BQRKRNNB w ECec", {{E1, C1}, {E8, C8}}, true},
+        Cas960{"bqrkrnnb/pppppppp/8/8/8/8/PPPPPPPP/BQRKRNNB w KQkq - 0 1", true,
+               "bqrkrnnb/pppppppp/8/8/8/8/PPPPPPPP/BQRKRNNB w KQkq", {{E1, C1}, {E8, C8}}, true},
+        // Off, K and Q are standard chess's: a king off e1 has none.
+        Cas960{"bqrkrnnb/pppppppp/8/8/8/8/PPPPPPPP/BQRKRNNB w KQkq - 0 1", false,
+               "bqrkrnnb/pppppppp/8/8/8/8/PPPPPPPP/BQRKRNNB w --", {{-1, -1}, {-1, -1}}, false},
+        // X-FEN's inner rook: E is the e1 rook although g1 holds the outer one.
+        Cas960{"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R1R1 w Ekq - 0 1", true,
+               "rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R1R1 w Ekq", {{E1, -1}, {E8, A8}}, true},
+        // The king on e1 and a rook beside a corner: Shredder's letter, read the same off or on.
+        Cas960{"4k3/8/8/8/8/8/8/R3K1R1 w GA - 0 1", false, "4k3/8/8/8/8/8/8/R3K1R1 w GQ-", {{G1, A1}, {-1, -1}},
+               true},
+        Cas960{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true,
+               "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", {{H1, A1}, {H8, A8}}, true},
+        Cas960{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", false,
+               "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", {{H1, A1}, {H8, A8}}, false},
+        // Dropped: a file without a rook, a second rook on a side that has one, a king
+        // off its home rank.
+        Cas960{"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w HGBAhg - 0 1", false, "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBg",
+               {{G1, B1}, {G8, -1}}, true},
+        Cas960{"rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R1R1 w EG - 0 1", false,
+               "rk2r3/pppppppp/8/8/8/8/PPPPPPPP/RK2R1R1 w E-", {{E1, -1}, {-1, -1}}, true},
+        Cas960{"r5kr/8/8/8/8/8/6K1/R6R w HAha - 0 1", false, "r5kr/8/8/8/8/8/6K1/R6R w -ha",
+               {{-1, -1}, {H8, A8}}, true}),
+    NOMME_PAR(ligne));
+
 }  // namespace

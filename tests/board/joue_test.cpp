@@ -4,11 +4,15 @@
 #include "board/texte_coup.h"
 #include "tests/commun/noms.h"
 #include "search/fil.h"
+#include "tests/commun/donnees.h"
 #include "tests/commun/fil.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -138,6 +142,67 @@ TEST(JoueDejoue, PartiesAleatoiresContreLaReconstruction) {
     }
     EXPECT_GT(coups_joues, 2000);
     EXPECT_GT(coups_verifies, 50000);
+}
+
+// Chess960: random games from the shared file's starts, castling played whenever the
+// draw offers it half the time. After every make and unmake the derived state matches a
+// rebuild and the record's key the position's; coup_possible takes every generated
+// move; a castling leaves the has-castled mark; the line unwinds to the start.
+TEST(JoueDejoue, PartiesAleatoiresChess960) {
+    EXIGE_DONNEES("chess960.epd");
+    std::ifstream f(chemin_donnees("chess960.epd"));
+    std::vector<std::string> departs;
+    for (std::string ligne; std::getline(f, ligne);)
+        if (ligne.find(" ;") != std::string::npos) departs.push_back(ligne.substr(0, ligne.find(" ;")));
+    ASSERT_EQ(departs.size(), 100u);
+    std::mt19937 alea(960);
+    long coups_joues = 0, roques_joues = 0;
+    for (int partie_no = 0; partie_no < 300; partie_no++) {
+        // A start with the king on e1 and the rooks in the corners castles as standard chess.
+        int camp = prepare(departs[partie_no % 100].c_str());
+        const Etat racine = Etat::capture();
+        std::vector<Coup> ligne;
+        // Plies stay below the per-ply state's depth; a game that ends sooner ends.
+        for (int ply = 0; ply < NB_ETATS_PLY - 2; ply++) {
+            const Etat ici = Etat::capture();
+            const int fin = genere_coups(fil.pos, camp, ply);
+            std::vector<Coup> legaux, roques;
+            for (int i = fil.pos.debut_coups[ply]; i < fin; i++) {
+                const Coup m = fil.pos.pile_coups[i];
+                ASSERT_TRUE(coup_possible(fil.pos, ply, camp, m)) << departs[partie_no % 100] << " ply " << ply;
+                const bool roque = piece(m) == ROI && fil.pos.plateau[arrivee(m)] == (camp == BLANC ? TOUR : -TOUR);
+                joue_coup(fil.pos, camp, ply, m);
+                ASSERT_EQ(partie.cles[fil.pos.indice_historique], fil.pos.cle_position);
+                ASSERT_TRUE(Etat::capture() == reconstruit()) << "make, " << departs[partie_no % 100] << " ply " << ply;
+                if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
+                    legaux.push_back(m);
+                    if (roque) roques.push_back(m);
+                }
+                dejoue_coup(fil.pos, camp, ply, m);
+                ASSERT_TRUE(Etat::capture() == ici) << "unmake, " << departs[partie_no % 100] << " ply " << ply;
+            }
+            if (legaux.empty()) break;
+            const bool roque = !roques.empty() && alea() % 2;
+            const Coup m = roque ? roques[alea() % roques.size()] : legaux[alea() % legaux.size()];
+            joue_coup(fil.pos, camp, ply, m);
+            if (roque) {
+                roques_joues++;
+                EXPECT_EQ(camp == BLANC ? fil.pos.etat_ply[ply + 1].roque_blanc : fil.pos.etat_ply[ply + 1].roque_noir,
+                          A_ROQUE);
+            }
+            ligne.push_back(m);
+            coups_joues++;
+            camp ^= 1;
+        }
+        for (int ply = int(ligne.size()) - 1; ply >= 0; ply--) {
+            camp ^= 1;
+            dejoue_coup(fil.pos, camp, ply, ligne[ply]);
+        }
+        ASSERT_TRUE(Etat::capture() == racine) << departs[partie_no % 100];
+    }
+    EXPECT_GT(coups_joues, 15000);
+    EXPECT_GT(roques_joues, 150);
+    std::printf("%ld moves played, %ld of them castlings\n", coups_joues, roques_joues);
 }
 
 TEST(JoueDejoue, CaseEnPassantDuDoublePas) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -103,5 +105,76 @@ TEST(PerftSuite, ToutesLesPositionsEnPeuDeCoups) {
     }
     EXPECT_GT(positions, 100);
 }
+
+// Chess960: the hundred starts of the shared file, with Stockfish's counts, read in place.
+struct Depart960 {
+    std::string fen;
+    std::vector<std::uint64_t> feuilles;  // depth 1, 2, ...
+};
+
+std::vector<Depart960> departs_960() {
+    std::vector<Depart960> d;
+    std::ifstream f(chemin_donnees("chess960.epd"));
+    std::string ligne;
+    while (std::getline(f, ligne)) {
+        std::size_t point_virgule = ligne.find(" ;");
+        if (point_virgule == std::string::npos) continue;
+        Depart960 p{ligne.substr(0, point_virgule), {}};
+        std::istringstream champs(ligne.substr(point_virgule + 2));
+        std::string champ;
+        while (std::getline(champs, champ, ';')) {
+            std::istringstream mots(champ);
+            std::string nom;
+            std::uint64_t n;
+            if (mots >> nom >> n && nom.size() == 2 && nom[0] == 'D') p.feuilles.push_back(n);
+        }
+        d.push_back(p);
+    }
+    return d;
+}
+
+TEST(Perft960, LesCentDepartsJusquAQuatre) {
+    EXIGE_DONNEES("chess960.epd");
+    const std::vector<Depart960> departs = departs_960();
+    ASSERT_EQ(departs.size(), 100u);
+    for (const Depart960& p : departs) {
+        ASSERT_GE(p.feuilles.size(), 5u) << p.fen;
+        for (int profondeur = 1; profondeur <= 4; profondeur++)
+            EXPECT_EQ(perft_de(p.fen.c_str(), profondeur), p.feuilles[profondeur - 1])
+                << p.fen << " depth " << profondeur;
+    }
+}
+
+// Depth 5 of the hundred, in ten slices of ten (each a few seconds in Release).
+class Perft960Profond : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+#ifdef TALVOR_CONSTRUCTION_LENTE
+        GTEST_SKIP() << "a sanitizer or unoptimised build: the Release build runs the deep counts";
+#endif
+    }
+};
+
+TEST_P(Perft960Profond, DixDepartsAProfondeurCinq) {
+    EXIGE_DONNEES("chess960.epd");
+    const std::vector<Depart960> departs = departs_960();
+    ASSERT_EQ(departs.size(), 100u);
+    for (int i = 10 * GetParam(); i < 10 * GetParam() + 10; i++)
+        EXPECT_EQ(perft_de(departs[i].fen.c_str(), 5), departs[i].feuilles[4]) << departs[i].fen << " depth 5";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tranches, Perft960Profond, ::testing::Range(0, 10));
+
+// Castling where the squares meet: the castling rook shielding the king's target from
+// a rook behind it (b1 castles to d1, a1 then sees c1), the rook already beside its
+// target, the king already on g1 (only the rook moves), a rook checking through the
+// other rook. Counts from Stockfish with UCI_Chess960.
+INSTANTIATE_TEST_SUITE_P(
+    Roques960, Perft,
+    ::testing::Values(CasPerft{"bouclier", "7k/8/8/8/8/8/8/rR2K3 w B - 0 1", 4, 17435},
+                      CasPerft{"roi_en_echec", "1r5k/8/8/8/8/8/8/RK4R1 w GA - 0 1", 4, 11984},
+                      CasPerft{"tour_voisine", "6k1/8/8/8/8/8/8/4KRr1 w F - 0 1", 4, 9521},
+                      CasPerft{"quatre_tours", "rk4r1/8/8/8/8/8/8/2RK1R2 w FC ga - 0 1", 4, 229151}),
+    NOMME_PAR(nom));
 
 }  // namespace

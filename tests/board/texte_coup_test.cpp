@@ -138,4 +138,35 @@ TEST(JoueCoupTexte, LeRecordNeDebordePas) {
     EXPECT_EQ(fil.pos.indice_historique, partie.nb_coups);
 }
 
+// Chess960 castling texts are the king taking its own rook; the record moves both
+// pieces to their files and drops the side's rights. A castling the position does not
+// allow, and the standard two-file text, are refused as any illegal text.
+TEST(JoueCoupLegal, Roques960) {
+    initialise_plateau();
+    option_chess960 = true;
+    init_echiquier(&partie, position_depart, BLANC);
+    ASSERT_TRUE(lit_epd("bqrkrnnb/pppppppp/8/8/8/8/PPPPPPPP/BQRKRNNB w KQkq - 0 1"));
+    restaure_echiquier(&partie);
+    for (const char* t : {"g1f3", "g8f6", "f1g3", "f8g6"}) ASSERT_TRUE(joue_coup_legal(fil.pos, &partie, t)) << t;
+    EXPECT_FALSE(joue_coup_legal(fil.pos, &partie, "d1b1"));  // the king's two-file move is no castling here
+    EXPECT_TRUE(joue_coup_legal(fil.pos, &partie, "d1c1"));   // O-O-O: the king on c1, the rook on d1
+    EXPECT_EQ(partie.courante.cases[C1], ROI);
+    EXPECT_EQ(partie.courante.cases[D1], TOUR);
+    EXPECT_EQ(partie.courante.roque_blanc, 0);
+    EXPECT_TRUE(joue_coup_legal(fil.pos, &partie, "d8e8"));  // O-O: the king on g8, the rook on f8
+    EXPECT_EQ(partie.courante.cases[G8], -ROI);
+    EXPECT_EQ(partie.courante.cases[F8], -TOUR);
+    EXPECT_EQ(partie.courante.cases[D8], 0);
+    EXPECT_EQ(partie.courante.cases[E8], 0);
+    EXPECT_STREQ(ecrit_fen(&partie), "bqr2rkb/pppppppp/5nn1/8/8/5NN1/PPPPPPPP/BQKRR2B w --");
+
+    // Through an attacked square: the king would cross f1 under the f-file rook.
+    init_echiquier(&partie, position_depart, BLANC);
+    ASSERT_TRUE(lit_epd("5rk1/8/8/8/8/8/8/3K3R w H - 0 1"));
+    restaure_echiquier(&partie);
+    EXPECT_FALSE(joue_coup_legal(fil.pos, &partie, "d1h1"));
+    EXPECT_EQ(partie.nb_coups, 0);
+    option_chess960 = false;
+}
+
 }  // namespace

@@ -15,11 +15,17 @@ Examples:
   match.py --talvor build/talvor --opponent toga2 --games 4 --tc 40/10
   match.py --launcher wine --talvor build-windows/talvor.exe --opponent stockfish --elo 1500 --games 4 --tc 3+0.03
   match.py --talvor build/talvor --option Threads=2 --opponent talvor --games 200 --tc 10+0.1
+  match.py --talvor build/talvor --chess960 --opponent stockfish --elo 2000 --games 100 --tc 10+0.1
+
+With --chess960 each pair of games starts from a random Chess960 position (Shredder-FEN
+castling field), each engine playing it with both colours; UCI_Chess960 is set on both
+engines and on the referee, and the PGN says [Variant "Chess960"], [SetUp "1"] and [FEN].
 """
 import argparse
 import math
 import os
 import queue
+import random
 import shlex
 import shutil
 import subprocess
@@ -54,6 +60,22 @@ OUVERTURES = [
     "e2e4 b8c6 d2d4 d7d5 b1c3",
     "c2c4 c7c5 g1f3 b8c6 b1c3",
 ]
+
+def depart_960(alea):
+    """A random Chess960 start: bishops on squares of both colours, the king between the
+    rooks; the castling field names the rooks' files (Shredder-FEN)."""
+    rangee = [None] * 8
+    rangee[alea.choice([0, 2, 4, 6])] = "B"
+    rangee[alea.choice([1, 3, 5, 7])] = "B"
+    for piece in "QNN":
+        rangee[alea.choice([i for i in range(8) if rangee[i] is None])] = piece
+    libres = [i for i in range(8) if rangee[i] is None]
+    for i, piece in zip(libres, "RKR"):
+        rangee[i] = piece
+    blancs = "".join(rangee)
+    roques = "ABCDEFGH"[libres[2]] + "ABCDEFGH"[libres[0]]
+    return f"{blancs.lower()}/pppppppp/8/8/8/8/PPPPPPPP/{blancs} w {roques}{roques.lower()} - 0 1"
+
 
 ADVERSAIRES = {
     "glaurung": ["/usr/games/glaurung"],
@@ -135,9 +157,9 @@ class Moteur:
 class Arbitre:
     """Stockfish as the judge of legality: legal moves, check, FEN of each position."""
 
-    def __init__(self, chemin):
+    def __init__(self, chemin, options=()):
         self.moteur = Moteur([chemin], "arbitre")
-        if not self.moteur.initialise([]):
+        if not self.moteur.initialise(list(options)):
             raise RuntimeError("the referee did not answer")
 
     def coups_legaux(self, coups):
@@ -228,13 +250,14 @@ class Limites:
 
 
 def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps=None, horloge_depart=None,
-                alea=None):
+                alea=None, depart=None):
     """One game from the opening line (UCI moves), every move judged by the referee.
     moteurs: [white, black]. Returns moves, result, reason, the faulty engine's name and
     the kind of fault ("crash", "temps", "illegal"), both None without a fault.
     journal_temps, when given, gets (name, move number, clock before, spent) for each
     move; horloge_depart is each side's clock at the start instead of the base; alea
-    draws the node budget of each move when limites.variation is set."""
+    draws the node budget of each move when limites.variation is set; depart is the FEN
+    the game starts from (the start position when None)."""
     horloge = [0, 0]
     base = inc = periode = None
     if limites.tc:
@@ -249,7 +272,7 @@ def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps=No
         if m.attend(lambda l: l == "readyok", 10) is None:
             return coups, ("0-1" if m is moteurs[0] else "1-0"), f"{m.nom} did not answer isready", m.nom, "crash"
     while True:
-        legaux, fen, echec = arbitre.examine(coups)
+        legaux, fen, echec = arbitre.examine(coups, depart)
         trait = 0 if fen.split()[1] == "w" else 1
         fin = fin_de_partie(coups, legaux, fen, echec, positions, plis_max)
         if fin:
@@ -257,7 +280,8 @@ def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps=No
 
         m = moteurs[trait]
         perte = "0-1" if trait == 0 else "1-0"
-        m.envoie("position startpos moves " + " ".join(coups))
+        position = f"position fen {depart}" if depart else "position startpos"
+        m.envoie(position + (" moves " + " ".join(coups) if coups else ""))
         if limites.tc:
             go = f"go wtime {horloge[0]} btime {horloge[1]} winc {inc} binc {inc}"
             if periode:
@@ -297,9 +321,11 @@ def joue_partie(moteurs, arbitre, ouverture, limites, plis_max, journal_temps=No
         coups.append(coup)
 
 
-def ecrit_pgn(flux, numero, blanc, noir, coups, resultat, raison, controle):
+def ecrit_pgn(flux, numero, blanc, noir, coups, resultat, raison, controle, depart=None):
     flux.write(f'[Event "Talvor match {controle}"]\n[Site "?"]\n[Date "{time.strftime("%Y.%m.%d")}"]\n')
     flux.write(f'[Round "{numero}"]\n[White "{blanc}"]\n[Black "{noir}"]\n[Result "{resultat}"]\n')
+    if depart:
+        flux.write(f'[Variant "Chess960"]\n[SetUp "1"]\n[FEN "{depart}"]\n')
     flux.write(f'[TimeControl "{controle}"]\n[Termination "{raison}"]\n\n')
     ligne = ""
     for i, c in enumerate(coups):
@@ -355,6 +381,9 @@ def main():
     a.add_argument("--hash", type=int, default=16)
     a.add_argument("--max-plies", type=int, default=400)
     a.add_argument("--first-opening", type=int, default=0, help="index of the first opening line, to split a run")
+    a.add_argument("--chess960", action="store_true",
+                   help="start each pair of games from a random Chess960 position (UCI_Chess960 on)")
+    a.add_argument("--seed", type=int, default=960, help="--chess960: the seed of the start positions")
     a.add_argument("--referee", default="/usr/games/stockfish")
     a.add_argument("--pgn-extract", default="/usr/games/pgn-extract")
     a.add_argument("--option", action="append", default=[], metavar="NAME=VALUE",
@@ -362,7 +391,8 @@ def main():
     a.add_argument("--opponent-option", action="append", default=[], metavar="NAME=VALUE",
                    help="a UCI option for the opponent (repeatable)")
     args = a.parse_args()
-    options_talvor = [("Hash", args.hash)] + [tuple(o.split("=", 1)) for o in args.option]
+    options_960 = [("UCI_Chess960", "true")] if args.chess960 else []
+    options_talvor = [("Hash", args.hash)] + options_960 + [tuple(o.split("=", 1)) for o in args.option]
 
     lanceur = shlex.split(args.launcher)
     commande_adversaire = ADVERSAIRES[args.opponent] or lanceur + [args.talvor]
@@ -374,14 +404,14 @@ def main():
     nom_adversaire = args.opponent + (f" (UCI_Elo {args.elo})" if args.elo else "")
     if args.opponent_option:
         nom_adversaire += " (" + ", ".join(args.opponent_option) + ")"
-    options_adversaire = [("Hash", args.hash), ("Threads", 1)]  # one thread, as Talvor
+    options_adversaire = [("Hash", args.hash), ("Threads", 1)] + options_960  # one thread, as Talvor
     if args.opponent == "stockfish":
         # Its default overhead of 10 ms is too little on a loaded machine.
         options_adversaire.append(("Move Overhead", 100))
     if args.elo:
         options_adversaire += [("UCI_LimitStrength", "true"), ("UCI_Elo", args.elo)]
     options_adversaire += [tuple(o.split("=", 1)) for o in args.opponent_option]
-    arbitre = Arbitre(args.referee)
+    arbitre = Arbitre(args.referee, options_960)
     bilan = {"W": 0, "D": 0, "L": 0}
     fautes = {"illegal": 0, "crash": 0, "temps": 0}
     fautes_adversaire = {"illegal": 0, "crash": 0, "temps": 0}
@@ -400,10 +430,15 @@ def main():
                 adversaire = Moteur(commande_adversaire, nom_adversaire)
                 adversaire.initialise(options_adversaire)
             ouverture = OUVERTURES[(args.first_opening + g // 2) % len(OUVERTURES)]
+            depart = None
+            if args.chess960:
+                # The pair's own start, the same whatever --first-opening splits off.
+                depart = depart_960(random.Random(args.seed * 100003 + args.first_opening + g // 2))
+                ouverture = ""
             talvor_blanc = g % 2 == 0
             ordre = [talvor, adversaire] if talvor_blanc else [adversaire, talvor]
             coups, resultat, raison, fautif, faute = joue_partie(
-                ordre, arbitre, ouverture, Limites(tc=args.tc), args.max_plies)
+                ordre, arbitre, ouverture, Limites(tc=args.tc), args.max_plies, depart=depart)
             if fautif == "Talvor":
                 fautes[faute] += 1
                 print("  last lines from Talvor:", *talvor.journal[-5:], sep="\n    ")
@@ -414,7 +449,7 @@ def main():
                 adversaire.ferme()
                 adversaire = None
             blanc, noir = ("Talvor", nom_adversaire) if talvor_blanc else (nom_adversaire, "Talvor")
-            ecrit_pgn(pgn, g + 1, blanc, noir, coups, resultat, raison, args.tc)
+            ecrit_pgn(pgn, g + 1, blanc, noir, coups, resultat, raison, args.tc, depart)
             pgn.flush()
             parties.append(coups)
             if resultat == "1/2-1/2":

@@ -43,6 +43,7 @@ std::string reponse_uci(const std::string& repertoire) {
            "option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
            "option name UCI_LimitStrength type check default false\n"
            "option name UCI_Elo type spin default 1350 min 1350 max 1900\n"
+           "option name UCI_Chess960 type check default false\n"
            "option name UCI_ShowWDL type check default false\n"
            "uciok\n";
 }
