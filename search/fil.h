@@ -35,7 +35,16 @@ struct TriRacine {
     EnregistrementRacine recs[MAX_COUPS_RACINE];
 };
 
+struct Recherche;
+
 struct Fil : FilEvaluation {
+    // The main thread's: its search, which it may write (the root's lines, budgets, depth).
+    explicit Fil(Recherche& r) : FilEvaluation(), recherche(r), recherche_principale(&r) {}
+    // A helper's: it reads its search and writes none of it.
+    Fil(const Recherche& r, int n) : FilEvaluation(), recherche(r), numero(n) {}
+
+    const Recherche& recherche;
+    Recherche* const recherche_principale = nullptr;  // null on a helper
     EtatRecherche rech{};
     CompteursRecherche compteurs{};
     Selecteurs sel{};
