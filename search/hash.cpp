@@ -53,7 +53,8 @@ bool alloue_banques(std::uint32_t n, EntreeHash* (&banques)[2]) {
 constexpr std::uint32_t ENTREES_EFFACEMENT_PARTAGE = std::uint32_t(1) << 22;
 
 // No search has written the table since it was last cleared.
-bool table_vide = true;
+// Atomic: two searches of one process may start at once.
+std::atomic<bool> table_vide{true};
 
 void efface_entrees(std::uint32_t debut, std::uint32_t fin) {
     for (int b = 0; b < 2; b++)

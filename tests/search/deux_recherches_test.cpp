@@ -89,7 +89,11 @@ struct DeuxRecherches : testing::Test {
         octets_avant = std::int64_t(entrees_hash) * 2 * sizeof(EntreeHash);
         alloue_hash(std::int64_t(128) << 20);
     }
-    void TearDown() override { alloue_hash(std::max(octets_avant, OCTETS_HASH_MIN)); }
+    // The tables as the tests after this one expect them: nothing of these searches left.
+    void TearDown() override {
+        efface_tables_partagees();
+        alloue_hash(std::max(octets_avant, OCTETS_HASH_MIN));
+    }
 };
 
 TEST_F(DeuxRecherches, AtOnceOnTwoThreadsEachGivesWhatItGivesAlone) {
