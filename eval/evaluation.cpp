@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-int phase_jeu = OUVERTURE;
-int materiel_racine = 0;
 
 // A minor piece is worth more than the pawns that make up its value, unless the
 // heavier pieces are unbalanced too.
@@ -62,7 +60,7 @@ int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply) {
     int lourds_blanc = compte_bits(fil.pos.pieces[BLANC][TOUR]) + 2 * compte_bits(fil.pos.pieces[BLANC][DAME]);
     int lourds_noir = compte_bits(fil.pos.pieces[NOIR][TOUR]) + 2 * compte_bits(fil.pos.pieces[NOIR][DAME]);
     m += desequilibre(min_blanc, min_noir, lourds_blanc, lourds_noir);
-    if (phase_jeu == FINALE && lourds_blanc == 0 && lourds_noir == 0 && min_blanc + min_noir <= 2)
+    if (fil.racine_eval.phase_jeu == FINALE && lourds_blanc == 0 && lourds_noir == 0 && min_blanc + min_noir <= 2)
         drapeaux_finale(fil, drapeaux);
 
     // First lazy exit: material alone is far outside the window.
@@ -75,14 +73,14 @@ int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply) {
     if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs)
         p += evaluation_pions_passes(fil);
     p += bonus_pions_exterieurs(fil);
-    if (phase_jeu != FINALE) p += termes_roque(fil, ply);
+    if (fil.racine_eval.phase_jeu != FINALE) p += termes_roque(fil, ply);
     if (fil.pos.unites_blanc > 12 && fil.pos.unites_noir > 12) {
         p += 2 * evaluation_danger_roi(fil) + securite_roi(fil);
     } else {
         fil.eval.danger_roi_blanc = fil.eval.danger_roi_noir = 0;
     }
 
-    if (phase_jeu == FINALE) {
+    if (fil.racine_eval.phase_jeu == FINALE) {
         p += evaluation_finale(fil);
         int r = m + p;
         if ((!drapeaux.blanc_peut_gagner && m > 0) || (!drapeaux.noir_peut_gagner && m < 0)) r = 0;
@@ -115,9 +113,6 @@ int phase_racine(FilEvaluation& fil) {
     if (fil.pos.indice_historique < 20 || (fil.pos.indice_historique < 40 && (roque & 3))) return OUVERTURE;
     return MILIEU;
 }
-
-// The pawn working tables the pawn table's scores were computed with.
-int tables_pions_memorisees[2][64];
 }  // namespace
 
 namespace {
@@ -142,29 +137,30 @@ void compte_pieces(FilEvaluation& fil) {
 
 void prepare_evaluation(FilEvaluation& fil) {
     compte_pieces(fil);
-    materiel_racine =
+    RacineEvaluation& r = fil.racine_eval;
+    r.materiel_racine =
         (fil.pos.unites_blanc - fil.pos.unites_noir + fil.pos.nb_pions_blancs - fil.pos.nb_pions_noirs) * 100;
 
     int phase = phase_racine(fil);
     bool efface = false;
-    if (phase != phase_jeu) {
+    if (phase != r.phase_jeu) {
         efface_hash_pions(fil);
         efface = true;
-        phase_jeu = phase;
+        r.phase_jeu = phase;
     }
     construit_tables_travail(fil);
     // Pawn scores carry the pawn working tables (the storm overlay moves with the
     // castling rights and the king's wing): results made with other tables go.
     bool memes_tables = true;
     for (int c = 0; c < 2; c++)
-        if (std::memcmp(tables_pions_memorisees[c], tables_travail[c][PION], sizeof tables_pions_memorisees[c]))
+        if (std::memcmp(r.tables_pions_memorisees[c], r.tables_travail[c][PION], sizeof r.tables_pions_memorisees[c]))
             memes_tables = false;
     if (!memes_tables) {
         if (!efface) efface_hash_pions(fil);
         for (int c = 0; c < 2; c++)
-            std::memcpy(tables_pions_memorisees[c], tables_travail[c][PION], sizeof tables_pions_memorisees[c]);
+            std::memcpy(r.tables_pions_memorisees[c], r.tables_travail[c][PION], sizeof r.tables_pions_memorisees[c]);
     }
-    position_racine = somme_position(fil);
+    r.position_racine = somme_position(fil);
     if (fil.pos.nb_pions_blancs || fil.pos.nb_pions_noirs) evaluation_pions(fil);
     else score_pions(fil);
 }

@@ -11,14 +11,13 @@
 #include "board/cles.h"
 #include "board/echiquier.h"
 #include "eval/pions.h"
+#include "eval/tables_position.h"
 
-// Game phase, fixed at the root for a whole search.
+// Game phase, fixed at the root for a whole search (RacineEvaluation::phase_jeu).
 constexpr int OUVERTURE = 0;
 constexpr int MILIEU = 1;
 constexpr int FINALE = 2;
 
-extern int phase_jeu;
-extern int materiel_racine;      // (units + pawns) x 100, White minus Black, at the root
 
 // The lazy margin at each search start: the first lazy exit returns when the material
 // and table score lies this far outside the window; it grows to the largest positional
@@ -46,6 +45,7 @@ struct FilEvaluation {
     PositionRecherche pos;
     EtatEvaluation eval;
     CachePions cache_pions;
+    RacineEvaluation racine_eval;
 };
 
 // Static score of the search position for `camp` (0 White, 1 Black), given the
@@ -54,8 +54,8 @@ int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply);
 
 // Root preparation: counts, phase, working tables, position_racine, root pawns.
 void prepare_evaluation(FilEvaluation& fil);
-// What a helper search thread prepares for itself once the main thread has run
-// prepare_evaluation (the root's tables are shared): its counts, lazy margin and pawn cache.
+// What a helper search thread prepares for itself once it has the main thread's
+// racine_eval: its counts, lazy margin and pawn cache.
 void prepare_evaluation_aide(FilEvaluation& fil);
 
 // Pieces of the driver, offered for the evaluation report of talvor-tools:

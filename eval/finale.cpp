@@ -26,7 +26,7 @@ namespace {
 // The terms of one side's pieces, as a merit for that side.
 int pieces_finale(FilEvaluation& fil, int couleur) {
     int ennemi = couleur ^ 1, k = fil.pos.case_roi[ennemi], v = 0;
-    const auto& t = tables_travail[couleur];
+    const auto& t = fil.racine_eval.tables_travail[couleur];
     Bitboard cavaliers = fil.pos.pieces[couleur][CAVALIER];
     Bitboard fous = fil.pos.pieces[couleur][FOU];
     Bitboard tours = fil.pos.pieces[couleur][TOUR];

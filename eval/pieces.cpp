@@ -50,8 +50,8 @@ int bonus_blocage(FilEvaluation& fil, int s, int couleur) {
 
 int evaluation_cavalier(FilEvaluation& fil, int s, int couleur) {
     int ennemi = couleur ^ 1;
-    int v = tables_travail[couleur][CAVALIER][s] + proximite_cavalier[distance_roi(s, fil.pos.case_roi[ennemi])];
-    int o = tables_travail[couleur][AVANT_POSTES][s];
+    int v = fil.racine_eval.tables_travail[couleur][CAVALIER][s] + proximite_cavalier[distance_roi(s, fil.pos.case_roi[ennemi])];
+    int o = fil.racine_eval.tables_travail[couleur][AVANT_POSTES][s];
     if (o) {
         // An outpost counts only where no enemy pawn can ever chase the knight away.
         Bitboard chasseurs = couleur == BLANC ? flancs_avant_blanc[s] & fil.pos.pieces[NOIR][PION]
@@ -81,7 +81,7 @@ int ecart_diagonal(int s, int k) {
 int evaluation_fou(FilEvaluation& fil, int s, int couleur) {
     int k = fil.pos.case_roi[couleur ^ 1];
     int dd = ecart_diagonal(s, k);
-    int v = 3 * compte_bits(attaques_fou(fil.pos, s)) + tables_travail[couleur][FOU][s] + 2 * (4 - dd) +
+    int v = 3 * compte_bits(attaques_fou(fil.pos, s)) + fil.racine_eval.tables_travail[couleur][FOU][s] + 2 * (4 - dd) +
             proximite_fou[distance_roi(s, k)];
     if (dd == 0 && !(entre[s][k] & fil.pos.pieces[couleur ^ 1][PION])) v += 3;
     return v + bonus_blocage(fil, s, couleur);
@@ -89,9 +89,9 @@ int evaluation_fou(FilEvaluation& fil, int s, int couleur) {
 
 int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
     int ennemi = couleur ^ 1, k = fil.pos.case_roi[ennemi], f = s & 7;
-    int v = tables_travail[couleur][TOUR][s];
+    int v = fil.racine_eval.tables_travail[couleur][TOUR][s];
     Bitboard propres = fil.pos.pieces[couleur][PION], adverses = fil.pos.pieces[ennemi][PION];
-    if (phase_jeu != OUVERTURE && ((k & 7) == f || (k >> 3) == (s >> 3)) && !(entre[s][k] & propres)) v += 5;
+    if (fil.racine_eval.phase_jeu != OUVERTURE && ((k & 7) == f || (k >> 3) == (s >> 3)) && !(entre[s][k] & propres)) v += 5;
     Bitboard colonne = masque_colonne[f];
     if (!(propres & colonne)) {
         int faibles =
@@ -102,7 +102,7 @@ int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
     }
     int septieme = couleur == BLANC ? 6 : 1;
     if ((s >> 3) == septieme && compte_bits(fil.pos.pieces[couleur][TOUR] & masque_rangee[septieme]) == 2) v += 23;
-    if (phase_jeu == FINALE) {
+    if (fil.racine_eval.phase_jeu == FINALE) {
         // Behind a passed pawn, own or enemy.
         int bit = 0x80 >> f;
         int passes_propres =
@@ -122,12 +122,12 @@ int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
 
 int evaluation_dame(FilEvaluation& fil, int s, int couleur) {
     int k = fil.pos.case_roi[couleur ^ 1];
-    int v = tables_travail[couleur][DAME][s];
+    int v = fil.racine_eval.tables_travail[couleur][DAME][s];
     int ecart_danger = couleur == BLANC ? fil.eval.danger_roi_noir - fil.eval.danger_roi_blanc
                                         : fil.eval.danger_roi_blanc - fil.eval.danger_roi_noir;
     if (ecart_danger > 5) v += 10;
     v += 2 * (7 - abs_int((s >> 3) - (k >> 3))) - 2 * abs_int((s & 7) - (k & 7));
-    if (phase_jeu != OUVERTURE && !(entre[s][k] & fil.pos.pieces[couleur][PION])) v += 5;
+    if (fil.racine_eval.phase_jeu != OUVERTURE && !(entre[s][k] & fil.pos.pieces[couleur][PION])) v += 5;
     // A queen on the far wing from the enemy king is out of play while pawns block the way.
     int fd = s & 7, fk = k & 7;
     if (fil.pos.nb_pions_blancs + fil.pos.nb_pions_noirs > 4 && ((fd <= 1 && fk >= 5) || (fk <= 2 && fd >= 6))) v -= 10;

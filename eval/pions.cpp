@@ -108,7 +108,7 @@ void degats_abris(FilEvaluation& fil, InfoPions& info) {
 int pion_blanc(FilEvaluation& fil, int s, InfoPions& info, int& isoles) {
     int f = s & 7, r = s >> 3;
     std::uint8_t bit = bit_colonne(f);
-    int v = tables_travail[BLANC][PION][s];
+    int v = fil.racine_eval.tables_travail[BLANC][PION][s];
     info.colonnes_blancs |= bit;
     if (f < 7 && fil.pos.plateau[s + 1] == PION) v += phalange[r];
     if (compte_bits(fil.pos.pieces[BLANC][PION] & masque_colonne[f]) > 1) v -= 3;
@@ -132,7 +132,7 @@ int pion_blanc(FilEvaluation& fil, int s, InfoPions& info, int& isoles) {
 int pion_noir(FilEvaluation& fil, int s, InfoPions& info, int& isoles) {
     int f = s & 7, r = s >> 3;
     std::uint8_t bit = bit_colonne(f);
-    int v = tables_travail[NOIR][PION][s];
+    int v = fil.racine_eval.tables_travail[NOIR][PION][s];
     info.colonnes_noirs |= bit;
     if (f < 7 && fil.pos.plateau[s + 1] == -PION) v += phalange[7 - r];
     if (compte_bits(fil.pos.pieces[NOIR][PION] & masque_colonne[f]) > 1) v -= 3;

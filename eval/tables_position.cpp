@@ -99,9 +99,7 @@ const TableCases table_roi_finale = diagramme({
 });
 // clang-format on
 
-int tables_travail[2][8][64];
 int option_charge_pions = CHARGE_PIONS_DEFAUT;
-int position_racine = 0;
 
 namespace {
 // A side that can no longer castle may storm the other wing with its pawns; the
@@ -119,14 +117,14 @@ void charge_sur_aile(FilEvaluation& fil, int camp, int charge) {
     for (int f = premiere; f < premiere + 3; f++)
         for (int r = 0; r < 8; r++) {
             int rangs = camp == BLANC ? r - 1 : 6 - r;
-            tables_travail[camp][PION][8 * r + f] = std::max(rangs, 0) * charge;
+            fil.racine_eval.tables_travail[camp][PION][8 * r + f] = std::max(rangs, 0) * charge;
         }
 }
 
-void copie_et_miroir(int type, const TableCases& base) {
+void copie_et_miroir(RacineEvaluation& r, int type, const TableCases& base) {
     for (int s = 0; s < 64; s++) {
-        tables_travail[BLANC][type][s] = base[s];
-        tables_travail[NOIR][type][s] = base[63 - s];
+        r.tables_travail[BLANC][type][s] = base[s];
+        r.tables_travail[NOIR][type][s] = base[63 - s];
     }
 }
 
@@ -134,7 +132,7 @@ void copie_et_miroir(int type, const TableCases& base) {
 void avant_postes_pres_du_roi(FilEvaluation& fil, int camp) {
     int roi = fil.pos.case_roi[camp ^ 1];
     for (int s = 0; s < 64; s++) {
-        int& o = tables_travail[camp][AVANT_POSTES][s];
+        int& o = fil.racine_eval.tables_travail[camp][AVANT_POSTES][s];
         if (!o) continue;
         int d = distance_roi(s, roi);
         if (d == 1) o += 2;
@@ -146,55 +144,56 @@ void avant_postes_pres_du_roi(FilEvaluation& fil, int camp) {
 void septieme_rangee(FilEvaluation& fil) {
     if (fil.pos.pieces[NOIR][PION] & masque_rangee[6])
         for (int s = A7; s <= H7; s++) {
-            tables_travail[BLANC][TOUR][s] += 23;
-            tables_travail[BLANC][DAME][s] += 10;
+            fil.racine_eval.tables_travail[BLANC][TOUR][s] += 23;
+            fil.racine_eval.tables_travail[BLANC][DAME][s] += 10;
         }
     if (fil.pos.pieces[BLANC][PION] & masque_rangee[1])
         for (int s = A2; s <= H2; s++) {
-            tables_travail[NOIR][TOUR][s] += 23;
-            tables_travail[NOIR][DAME][s] += 10;
+            fil.racine_eval.tables_travail[NOIR][TOUR][s] += 23;
+            fil.racine_eval.tables_travail[NOIR][DAME][s] += 10;
         }
 }
 
-void developpement() {
-    tables_travail[BLANC][CAVALIER][B1] -= 10;
-    tables_travail[BLANC][CAVALIER][G1] -= 10;
-    tables_travail[BLANC][FOU][C1] -= 10;
-    tables_travail[BLANC][FOU][F1] -= 10;
-    tables_travail[NOIR][CAVALIER][B8] -= 10;
-    tables_travail[NOIR][CAVALIER][G8] -= 10;
-    tables_travail[NOIR][FOU][C8] -= 10;
-    tables_travail[NOIR][FOU][F8] -= 10;
+void developpement(RacineEvaluation& r) {
+    r.tables_travail[BLANC][CAVALIER][B1] -= 10;
+    r.tables_travail[BLANC][CAVALIER][G1] -= 10;
+    r.tables_travail[BLANC][FOU][C1] -= 10;
+    r.tables_travail[BLANC][FOU][F1] -= 10;
+    r.tables_travail[NOIR][CAVALIER][B8] -= 10;
+    r.tables_travail[NOIR][CAVALIER][G8] -= 10;
+    r.tables_travail[NOIR][FOU][C8] -= 10;
+    r.tables_travail[NOIR][FOU][F8] -= 10;
 }
 }  // namespace
 
 void construit_tables_travail(FilEvaluation& fil) {
+    RacineEvaluation& r = fil.racine_eval;
     for (int s = 0; s < 64; s++) {
-        tables_travail[BLANC][PION][s] = table_pions[s];
-        tables_travail[NOIR][PION][s] = table_pions[s ^ 56];
+        r.tables_travail[BLANC][PION][s] = table_pions[s];
+        r.tables_travail[NOIR][PION][s] = table_pions[s ^ 56];
     }
     int charge_blanc = charge_pions(fil, BLANC), charge_noir = charge_pions(fil, NOIR);
-    if (phase_jeu != FINALE) {
+    if (r.phase_jeu != FINALE) {
         if (charge_blanc) charge_sur_aile(fil, BLANC, charge_blanc);
         if (charge_noir) charge_sur_aile(fil, NOIR, charge_noir);
     }
-    copie_et_miroir(CAVALIER, table_cavaliers);
-    copie_et_miroir(AVANT_POSTES, table_avant_postes);
-    copie_et_miroir(FOU, table_fous);
-    copie_et_miroir(TOUR, table_tours);
-    copie_et_miroir(DAME, table_dames);
-    copie_et_miroir(ROI, table_roi_finale);
+    copie_et_miroir(r, CAVALIER, table_cavaliers);
+    copie_et_miroir(r, AVANT_POSTES, table_avant_postes);
+    copie_et_miroir(r, FOU, table_fous);
+    copie_et_miroir(r, TOUR, table_tours);
+    copie_et_miroir(r, DAME, table_dames);
+    copie_et_miroir(r, ROI, table_roi_finale);
     avant_postes_pres_du_roi(fil, BLANC);
     avant_postes_pres_du_roi(fil, NOIR);
     septieme_rangee(fil);
-    if (phase_jeu != FINALE) developpement();
+    if (r.phase_jeu != FINALE) developpement(r);
 }
 
 int somme_position(FilEvaluation& fil) {
     int somme = 0;
     for (int s = 0; s < 64; s++)
         if (fil.pos.plateau[s])
-            somme += fil.pos.plateau[s] > 0 ? valeur_position(fil.pos.plateau[s], s)
-                                            : -valeur_position(fil.pos.plateau[s], s);
+            somme += fil.pos.plateau[s] > 0 ? valeur_position(fil.racine_eval, fil.pos.plateau[s], s)
+                                            : -valeur_position(fil.racine_eval, fil.pos.plateau[s], s);
     return somme;
 }

@@ -21,19 +21,30 @@ extern const TableCases table_roi_finale;
 // index (the king's is the endgame king table).
 constexpr int AVANT_POSTES = 7;
 
-// tables_travail[colour][type or AVANT_POSTES][square].
-extern int tables_travail[2][8][64];
+// What the evaluation fixes at the root for a whole search: the game phase, the
+// material and piece-square sums and the working tables. Each search thread keeps its
+// own (FilEvaluation::racine_eval): the main thread's prepare_evaluation builds it, a
+// helper copies the main thread's; read at every evaluation, so kept beside the thread's
+// position rather than behind a pointer.
+struct RacineEvaluation {
+    int phase_jeu = 0;         // OUVERTURE, MILIEU or FINALE (eval/evaluation.h)
+    int materiel_racine = 0;   // (units + pawns) x 100, White minus Black, at the root
+    int position_racine = 0;   // piece-square sum of the root, White minus Black
+    // tables_travail[colour][type or AVANT_POSTES][square].
+    int tables_travail[2][8][64] = {};
+    // The pawn working tables the thread's pawn table's scores were computed with.
+    int tables_pions_memorisees[2][64] = {};
+};
 
 // Value of a piece code (+-1..+-6) standing on s, from its owner's side.
-inline int valeur_position(int piece, int s) {
-    return piece > 0 ? tables_travail[0][piece][s] : tables_travail[1][-piece][s];
+inline int valeur_position(const RacineEvaluation& r, int piece, int s) {
+    return piece > 0 ? r.tables_travail[0][piece][s] : r.tables_travail[1][-piece][s];
 }
 
 extern int option_charge_pions;  // UCI option PawnStorming
 constexpr int CHARGE_PIONS_DEFAUT = 0;
-extern int position_racine;      // piece-square sum of the root, White minus Black
 
-// Rebuilds the working tables for the search position (phase_jeu already set).
+// Rebuilds the working tables for the search position (racine_eval.phase_jeu already set).
 void construit_tables_travail(FilEvaluation& fil);
 // Piece-square sum of the search position with the working tables.
 int somme_position(FilEvaluation& fil);

@@ -9,12 +9,12 @@
 #include "board/texte_coup.h"
 #include "fuzz/harnais.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 namespace {
 
 std::vector<CodePosition> codes_reels() {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     std::vector<CodePosition> codes;
     const char* parties[] = {"", "e2e4", "e2e4 c7c5", "d2d4 g8f6 c2c4", "e2e4 e7e5 g1f3 b8c6 f1b5"};
     for (const char* coups : parties) {

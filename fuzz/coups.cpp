@@ -13,7 +13,7 @@
 #include "board/texte_coup.h"
 #include "fuzz/harnais.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 namespace {
 const char* const departs[] = {
@@ -94,7 +94,7 @@ bool coup_offert(PositionRecherche& pos, const char* texte) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     static bool pret = (harnais::etat_initial(), true);
     (void)pret;
     if (taille < 1 || taille > 8192) return 0;

@@ -31,7 +31,7 @@
 #include "uci/go.h"
 #include "uci/options.h"
 #include "uci/journal.h"
-#include "search/fil.h"
+#include "uci/etat_moteur.h"
 
 namespace harnais {
 
@@ -63,7 +63,8 @@ inline void demarre_une_fois() {
 
 // The state of a process just started: tables, game record, options and clock.
 inline void etat_initial() {
-    Fil& fil = fil_moteur();
+    Recherche& r = etat_moteur().recherche;
+    Fil& fil = etat_moteur().fil;
     demarre_une_fois();
     ferme_journal();
     ferme_bibliotheque();
@@ -72,12 +73,12 @@ inline void etat_initial() {
     // What start-up sets, less the constant tables (keys, attacks), drawn once for all.
     std::snprintf(repertoire_bibliotheque, sizeof repertoire_bibliotheque, "%s", repertoire().c_str());
     option_apprentissage = APPRENTISSAGE_DEFAUT;
-    fixe_nombre_fils(1);
+    r.aides.fixe_nombre(1);
     option_multipv = MULTIPV_DEFAUT;
     // The smallest tables, not start-up's megabyte: the same code, many more runs.
     alloue_hash(OCTETS_HASH_MIN);
     // A fresh search state, as a process just started has.
-    renouvelle_fil_moteur();
+    renouvelle_moteur();
     met_position_depart(fil.pos);
     init_echiquier(&partie, position_depart, BLANC);
     recherches_depuis_livre = 0;
@@ -97,14 +98,14 @@ inline void etat_initial() {
     fixe_limite_sonde_syzygy(SYZYGY_LIMITE_SONDE_DEFAUT);
     recherche_en_cours = 0;
     arret_recherche = 0;
-    mode_ponder = 0;
-    limites_temps = LimitesTemps{};
+    r.mode_ponder = 0;
+    r.limites_temps = LimitesTemps{};
     etat_horloge = EtatHorloge{};
     option_surcout_coup = SURCOUT_COUP_DEFAUT;
-    score_precedent = 0;
-    recherche_infinie = 0;
+    r.score_precedent = 0;
+    r.recherche_infinie = 0;
     score_apprentissage = SANS_REFERENCE;
-    limites_go = LimitesGo{};
+    r.limites_go = LimitesGo{};
 }
 
 inline void ecrit_fichier(const char* nom, const std::uint8_t* donnees, std::size_t taille) {

@@ -8,11 +8,11 @@
 #include "board/joue.h"
 #include "fuzz/harnais.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 namespace {
 void explore_position() {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     restaure_echiquier(&partie);
     programme_au_trait(&partie);
     charge_position(fil.pos, &partie);

@@ -11,13 +11,13 @@
 #include "board/texte_coup.h"
 #include "fuzz/harnais.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 namespace {
 
 // Book keys of the positions one move away from the current game position.
 std::vector<std::uint64_t> cles_suivantes() {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     std::vector<std::uint64_t> cles;
     programme_au_trait(&partie);
     charge_position(fil.pos, &partie);
@@ -34,7 +34,7 @@ std::vector<std::uint64_t> cles_suivantes() {
 }
 
 void demande_coup(const char* coups) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     init_echiquier(&partie, position_depart, BLANC);
     if (coups) joue_coup_texte(fil.pos, &partie, coups);
     programme_au_trait(&partie);
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         init_echiquier(&partie, position_depart, BLANC);
         std::vector<std::uint64_t> c = cles_suivantes();
         init_echiquier(&partie, position_depart, BLANC);
-        joue_coup_texte(fil_moteur().pos, &partie, "e2e4");
+        joue_coup_texte(position_moteur().pos, &partie, "e2e4");
         std::vector<std::uint64_t> apres = cles_suivantes();
         c.insert(c.end(), apres.begin(), apres.end());
         return c;

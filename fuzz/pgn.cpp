@@ -7,10 +7,10 @@
 #include "book/construction_eco.h"
 #include "fuzz/harnais.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     if (taille < 1 || taille > 1 << 16) return 0;
     harnais::etat_initial();
     harnais::ecrit_fichier("entree.pgn", donnees + 1, taille - 1);

@@ -3,22 +3,29 @@
 // per-ply state, killers and history, its counters, its pickers, the selective steps'
 // record, its root, the evaluation's state and pawn table, and its number. Every
 // function of the search takes it first, so a signature says what a call may touch.
-// The main thread's belongs to the front end; each helper owns its own (search/fils.cpp).
+// The main thread's belongs to whoever runs the search (the front end's: uci/etat_moteur.h);
+// each helper owns its own (search/fils.cpp).
 // It is large (the move stack, the pawn table): make it on the heap.
 //
-// What the threads share is elsewhere, each item with the concept that owns it:
-//   the transposition and singular tables (search/hash.h): every thread reads and
-//     writes them during a search, relaxed atomics; cleared between searches by the
-//     main thread;
+// What the threads of one search share is their Recherche (search/recherche_partagee.h),
+// reached by `fil.recherche`: a helper only reads it; the main thread writes the lines,
+// budgets and finished depth through `fil.recherche_principale`; the front end writes its
+// two atomics (mode_ponder, recherche_infinie) while the search runs, the rest between
+// searches. The evaluation's root state (racine_eval) is each thread's own copy.
+//
+// What stays global, shared by every search of the process, each with its owner:
+//   the transposition and singular tables (search/hash.h: table_hash, entrees_hash,
+//     masque_hash, age_hash, table_vide, banques_secours, table_singuliers): every
+//     thread reads and writes them during a search, relaxed atomics; sized and cleared
+//     by the front end or a tool between searches;
 //   arret_recherche (search/recherche.h): raised by the main thread (clock, "stop",
-//     end of the root) or by arrete_aides, read by every thread at every node;
-//   the options and the go limits (search/*.h, uci/options.cpp): written by the
-//     front end between searches, read-only while one runs;
-//   the game record `partie` (board/echiquier.h): the front end's, copied by the
-//     helpers before they start (DepartAide);
-//   the root's evaluation tables (eval/tables_position.h, phase_jeu,
-//     materiel_racine): written by the main thread's prepare_evaluation before the
-//     helpers start, read-only during the search;
+//     budget) or by Aides::arrete, read by every thread at every node: a global, as a
+//     pointer to it would cost a load at every node;
+//   the options the user set (option_* in search/, written by uci/options.cpp between
+//     searches, read-only while one runs) and what the clock learns between moves
+//     (etat_horloge, search/temps.h: the front end's);
+//   the game record `partie` (board/echiquier.h): the front end's; the search is given
+//     the record it searches and only reads it;
 //   the constant tables (attacks, masks, keys): built once at start-up.
 #include "eval/evaluation.h"
 #include "search/racine.h"
@@ -35,7 +42,16 @@ struct TriRacine {
     EnregistrementRacine recs[MAX_COUPS_RACINE];
 };
 
+struct Recherche;
+
 struct Fil : FilEvaluation {
+    // The main thread's: its search, which it may write (the root's lines, budgets, depth).
+    explicit Fil(Recherche& r) : FilEvaluation(), recherche(r), recherche_principale(&r) {}
+    // A helper's: it reads its search and writes none of it.
+    Fil(const Recherche& r, int n) : FilEvaluation(), recherche(r), numero(n) {}
+
+    const Recherche& recherche;
+    Recherche* const recherche_principale = nullptr;  // null on a helper
     EtatRecherche rech{};
     CompteursRecherche compteurs{};
     Selecteurs sel{};

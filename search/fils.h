@@ -1,37 +1,81 @@
 #pragma once
-// Search threads (Lazy SMP). The main thread is the one that runs the engine: the root
+// Search threads (Lazy SMP). The main thread is the one that runs the search's root: the
 // driver, the clock, the input polls, the output, the book, learning and tablebase
 // steps. Helper threads search the same root at the same time, each with its own board,
-// stacks, killers, history and pawn table (its Fil, search/fil.h), and meet the main thread only through the shared
-// transposition and singular tables: what one finds, the others read as hash moves and cut-offs.
+// stacks, killers, history and pawn table (its Fil, search/fil.h), and meet the main
+// thread only through the shared transposition and singular tables: what one finds, the
+// others read as hash moves and cut-offs. Each search (search/recherche_partagee.h) has
+// its own helpers.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "board/types.h"
+#include "search/racine.h"
 
 constexpr int FILS_MAX = 256;
 
 struct Fil;
+struct Recherche;
+struct CompteurFil;
 
-// UCI option Threads (1 to FILS_MAX): keeps n - 1 helpers, created once and reused.
-// Called while no search runs.
-void fixe_nombre_fils(int n);
-int nombre_fils();
+// The helpers of one search: created once, reused from one search to the next, and
+// ended with it. Every call but the totals is the main thread's.
+class Aides {
+public:
+    explicit Aides(const Recherche& recherche) : recherche_(recherche) {}
+    Aides(const Aides&) = delete;
+    Aides& operator=(const Aides&) = delete;
+    ~Aides() { termine(); }
 
-// Main thread, once its root is prepared: the helpers start on the same root.
-void lance_aides(Fil& fil);
-// Main thread: raises the stop flag for the helpers, without waiting for them: under
-// load a helper may take a while to be scheduled and see it, and the answer must not
-// wait for that.
-void arrete_aides();
-// Main thread: waits until every helper has stopped, then puts the stop flag back as
-// arrete_aides found it (a ponder or infinite search still waits for its own "stop").
-// Called before anything that helpers read changes: the next search, the answer's
-// bookkeeping, an option.
-void attend_aides();
-// End of the process: the helpers end and are joined (also at exit, if not done).
-void termine_fils();
+    // UCI option Threads (1 to FILS_MAX): keeps n - 1 helpers. Called while no search runs.
+    void fixe_nombre(int n);
+    int nombre_fils() const { return 1 + static_cast<int>(fils_.size()); }
 
-// Nodes and tablebase hits of the search under way (or the last), every thread's. Main
-// thread only; a helper's nodes are counted as of its last poll, every 10000 nodes.
+    // Once the main thread's root is prepared: the helpers start on the same root.
+    void lance(Fil& fil);
+    // Raises the stop flag for the helpers, without waiting for them: under load a helper
+    // may take a while to be scheduled and see it, and the answer must not wait for that.
+    void arrete();
+    // Waits until every helper has stopped, then puts the stop flag back as arrete found
+    // it (a ponder or infinite search still waits for its own "stop"). Called before
+    // anything that helpers read changes: the next search, the answer's bookkeeping, an
+    // option.
+    void attend();
+    // The helpers end and are joined.
+    void termine();
+
+    // Nodes and tablebase hits of the search under way (or the last), every thread's;
+    // a helper's nodes are counted as of its last poll, every 10000 nodes.
+    std::int64_t noeuds_total(const Fil& fil) const;
+    std::int64_t succes_tb_total(const Fil& fil) const;
+
+private:
+    void boucle(int numero, std::uint64_t vue);
+
+    const Recherche& recherche_;
+    std::mutex verrou_;
+    std::condition_variable reveil_;        // helpers: a search to start, or the end
+    std::condition_variable aides_finies_;  // main thread: the last helper has stopped
+    std::vector<std::thread> fils_;
+    std::uint64_t generation_ = 0;  // searches handed out so far
+    bool fin_ = false;
+    int aides_en_cours_ = 0;
+    // Set by arrete, with the flag's value before it.
+    bool arret_leve_ = false;
+    int arret_avant_ = 0;
+    // Each helper's counters, for the totals (null until the helper has started).
+    std::atomic<std::atomic<std::int64_t>*> noeuds_aide_[FILS_MAX] = {};
+    std::atomic<CompteurFil*> succes_tb_aide_[FILS_MAX] = {};
+    // What the main thread hands over: written before a search starts, read-only while it
+    // runs. On the heap: it holds a game record.
+    std::unique_ptr<DepartAide> depart_ = std::make_unique<DepartAide>();
+};
+
+// The totals of the fil's search (Aides::noeuds_total).
 std::int64_t noeuds_total(const Fil& fil);
 std::int64_t succes_tb_total(const Fil& fil);

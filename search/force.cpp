@@ -21,22 +21,6 @@ constexpr Niveau niveaux[] = {
 };
 constexpr int NB_NIVEAUX = sizeof niveaux / sizeof niveaux[0];
 
-// splitmix64: small, and the same numbers on every platform for one seed.
-std::uint64_t etat_alea = 0;
-bool alea_seme = false;
-
-std::uint64_t suivant() {
-    if (!alea_seme) {
-        const auto t = std::chrono::system_clock::now().time_since_epoch().count() ^
-                       std::chrono::steady_clock::now().time_since_epoch().count();
-        seme_force(static_cast<std::uint64_t>(t));
-    }
-    std::uint64_t z = (etat_alea += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 }  // namespace
 
 const int ELO_MIN = niveaux[0].elo;
@@ -62,14 +46,27 @@ Niveau niveau_de_elo(int elo) {
     return n;
 }
 
-void seme_force(std::uint64_t graine) {
-    etat_alea = graine;
-    alea_seme = true;
+void AleaForce::seme(std::uint64_t graine) {
+    etat = graine;
+    seme_ = true;
 }
 
-double alea_force() { return double(suivant() >> 11) * (1.0 / 9007199254740992.0); }
+// splitmix64: small, and the same numbers on every platform for one seed.
+std::uint64_t AleaForce::suivant() {
+    if (!seme_) {
+        const auto t = std::chrono::system_clock::now().time_since_epoch().count() ^
+                       std::chrono::steady_clock::now().time_since_epoch().count();
+        seme(static_cast<std::uint64_t>(t));
+    }
+    std::uint64_t z = (etat += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
-int tire_ligne(const int* scores, int n, int bruit) {
+double AleaForce::tire() { return double(suivant() >> 11) * (1.0 / 9007199254740992.0); }
+
+int tire_ligne(AleaForce& alea, const int* scores, int n, int bruit) {
     if (n <= 1) return 0;
     int meilleure = 0;
     for (int i = 1; i < n; i++)
@@ -85,7 +82,7 @@ int tire_ligne(const int* scores, int n, int bruit) {
         poids[i] = perte > perte_max ? 0.0 : std::exp(-double(perte) / bruit);
         total += poids[i];
     }
-    double r = alea_force() * total;
+    double r = alea.tire() * total;
     for (int i = 0; i < n && i < 64; i++) {
         if (r < poids[i]) return i;
         r -= poids[i];

@@ -39,9 +39,19 @@ inline Niveau niveau_en_vigueur() { return niveau_de_elo(option_elo); }
 // weight exp(-(best - score_i) / bruit), and a line more than PERTE_MAX_TIREE below the
 // best (or 4 × bruit) is never drawn.
 constexpr int PERTE_MAX_TIREE = 600;
-int tire_ligne(const int* scores, int n, int bruit);
+class AleaForce;
+int tire_ligne(AleaForce& alea, const int* scores, int n, int bruit);
 
-// The draw's generator: seeded from the clock at its first use; tests give a seed.
-void seme_force(std::uint64_t graine);
-// A number in [0, 1), from the generator.
-double alea_force();
+// The draw's generator, one per search (Recherche::alea): seeded from the clock at its
+// first use; tests give a seed.
+class AleaForce {
+public:
+    void seme(std::uint64_t graine);
+    // A number in [0, 1).
+    double tire();
+
+private:
+    std::uint64_t suivant();
+    std::uint64_t etat = 0;
+    bool seme_ = false;
+};

@@ -24,7 +24,7 @@ EntreeHash banques_secours[2][ENTREES_MIN];
 EntreeHash* table_hash[2] = {banques_secours[0], banques_secours[1]};
 std::uint32_t entrees_hash = ENTREES_MIN;
 std::uint32_t masque_hash = ENTREES_MIN - 1;
-int age_hash = 0;
+std::atomic<int> age_hash{0};
 EntreeSinguliere table_singuliers[TAILLE_SINGULIERS];
 
 namespace {
@@ -53,7 +53,8 @@ bool alloue_banques(std::uint32_t n, EntreeHash* (&banques)[2]) {
 constexpr std::uint32_t ENTREES_EFFACEMENT_PARTAGE = std::uint32_t(1) << 22;
 
 // No search has written the table since it was last cleared.
-bool table_vide = true;
+// Atomic: two searches of one process may start at once.
+std::atomic<bool> table_vide{true};
 
 void efface_entrees(std::uint32_t debut, std::uint32_t fin) {
     for (int b = 0; b < 2; b++)
@@ -168,17 +169,18 @@ void efface_hash_si_servie() {
 
 int remplissage_hash() {
     // The table has at least 1024 indices. Read while the search threads write.
+    const int age = age_hash.load(std::memory_order_relaxed);
     int pleines = 0;
     for (int b = 0; b < 2; b++)
         for (std::uint32_t i = 0; i < 1000; i++) {
             const std::uint16_t d = lit_champ(table_hash[b][i].drapeaux);
-            if ((d & (BORNE_EXACTE | BORNE_INF | BORNE_SUP)) && (d & MASQUE_AGE) == age_hash) pleines++;
+            if ((d & (BORNE_EXACTE | BORNE_INF | BORNE_SUP)) && (d & MASQUE_AGE) == age) pleines++;
         }
     return pleines / 2;
 }
 
 void vieillit_hash() {
-    age_hash = (age_hash + 1) & 7;
+    age_hash.store((age_hash.load(std::memory_order_relaxed) + 1) & 7, std::memory_order_relaxed);
     table_vide = false;  // a search starts, and writes
 }
 
@@ -188,11 +190,12 @@ void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, in
     // Mate scores are kept as distances from this node, so they stay true wherever it recurs.
     if (note > SEUIL_MAT) note += ply;
     else if (note < -SEUIL_MAT) note -= ply;
+    const int age = age_hash.load(std::memory_order_relaxed);
     EntreeHash nouvelle;
     nouvelle.cle = pos.cle_position;
     nouvelle.coup = coup & MASQUE_SANS_ECHEC;
     nouvelle.note = note;
-    nouvelle.drapeaux = std::uint16_t(age_hash | borne | (menace ? MENACE_MAT : 0));
+    nouvelle.drapeaux = std::uint16_t(age | borne | (menace ? MENACE_MAT : 0));
     nouvelle.profondeur = std::uint16_t(profondeur < 0 ? 0 : profondeur);
     nouvelle.controle = controle_entree(nouvelle);
 
@@ -200,7 +203,7 @@ void stocke_hash(const PositionRecherche& pos, int camp, int alpha, int beta, in
     EntreeHash& e0 = table_hash[0][i];
     // Bank 0 keeps the deepest entry of this search; everything else goes to bank 1. The
     // whole of bank 0's entry is read only when it moves there.
-    if ((lit_champ(e0.drapeaux) & MASQUE_AGE) == age_hash && profondeur < lit_champ(e0.profondeur)) {
+    if ((lit_champ(e0.drapeaux) & MASQUE_AGE) == age && profondeur < lit_champ(e0.profondeur)) {
         ecrit_entree(table_hash[1][i], nouvelle);
     } else if (lit_champ(e0.cle) == pos.cle_position) {
         ecrit_entree(e0, nouvelle);

@@ -2,6 +2,7 @@
 // The transposition table (two banks), the singular-move memory, and their
 // sizing and clearing. The pawn table is each search thread's own (eval/pions.h),
 // cleared at every search start.
+#include <atomic>
 #include <cstdint>
 
 #include "board/cles.h"
@@ -47,7 +48,9 @@ constexpr std::uint32_t controle_entree(const EntreeHash& e) {
 extern EntreeHash* table_hash[2];   // bank 0: deep entries of this search; bank 1: the rest
 extern std::uint32_t entrees_hash;  // N, entries per bank (a power of two)
 extern std::uint32_t masque_hash;   // N - 1
-extern int age_hash;                // 0-7, advanced at every search start
+// 0-7, advanced at every search start; a relaxed atomic, as two searches of one process
+// may start while the other stores.
+extern std::atomic<int> age_hash;
 
 // Smallest and largest sizes the Hash option can give (65536 bytes, 65536 MB).
 constexpr std::int64_t OCTETS_HASH_MIN = 65536;

@@ -13,6 +13,7 @@
 #include "search/hash.h"
 #include "search/limites.h"
 #include "search/recherche.h"
+#include "search/recherche_partagee.h"
 #include "search/temps.h"
 
 #include <algorithm>
@@ -115,8 +116,8 @@ static void centre_fenetre(Fenetre& f, int resultat) {
 // Polls often enough that a short limit is kept to within a millisecond or two.
 // And never less often than every 10000 nodes (a hundredth of a second or so): "stop"
 // and "isready" are served at the poll, and a busy machine slows the search tenfold.
-static int periode_pour_limites() {
-    const std::int64_t plus_long = std::max(limites_temps.limite_ms, limites_temps.limite_absolue_ms);
+static int periode_pour_limites(const LimitesTemps& t) {
+    const std::int64_t plus_long = std::max(t.limite_ms, t.limite_absolue_ms);
     return plus_long < 1000 ? 1000 : plus_long < 5000 ? 5000 : 10000;
 }
 
@@ -134,12 +135,14 @@ static void nouvelle_passe(Fil& fil) {
 void iteration_terminee(Fil& fil, int d, int score) {
     for (int i = 0; i < 64; i++)
         fil.racine.pv_precedente[i] = (i < d && i < fil.rech.longueur_pv[0]) ? fil.rech.pv[0][i] : 0;
-    if (fil_principal(fil)) profondeur_terminee = d;
-    fil.racine.profondeur_pv = d;
-    if (fil_principal(fil) && budget_apres_premiere > 0) {
-        arme_budget_noeuds(fil, budget_apres_premiere);
-        budget_apres_premiere = 0;
+    if (Recherche* r = fil.recherche_principale) {
+        r->profondeur_terminee = d;
+        if (r->budget_apres_premiere > 0) {
+            arme_budget_noeuds(fil, r->budget_apres_premiere);
+            r->budget_apres_premiere = 0;
+        }
     }
+    fil.racine.profondeur_pv = d;
     fil.racine.iteration = d + 1;
     fil.racine.score_reference = score;
 }
@@ -158,11 +161,12 @@ static void iteration_acceptee(Fil& fil, Fenetre& f, int resultat, int d, int ca
 // the others go on deepening until each is a mate too. An analysis goes on deepening:
 // the first mate found is seldom the shortest, and a person at the board wants that one.
 static bool mat_suffisant(const Fil& fil, int d) {
-    if (recherche_infinie && limites_go.mat == 0) return false;
+    const Recherche& r = fil.recherche;
+    if (r.recherche_infinie && r.limites_go.mat == 0) return false;
     const int meilleur = fil.rech.score_racine;
-    const bool assez = limites_go.mat > 0
-                           ? mat_demande_trouve(meilleur)
-                           : meilleur > SEUIL_MAT && meilleur > score_precedent && lignes_resolues();
+    const bool assez = r.limites_go.mat > 0
+                           ? mat_demande_trouve(r.limites_go, meilleur)
+                           : meilleur > SEUIL_MAT && meilleur > r.score_precedent && lignes_resolues(r);
     return assez && (d >= 2 || fil.compteurs.succes_tb == 0);
 }
 
@@ -173,7 +177,7 @@ static bool mat_suffisant(const Fil& fil, int d) {
 // were searched (MultiPV).
 int approfondit(Fil& fil, int camp, int premiere, int limite) {
     const bool principal = fil_principal(fil);
-    const int lignes = principal ? nombre_lignes : 1;
+    const int lignes = principal ? fil.recherche.nombre_lignes : 1;
     Fenetre fenetres[MULTIPV_MAX];
     for (Fenetre& f : fenetres) f = {-INFINI, INFINI, 0};
     int ligne = 0;
@@ -217,12 +221,15 @@ int approfondit(Fil& fil, int camp, int premiere, int limite) {
 
 // Iterative deepening up to `limite` plies, then the search's last line.
 int iterations(Fil& fil, int camp, int limite) {
-    nombre_lignes = std::clamp(lignes_voulues(), 1, std::min(fil.racine.nombre_coups_racine, MULTIPV_MAX));
-    efface_lignes();
+    Recherche& r = *fil.recherche_principale;
+    r.nombre_lignes = std::clamp(lignes_voulues(), 1, std::min(fil.racine.nombre_coups_racine, MULTIPV_MAX));
+    const int nombre_lignes = r.nombre_lignes;
+    efface_lignes(r);
     fil.racine.profondeur_pv = 0;
     fil.racine.premiere_ligne = 0;
-    fil.rech.score_racine = fil.racine.score_reference = materiel_racine + position_racine;
-    fil.rech.periode_scrutation = fil.rech.compte_scrutation = periode_pour_limites();
+    fil.rech.score_racine = fil.racine.score_reference =
+        fil.racine_eval.materiel_racine + fil.racine_eval.position_racine;
+    fil.rech.periode_scrutation = fil.rech.compte_scrutation = periode_pour_limites(r.limites_temps);
     arme_budgets(fil);
     fil.selectif.drapeaux_extension[0] = 0;
     // Whatever happens, the answer is a legal move.
@@ -230,27 +237,27 @@ int iterations(Fil& fil, int camp, int limite) {
     fil.rech.longueur_pv[0] = 1;
     fil.rech.type_noeud[0] = NOEUD_NORMAL;
 
-    if (score_precedent > SEUIL_MAT)
-        ecrit_interface("info string Recherche de MAT : %d MAT%02d\n", score_precedent,
-                        std::abs(coups_avant_mat(score_precedent)));
+    if (r.score_precedent > SEUIL_MAT)
+        ecrit_interface("info string Recherche de MAT : %d MAT%02d\n", r.score_precedent,
+                        std::abs(coups_avant_mat(r.score_precedent)));
 
-    lance_aides(fil);
+    r.aides.lance(fil);
     const int ligne = approfondit(fil, camp, 1, std::min(limite, PLY_MAX - 1));
-    arrete_aides();
+    r.aides.arrete();
     // A search that waits for "stop" or "ponderhit" may wait for its helpers too.
-    if (mode_ponder || recherche_infinie) attend_aides();
+    if (r.mode_ponder || r.recherche_infinie) r.aides.attend();
     // Several lines: the answer is the first line shown, whole lines of the deepest search.
     if (nombre_lignes > 1) {
         fil.racine.premiere_ligne = 0;
-        if (ligne > 0) fusionne_lignes(ligne, lignes_multiples);
-        if (lignes_multiples[0].longueur > 0) reprend_premiere_ligne(fil);
+        if (ligne > 0) fusionne_lignes(r, ligne, r.lignes_multiples);
+        if (r.lignes_multiples[0].longueur > 0) reprend_premiere_ligne(fil);
     }
-    const int profondeur_jouee = option_force_limitee ? tire_ligne_jouee(fil) : profondeur_terminee;
+    const int profondeur_jouee = option_force_limitee ? tire_ligne_jouee(fil) : r.profondeur_terminee;
 
     arme_budget_noeuds(fil, 0);
-    budget_apres_premiere = 0;
+    r.budget_apres_premiere = 0;
     if (fil.rech.score_racine > SEUIL_MAT) {
-        score_precedent = fil.rech.score_racine;
+        r.score_precedent = fil.rech.score_racine;
         // The distance of the mate shown, not that of the last completed iteration,
         // which may be no mate at all when the search was cut short.
         ecrit_interface("info string Detection de MAT : %d MAT%02d\n", fil.rech.score_racine,
@@ -260,14 +267,14 @@ int iterations(Fil& fil, int camp, int limite) {
     // the depth it was found at, which is the unfinished iteration's when it changed
     // the line, so that the depth a GUI records never goes down at the end.
     if (nombre_lignes == 1)
-        crochets.affiche_ligne_pv(fil, std::max(profondeur_terminee, fil.racine.profondeur_pv), fil.rech.score_racine,
-                                  '>');
+        r.crochets.affiche_ligne_pv(fil, std::max(r.profondeur_terminee, fil.racine.profondeur_pv),
+                                    fil.rech.score_racine, '>');
     else if (ligne > 0)
-        affiche_lignes(fil, lignes_multiples);
+        affiche_lignes(fil, r.lignes_multiples);
     // The line drawn is shown last, as the line of the answer.
     if (option_force_limitee && nombre_lignes > 1)
-        crochets.affiche_ligne_pv(fil, profondeur_jouee, fil.rech.score_racine, '>');
-    attend_fin_ponder();
-    crochets.affiche_statistiques(fil, fil.rech.score_racine);
+        r.crochets.affiche_ligne_pv(fil, profondeur_jouee, fil.rech.score_racine, '>');
+    attend_fin_ponder(r);
+    r.crochets.affiche_statistiques(fil, fil.rech.score_racine);
     return fil.rech.score_racine;
 }

@@ -2,7 +2,7 @@
 // What one "go" asks of the search, read from its line alone: nothing carries over
 // from an earlier "go". The clock's values become the search's limits of time
 // (search/temps.h); the node budget, the mate to find and the chosen root moves are
-// read by the search from limites_go.
+// read by the search from Recherche::limites_go (search/recherche_partagee.h).
 #include <cstdint>
 
 #include "board/types.h"
@@ -31,12 +31,9 @@ struct LimitesGo {
     char coups_choisis[MAX_COUPS_CHOISIS][6] = {};
 };
 
-// The limits of the search under way (or the last one); a fresh value means none.
-extern LimitesGo limites_go;
-
-// The node budget of the search under way, 0 for none: armed by the root once the
-// search's counters are cleared, and put away when its iterations end.
-extern std::int64_t budget_noeuds;
+// The node budget of the search under way (Recherche::budget_noeuds), 0 for none: armed
+// by the root once the search's counters are cleared, and put away when its iterations
+// end. Main thread.
 void arme_budget_noeuds(Fil& fil, std::int64_t budget);
 // At each poll: past the budget the search stops (a ponder search once "ponderhit" has
 // come); before it, the next poll is put where the budget runs out.
@@ -46,7 +43,7 @@ void scrute_budget_noeuds(Fil& fil);
 bool budget_noeuds_epuise(Fil& fil);
 
 // A mate found (score) that ends a "go mate".
-bool mat_demande_trouve(int score);
+bool mat_demande_trouve(const LimitesGo& go, int score);
 
 // 1 when "searchmoves" lets the root search this move.
-bool coup_choisi(Coup coup);
+bool coup_choisi(const LimitesGo& go, Coup coup);

@@ -9,13 +9,11 @@
 #include "search/limites.h"
 #include "search/quiescence.h"
 #include "search/recherche.h"
+#include "search/recherche_partagee.h"
 #include "tablebases/syzygy.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-// Legal moves of the root position, before "searchmoves" keeps some of them.
-int coups_legaux_racine = 0;
 
 // ---------------------------------------------------------------------------
 // The root list
@@ -56,12 +54,14 @@ static void trie_racine_depuis(Fil& fil, int premier, Avant avant) {
 
 // "searchmoves": the root keeps only the moves named, when at least one of them is
 // legal; otherwise all. Returns the moves kept, at the front of the list.
-static int garde_coups_choisis(Coup* liste, int n) {
-    if (limites_go.nb_coups_choisis == 0 || std::none_of(liste, liste + n, coup_choisi)) return n;
-    return static_cast<int>(std::stable_partition(liste, liste + n, coup_choisi) - liste);
+static int garde_coups_choisis(const LimitesGo& go, Coup* liste, int n) {
+    const auto choisi = [&go](Coup m) { return coup_choisi(go, m); };
+    if (go.nb_coups_choisis == 0 || std::none_of(liste, liste + n, choisi)) return n;
+    return static_cast<int>(std::stable_partition(liste, liste + n, choisi) - liste);
 }
 
-void prepare_racine(Fil& fil) {
+void prepare_racine(Fil& fil, const Echiquier& partie) {
+    Recherche& r = *fil.recherche_principale;
     const int camp = partie.courante.trait;
     fil.pos.debut_coups[0] = 0;
     const int fin = genere_coups(fil.pos, camp, 0);
@@ -73,8 +73,8 @@ void prepare_racine(Fil& fil) {
         dejoue_coup(fil.pos, camp, 0, m);
         if (legal && n < MAX_COUPS_RACINE) fil.pos.pile_coups[fil.pos.debut_coups[0] + n++] = m;
     }
-    coups_legaux_racine = n;
-    n = garde_coups_choisis(fil.pos.pile_coups + fil.pos.debut_coups[0], n);
+    r.coups_legaux_racine = n;
+    n = garde_coups_choisis(r.limites_go, fil.pos.pile_coups + fil.pos.debut_coups[0], n);
     fil.racine.nombre_coups_racine = n;
     fil.pos.debut_coups[1] = fil.pos.debut_coups[0] + n;
 
@@ -82,11 +82,11 @@ void prepare_racine(Fil& fil) {
     // the opponent, plus what the move wins by exchange.
     for (int i = 0; i < n; i++) {
         const Coup m = fil.pos.pile_coups[fil.pos.debut_coups[0] + i];
-        EnregistrementRacine& r = fil.racine.enregistrements_racine[i];
-        r.coup = m;
-        r.fait = false;
-        r.noeuds_coup = 0;
-        r.changements = 0;
+        EnregistrementRacine& e = fil.racine.enregistrements_racine[i];
+        e.coup = m;
+        e.fait = false;
+        e.noeuds_coup = 0;
+        e.changements = 0;
         fil.rech.valeur_capture[0] = 0;
         fil.rech.promotion_jouee[0] = promotion(m);
         fil.rech.coup_courant[0] = m;
@@ -100,7 +100,7 @@ void prepare_racine(Fil& fil) {
             t = std::max(t, echange_statique(fil.pos, depart(c), arrivee(c), camp ^ 1));
         }
         dejoue_coup(fil.pos, camp, 0, m);
-        r.note_tri = -q - t + echange_statique(fil.pos, depart(m), arrivee(m), camp);
+        e.note_tri = -q - t + echange_statique(fil.pos, depart(m), arrivee(m), camp);
     }
     trie_racine_depuis(fil, 0, [](const EnregistrementRacine& a, const EnregistrementRacine& b) {
         return a.note_tri > b.note_tri;
@@ -117,7 +117,7 @@ void trie_racine(Fil& fil) {
 // Syzygy at the root (tablebases/syzygy.h)
 
 // Has a position repeated since the last irreversible move of the game?
-static bool position_repetee() {
+static bool position_repetee(const Echiquier& partie) {
     const int debut = partie.courante.dernier_irreversible;
     for (int i = partie.nb_coups; i >= debut + 4 && i < TAILLE_PARTIE; i--)
         if (repetitions(partie.cles, partie.cles[i], i - 4, debut, 1)) return true;
@@ -130,13 +130,14 @@ static bool position_repetee() {
 void classe_racine_tables(Fil& fil) {
     fil.racine.tables.classee = false;
     if (syzygy_pieces_max == 0) return;
+    const Echiquier& partie = *fil.recherche.partie;
     // Half-moves since the last irreversible move: one too many right after one, so
     // the rule is applied a move early rather than a move late.
     const int regle_50 = std::max(0, partie.nb_coups - partie.courante.dernier_irreversible);
     const PositionSyzygy p = position_syzygy_partie(partie.courante, unsigned(std::min(regle_50, 255)));
     if (p.roques || p.hommes() > syzygy_pieces_max) return;
     CoupClasse classes[MAX_COUPS_CLASSES];
-    const int n = classe_coups_racine(p, position_repetee(), classes);
+    const int n = classe_coups_racine(p, position_repetee(partie), classes);
     if (n == 0) return;
     const int base = fil.pos.debut_coups[0], total = fil.racine.nombre_coups_racine;
     int rang[MAX_COUPS_RACINE], score[MAX_COUPS_RACINE];

@@ -5,10 +5,12 @@
 // completed line (iterations.cpp); the MultiPV lines (multipv.cpp).
 #include "board/echiquier.h"
 #include "board/types.h"
+#include "eval/tables_position.h"
 
 #include <cstdint>
 
 struct Fil;
+struct Recherche;
 
 // One record per legal root move, in step with the root list (ply 0 of pile_coups).
 struct EnregistrementRacine {
@@ -39,7 +41,7 @@ struct EtatRacine {
     EnregistrementRacine enregistrements_racine[MAX_COUPS_RACINE];
     int nombre_coups_racine;
 
-    int iteration;            // depth of the iteration under way (the limit is limites_go.profondeur)
+    int iteration;            // depth of the iteration under way (the limit is the go's depth)
     int score_reference;      // score of the last completed iteration
     int profondeur_pv;        // iteration at which the root line was found (shown with it)
 
@@ -53,14 +55,10 @@ struct EtatRacine {
 
     RacineTables tables;  // the main thread's; a helper's stays unranked
 
-    // A helper's copy of the game's keys, to which its search appends its own.
-    std::uint64_t cles_aide[TAILLE_PARTIE];
+    // The thread's copy of the game's keys, to which its search appends its own: the
+    // game record stays as its owner left it.
+    std::uint64_t cles_partie[TAILLE_PARTIE];
 };
-
-// Limits and results of the search.
-extern int profondeur_terminee;  // last completed iteration
-extern int score_precedent;      // mate score of an earlier search, else 0
-extern int recherche_infinie;    // "go infinite": run until "stop", no book
 
 // UCI option Ponder: a ponder move in the reply; the game-end check at search start is skipped.
 extern int option_ponder;
@@ -69,18 +67,15 @@ constexpr int PONDER_DEFAUT = 0;
 extern int option_multipv;  // UCI option MultiPV, 1 to MULTIPV_MAX
 constexpr int MULTIPV_DEFAUT = 1;
 
-// The best lines of the main thread's search, best first: complete at the end of each
-// iteration (lines of the unfinished iteration come first when a search is cut short).
+// The best lines of the main thread's search, best first (Recherche::lignes_multiples):
+// complete at the end of each iteration (lines of the unfinished iteration come first
+// when a search is cut short).
 struct LigneMultiple {
     int score;
     int profondeur;
     int longueur;  // moves in `coups`
     Coup coups[64];
 };
-extern LigneMultiple lignes_multiples[MULTIPV_MAX];
-extern int nombre_lignes;  // lines searched by the current search (1 without MultiPV)
-// During an iteration, the lines found so far are printed again at most this often.
-extern int intervalle_lignes_ms;
 
 // What a helper thread needs of the main thread's root, copied before the helpers start.
 struct DepartAide {
@@ -88,6 +83,7 @@ struct DepartAide {
     int camp;
     int nombre;  // root moves
     Coup coups[MAX_COUPS_RACINE];
+    RacineEvaluation racine_eval;  // the evaluation's root state
     EnregistrementRacine enregistrements[MAX_COUPS_RACINE];
     std::int32_t historique[2][4096];
 };
@@ -97,11 +93,14 @@ void prepare_depart_aide(Fil& fil, DepartAide& d);
 // deepens over the same root until the stop flag is raised.
 void recherche_aide(Fil& fil, const DepartAide& d);
 
-// Searches the current position; best move in pv[0][0], expected reply in pv[0][1].
-// -30000 when there is no legal move (the line is then untouched).
-int cherche_meilleur_coup(Fil& fil);
+// Searches the current position of `partie` with the search `r` and its main thread
+// `fil` (whose position the caller has loaded from partie, charge_position); best move in
+// pv[0][0], expected reply in pv[0][1]. -30000 when there is no legal move (the line is
+// then untouched). The game record is only read.
+int cherche_meilleur_coup(Recherche& r, Fil& fil, const Echiquier& partie);
 
-void prepare_racine(Fil& fil);
+// The root list of the game's current position, ordered.
+void prepare_racine(Fil& fil, const Echiquier& partie);
 // Re-orders the root moves after the first by the nodes spent on them.
 void trie_racine(Fil& fil);
 // Extends the root line from the transposition table from ply i on.
@@ -109,10 +108,10 @@ void complete_pv(Fil& fil, int i, int camp);
 // Moves root move `index` and its record to the front, shifting the others back.
 void place_en_tete_racine(Fil& fil, int index);
 // While a ponder search runs, serves input until "ponderhit" or "stop".
-void attend_fin_ponder();
+void attend_fin_ponder(const Recherche& r);
 // Limits and state for a search to a fixed depth from cleared tables, out of book and off
 // the clock: the same position then always takes the same nodes (bench, tests).
-void prepare_profondeur_fixe(Fil& fil, int profondeur);
+void prepare_profondeur_fixe(Recherche& r, Fil& fil, int profondeur);
 
 // The score shown for a root score: the tables' result when they ranked the root.
 int score_affiche(const Fil& fil, int score);

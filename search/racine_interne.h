@@ -11,7 +11,6 @@
 struct Fil;
 
 // The root list (liste_racine.cpp)
-extern int coups_legaux_racine;  // before "searchmoves" keeps some of them
 void classe_racine_tables(Fil& fil);
 
 // The iterations (iterations.cpp)
@@ -20,18 +19,17 @@ int iterations(Fil& fil, int camp, int limite);
 void iteration_terminee(Fil& fil, int d, int score);
 
 // The MultiPV lines (multipv.cpp)
-void efface_lignes();
-void affiche_lignes(const Fil& fil, const LigneMultiple* lignes);
+void efface_lignes(Recherche& r);
+void affiche_lignes(Fil& fil, const LigneMultiple* lignes);
 void note_ligne(Fil& fil, int ligne, int score, int d);
 void reprend_ligne(Fil& fil, int numero);
 void reprend_premiere_ligne(Fil& fil);
 void lignes_terminees(Fil& fil, int d);
-void fusionne_lignes(int faites, LigneMultiple* sortie);
-void affiche_lignes_partielles(const Fil& fil, int faites);
-bool lignes_resolues();
+void fusionne_lignes(const Recherche& r, int faites, LigneMultiple* sortie);
+void affiche_lignes_partielles(Fil& fil, int faites);
+bool lignes_resolues(const Recherche& r);
 
 // A chosen strength in the search (force_racine.cpp)
-extern std::int64_t budget_apres_premiere;
 int lignes_voulues();
 void arme_budgets(Fil& fil);
 int tire_ligne_jouee(Fil& fil);

@@ -7,6 +7,7 @@
 #include "board/joue.h"
 #include "platform/interface.h"
 #include "search/crochets.h"
+#include "search/recherche_partagee.h"
 #include "search/fils.h"
 #include "search/hash.h"
 #include "search/limites.h"
@@ -115,7 +116,8 @@ inline void scrute(Fil& fil) {
     if (!fil_principal(fil)) return;
     if (temps_depasse(fil, PointArret::NOEUD)) arret_recherche = 1;
     scrute_budget_noeuds(fil);
-    if (entree_en_attente()) crochets.traite_commande();
+    const Crochets& c = fil.recherche.crochets;
+    if (c.traite_commande && entree_en_attente()) c.traite_commande();
 }
 
 // The child of the move just made: full-width above the horizon, quiescence below.
@@ -192,9 +194,9 @@ inline void nouveau_meilleur_racine(Fil& fil, int rang, int camp, int v, int alp
     fil.racine.enregistrements_racine[fil.racine.premiere_ligne].changements++;
     complete_pv(fil, 0, camp);
     // Several lines are shown together once each iteration has found them all.
-    if (!fil_principal(fil) || nombre_lignes > 1) return;
+    if (!fil_principal(fil) || fil.recherche.nombre_lignes > 1) return;
     const char marque = v <= alpha_initial ? '-' : v >= beta ? '+' : ':';
-    crochets.affiche_ligne_pv(fil, fil.racine.iteration, v, marque);
+    fil.recherche.crochets.affiche_ligne_pv(fil, fil.racine.iteration, v, marque);
 }
 
 // The child of move m (already made): the first legal move gets the whole window,
@@ -296,7 +298,7 @@ int recherche(Fil& fil, int camp, int profondeur, int ply, int alpha, int beta, 
         legaux++;
         coups_cherches++;
         fil.selectif.drapeaux_extension[ply] &= EXT_ECHEC;
-        if (ply == 0 && fil_principal(fil)) crochets.affiche_coup_courant(m, legaux);
+        if (ply == 0 && fil_principal(fil)) fil.recherche.crochets.affiche_coup_courant(m, legaux);
         if (legaux == 2) {
             fil.rech.suivi_pv = false;
             if (ply == 0) fil.racine.premier_coup_racine = false;

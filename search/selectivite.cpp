@@ -123,7 +123,7 @@ void teste_singulier(Fil& fil, NoeudSelectif& n) {
         n.coup_singulier = stocke;
         return;
     }
-    if (n.ply > 0 && n.profondeur >= PROFONDEUR_SINGULIERE_MIN && !n.en_echec && phase_jeu != FINALE) {
+    if (n.ply > 0 && n.profondeur >= PROFONDEUR_SINGULIERE_MIN && !n.en_echec && fil.racine_eval.phase_jeu != FINALE) {
         n.coup_singulier = coup_singulier(fil, n.alpha, n.camp, n.profondeur, n.ply);
         if (arret_recherche) return;
         stocke_singulier(fil.pos, n.camp, n.coup_singulier & MASQUE_SANS_ECHEC, n.profondeur);
@@ -215,7 +215,7 @@ int extension(Fil& fil, const NoeudSelectif& n, Coup m) {
     } else {
         fil.selectif.drapeaux_extension[ply + 1] = 0;
     }
-    if (option_extension_roi != 0 && phase_jeu != FINALE && ply > 0 && fil.selectif.drapeaux_extension[ply] == 0) {
+    if (option_extension_roi != 0 && fil.racine_eval.phase_jeu != FINALE && ply > 0 && fil.selectif.drapeaux_extension[ply] == 0) {
         danger_roi(fil, ply);
         const int adverse = camp ^ 1;
         if (fil.selectif.danger_roi_ply[adverse][ply] - fil.selectif.danger_roi_ply[adverse][ply - 1] >

@@ -5,12 +5,10 @@
 #include "search/racine.h"
 #include "search/recherche.h"
 #include "search/fil.h"
+#include "search/recherche_partagee.h"
 
 #include <algorithm>
 
-LimitesTemps limites_temps;
-std::int64_t debut_horloge_ms = 0;
-volatile int mode_ponder = 0;
 
 // Sudden death is planned as if this many moves remained: the reserve that the moves
 // to come need for their overhead, and the share of the clock when it runs short.
@@ -31,19 +29,17 @@ EtatHorloge etat_horloge;
 
 std::int64_t surcout_par_coup() { return option_surcout_coup + etat_horloge.surcout_coup_ms; }
 
-// The process's processor time at the search start, for the load the output shows.
-static std::int64_t debut_processeur_ms = 0;
-
-void demarre_horloge() {
-    debut_horloge_ms = millisecondes_horloge();
-    debut_processeur_ms = temps_processeur_ms();
+// The process's processor time at the search start is kept for the load the output shows.
+void demarre_horloge(Recherche& r) {
+    r.debut_horloge_ms = millisecondes_horloge();
+    r.debut_processeur_ms = temps_processeur_ms();
 }
 
-std::int64_t processeur_ecoule_ms() { return temps_processeur_ms() - debut_processeur_ms; }
+std::int64_t processeur_ecoule_ms(const Recherche& r) { return temps_processeur_ms() - r.debut_processeur_ms; }
 
-std::int64_t temps_ecoule_ms() { return millisecondes_horloge() - debut_horloge_ms; }
+std::int64_t temps_ecoule_ms(const Recherche& r) { return millisecondes_horloge() - r.debut_horloge_ms; }
 
-int temps_ecoule() { return static_cast<int>(temps_ecoule_ms() / 1000); }
+int temps_ecoule(const Recherche& r) { return static_cast<int>(temps_ecoule_ms(r) / 1000); }
 
 // Below this many increments on the clock, a game with increment spends half of one a
 // move and the clock rebuilds. Spending T / 30 + I down to a few increments left the
@@ -158,14 +154,14 @@ void mesure_surcout(EtatHorloge& e, std::int64_t restant_ms) {
     e.surcout_coup_ms = e.surcout_moyen_ms * 3 / 2;
 }
 
-void note_fin_coup(int ponder) {
-    etat_horloge.precedent_restant_ms = ponder ? -1 : limites_temps.restant_ms;
-    etat_horloge.precedent_increment_ms = limites_temps.increment_ms;
-    etat_horloge.precedent_duree_ms = temps_ecoule_ms();
+void note_fin_coup(const Recherche& r, int ponder) {
+    etat_horloge.precedent_restant_ms = ponder ? -1 : r.limites_temps.restant_ms;
+    etat_horloge.precedent_increment_ms = r.limites_temps.increment_ms;
+    etat_horloge.precedent_duree_ms = temps_ecoule_ms(r);
 }
 
-void annonce_limites_temps() {
-    const LimitesTemps& t = limites_temps;
+void annonce_limites_temps(const Recherche& r) {
+    const LimitesTemps& t = r.limites_temps;
     if (!t.mort_subite) {
         ecrit_interface("info string Temps restant : %d secondes \n", t.restant_s);
         ecrit_interface("info string Ecart prévisionnel : %d secondes\n", 0);
@@ -180,14 +176,15 @@ void annonce_limites_temps() {
 constexpr int BAISSE_TOLEREE = 25;
 constexpr int BAISSE_SERIEUSE = 66;
 
-bool temps_depasse(Fil& fil, PointArret point) {
-    if (mode_ponder) return false;
+bool temps_depasse(const Fil& fil, PointArret point) {
+    const Recherche& r = fil.recherche;
+    if (r.mode_ponder) return false;
     if (fil.racine.iteration == 1) return false;  // the first iteration always completes
     const bool racine = point == PointArret::RACINE || fil.racine.premier_coup_racine;
-    const std::int64_t t = temps_ecoule_ms();
-    const std::int64_t L = limites_temps.limite_ms;
+    const std::int64_t t = temps_ecoule_ms(r);
+    const std::int64_t L = r.limites_temps.limite_ms;
     if (t < L) return false;
-    if (limites_temps.temps_fixe || t > limites_temps.limite_absolue_ms) return true;
+    if (r.limites_temps.temps_fixe || t > r.limites_temps.limite_absolue_ms) return true;
     const bool echec_bas = fil.racine.echec_bas_racine;
     const int score = fil.rech.score_racine;
     const int reference = fil.racine.score_reference;
@@ -199,17 +196,17 @@ bool temps_depasse(Fil& fil, PointArret point) {
     return t >= 5 * L;
 }
 
-void prend_limites_go(const LimitesGo& l, int trait, std::int64_t deja_pris_ms) {
-    limites_go = l;
-    mode_ponder = l.ponder ? 1 : 0;
-    recherche_infinie = l.infinie ? 1 : 0;
+void prend_limites_go(Recherche& r, const LimitesGo& l, int trait, std::int64_t deja_pris_ms) {
+    r.limites_go = l;
+    r.mode_ponder = l.ponder ? 1 : 0;
+    r.recherche_infinie = l.infinie ? 1 : 0;
     const std::int64_t horloge = l.temps_ms[trait ? 1 : 0];
     mesure_surcout(etat_horloge, horloge < 0 ? -1 : std::max<std::int64_t>(0, horloge - deja_pris_ms));
-    limites_temps = limites_de_temps(l, trait, deja_pris_ms, surcout_par_coup());
+    r.limites_temps = limites_de_temps(l, trait, deja_pris_ms, surcout_par_coup());
 }
 
-void sans_limite_de_temps() {
+void sans_limite_de_temps(Recherche& r) {
     LimitesGo profondeur;
     profondeur.duree_fixe_ms = -1;
-    limites_temps = limites_de_temps(profondeur, 0, 0, 0);
+    r.limites_temps = limites_de_temps(profondeur, 0, 0, 0);
 }

@@ -11,6 +11,7 @@
 #include "search/limites.h"
 
 struct Fil;
+struct Recherche;
 
 // The limits of one search.
 struct LimitesTemps {
@@ -60,29 +61,25 @@ void mesure_surcout(EtatHorloge& e, std::int64_t restant_ms);
 std::int64_t surcout_par_coup();
 // After the answer: notes the clock and the search's duration, so that the next
 // "go" shows what the move really cost. ponder: the search began before our clock.
-void note_fin_coup(int ponder);
+void note_fin_coup(const Recherche& r, int ponder);
 
-// The search under way (or the last one): its limits, and when it started.
-extern LimitesTemps limites_temps;
-extern std::int64_t debut_horloge_ms;  // monotonic ms of the search start
-extern volatile int mode_ponder;       // 1 while a ponder search awaits "ponderhit"
-
-void demarre_horloge();
-int temps_ecoule();                    // whole seconds since the search start
-std::int64_t temps_ecoule_ms();        // milliseconds since the search start
-std::int64_t processeur_ecoule_ms();   // processor time of the process since then, every thread
+// The clock of a search (its limits and start are the Recherche's, search/recherche_partagee.h).
+void demarre_horloge(Recherche& r);
+int temps_ecoule(const Recherche& r);                   // whole seconds since the search start
+std::int64_t temps_ecoule_ms(const Recherche& r);       // milliseconds since the search start
+std::int64_t processeur_ecoule_ms(const Recherche& r);  // processor time of the process since then, every thread
 
 // The limits of a "go" for the side `trait` to move: the search's depth, mode and
 // limits of time (what the clock learns from it first). `deja_pris_ms`: the time since
 // "go" arrived, which the clock has already run.
-void prend_limites_go(const LimitesGo& limites, int trait, std::int64_t deja_pris_ms);
+void prend_limites_go(Recherche& r, const LimitesGo& limites, int trait, std::int64_t deja_pris_ms);
 // A search of fixed depth, for the tools and the tests: no limit of time.
-void sans_limite_de_temps();
+void sans_limite_de_temps(Recherche& r);
 // Prints the limits of the search that starts now.
-void annonce_limites_temps();
+void annonce_limites_temps(const Recherche& r);
 
 // Where the clock is read: at a node poll the search may still finish its root move;
 // before a root move or a re-search it stops as soon as the time is up.
 enum class PointArret { NOEUD, RACINE };
-// Whether the search must stop now.
-bool temps_depasse(Fil& fil, PointArret point);
+// Whether the search must stop now (main thread).
+bool temps_depasse(const Fil& fil, PointArret point);

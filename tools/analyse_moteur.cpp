@@ -1,21 +1,16 @@
-// The review's door into the search (tools/analyse_moteur.h). The search still keeps
-// its game record, its limits and its stop flag as globals: this file alone sets and
-// reads them, as "position" and "go" do in the front end.
+// The review's door into the search (tools/analyse_moteur.h): a search object of its
+// own, out of book and with no hooks, so that nothing reads the input or prints lines
+// while the review searches.
 #include "tools/analyse_moteur.h"
 
 #include "board/bitboards.h"
 #include "board/echiquier.h"
 #include "board/texte_coup.h"
 #include "book/bibliotheque.h"
-#include "search/crochets.h"
 #include "search/fil.h"
-#include "search/fils.h"
 #include "search/hash.h"
-#include "search/limites.h"
-#include "search/racine.h"
-#include "search/racine_interne.h"
 #include "search/recherche.h"
-#include "search/temps.h"
+#include "search/recherche_partagee.h"
 #include "tablebases/syzygy.h"
 #include "uci/demarrage.h"
 #include "uci/sortie.h"
@@ -23,10 +18,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 ReglagesMoteur reglages_pris;
+
+// The review's search and its main thread, zeroed as the front end's are; ended
+// (helpers joined) with the process.
+struct MoteurRevue {
+    Recherche recherche;
+    Fil fil{recherche};
+};
+MoteurRevue& moteur() {
+    static const std::unique_ptr<MoteurRevue> m = [] {
+        std::unique_ptr<MoteurRevue> p(new MoteurRevue());
+        p->recherche.avec_livre = false;
+        return p;
+    }();
+    return *m;
+}
 
 // The search tells the interface of its limits and of the game's end; the review's
 // standard output is its own.
@@ -39,7 +50,7 @@ struct SortieMuette {
 
 // The game record up to ply k, as "position ... moves" leaves it.
 void place_partie(const std::string& fen, const std::vector<Coup>& coups, int k) {
-    Fil& fil = fil_moteur();
+    Fil& fil = moteur().fil;
     init_echiquier(&partie, position_depart, BLANC);
     if (!fen.empty()) {
         lit_epd(fen.c_str());
@@ -75,10 +86,8 @@ bool prepare_moteur(const ReglagesMoteur& reglages, std::string& erreur) {
         SortieMuette muette;
         initialise_programme();
     }
-    // Nothing reads the input or prints lines while the review searches.
-    efface_crochets();
     alloue_hash(static_cast<std::int64_t>(reglages.hash_mo) << 20);
-    fixe_nombre_fils(reglages.fils);
+    moteur().recherche.aides.fixe_nombre(reglages.fils);
     option_multipv = 1;
     if (!reglages.syzygy.empty()) {
         SortieMuette muette;
@@ -91,39 +100,34 @@ bool prepare_moteur(const ReglagesMoteur& reglages, std::string& erreur) {
     return true;
 }
 
-void regle_effort(const ReglagesMoteur& reglages) {
-    reglages_pris = reglages;
-    efface_crochets();
-}
+void regle_effort(const ReglagesMoteur& reglages) { reglages_pris = reglages; }
 
 void nouvelle_partie_moteur() {
-    Fil& fil = fil_moteur();
-    attend_aides();
-    efface_hash_pions(fil);
+    MoteurRevue& m = moteur();
+    m.recherche.aides.attend();
+    efface_hash_pions(m.fil);
     efface_hash();
-    efface_historique(fil);
-    score_precedent = 0;
+    efface_historique(m.fil);
+    m.recherche.score_precedent = 0;
 }
 
 ResultatMoteur cherche_position_partie(const std::string& fen, const std::vector<Coup>& coups, int k) {
-    Fil& fil = fil_moteur();
+    Recherche& recherche = moteur().recherche;
+    Fil& fil = moteur().fil;
     ResultatMoteur r;
     place_partie(fen, coups, k);
     if (partie.nb_coups >= TAILLE_PARTIE - 2 * NB_ETATS_PLY) return r;
     const int camp = partie.courante.trait;
     r.en_echec = case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
-    // The review judges every move: the book answers no position.
-    recherches_depuis_livre = 0;
-    prend_limites_go(limites_des_reglages(), camp, 0);
+    prend_limites_go(recherche, limites_des_reglages(), camp, 0);
     int score;
     {
         SortieMuette muette;
-        score = cherche_meilleur_coup(fil);
-        attend_aides();
+        score = cherche_meilleur_coup(recherche, fil, partie);
+        recherche.aides.attend();
     }
-    recherches_depuis_livre = 0;
-    r.noeuds = noeuds_total(fil);
-    r.profondeur = profondeur_terminee;
+    r.noeuds = recherche.aides.noeuds_total(fil);
+    r.profondeur = recherche.profondeur_terminee;
     if (score == -MAT) {
         r.sans_coup = true;
         r.mat = r.en_echec;
@@ -132,7 +136,7 @@ ResultatMoteur cherche_position_partie(const std::string& fen, const std::vector
     }
     // A lone legal move is answered after one ply, as in play: its position after is
     // searched in its place, so that a forced move into a mate shows the mate.
-    if (coups_legaux_racine == 1 && fil.rech.longueur_pv[0] >= 1) {
+    if (recherche.coups_legaux_racine == 1 && fil.rech.longueur_pv[0] >= 1) {
         const Coup seul = fil.rech.pv[0][0] & MASQUE_SANS_ECHEC;
         std::vector<Coup> suite(coups.begin(), coups.begin() + k);
         suite.push_back(seul);

@@ -17,7 +17,7 @@
 #include "tools/parties_au_hasard.h"
 #include "tools/commandes.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ bool entier(const char* texte, long long min, long long& valeur) {
 }
 
 int construit(int argc, char** argv) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     OptionsConstruction o;
     bool muet = false;
     std::vector<std::string> fichiers;
@@ -120,7 +120,7 @@ int construit(int argc, char** argv) {
 
 // Sets the reader's position from the words after DIR; false with a message on failure.
 bool position_demandee(int argc, char** argv) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     std::string tout;
     for (int i = 0; i < argc; i++) tout += std::string(i ? " " : "") + argv[i];
     std::string coups = tout;
@@ -160,7 +160,7 @@ bool position_demandee(int argc, char** argv) {
 }
 
 int montre(int argc, char** argv) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     if (argc < 1) return erreur_usage("a book directory is needed");
     if (!fixe_repertoire_bibliotheque(argv[0])) return 1;
     ouvre_bibliotheque();

@@ -11,7 +11,7 @@
 #include "book/san.h"
 #include "tools/commandes.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 #if defined(_WIN32)
 #include <direct.h>
@@ -55,7 +55,7 @@ int erreur_usage(const char* texte) {
 }
 
 int construit(int argc, char** argv) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     bool utf8 = false;
     const char* noms[2] = {nullptr, nullptr};
     int n = 0;
@@ -79,7 +79,7 @@ int construit(int argc, char** argv) {
 }
 
 bool place_position(int argc, char** argv) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     std::string tout;
     for (int i = 0; i < argc; i++) tout += std::string(i ? " " : "") + argv[i];
     if (tout.find('/') != std::string::npos) return pgn_position_fen(fil.pos, tout.c_str());
@@ -105,7 +105,7 @@ bool place_position(int argc, char** argv) {
 }
 
 int classe(int argc, char** argv) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     if (argc >= 2 && !std::strcmp(argv[0], "--dir")) {
         if (chdir(argv[1]) != 0) {
             std::fprintf(stderr, "talvor-tools eco classify: cannot enter %s\n", argv[1]);

@@ -15,7 +15,7 @@
 #include "platform/plateforme.h"
 #include "search/hash.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -71,7 +71,7 @@ void initialise_moteur() {
 
 // The root of a search: the position loaded for the side to move, prepared.
 void prepare_racine(const char* fen, int plies) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     init_echiquier(&partie, position_depart, BLANC);
     if (fen && *fen) {
         lit_epd(fen);
@@ -93,7 +93,7 @@ const char* nom_phase(int phase) {
 void ligne(const char* nom, int valeur) { std::printf("  %-28s %+6d\n", nom, valeur); }
 
 void detail_pieces(int ply) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     static const char lettres[] = " PNBRQK";
     for (int s = 0; s < 64; s++) {
         int p = fil.pos.plateau[s];
@@ -115,11 +115,11 @@ void detail_pieces(int ply) {
 
 // The driver's terms one by one, in its order, without the lazy exits.
 int rapport(int camp) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     const int ply = 0;
     int mat = fil.pos.materiel_blanc - fil.pos.materiel_noir;
     std::printf("position %s %s\n", ecrit_fen(&partie), camp == BLANC ? "(White to move)" : "(Black to move)");
-    std::printf("phase    %s (%d plies played)\n", nom_phase(phase_jeu), fil.pos.indice_historique);
+    std::printf("phase    %s (%d plies played)\n", nom_phase(fil.racine_eval.phase_jeu), fil.pos.indice_historique);
     std::printf("terms, from White's point of view:\n");
     if (materiel_insuffisant(fil.pos)) {
         std::printf("  insufficient material: a dead draw\n");
@@ -131,7 +131,7 @@ int rapport(int camp) {
     int lourds_n = compte_bits(fil.pos.pieces[NOIR][TOUR]) + 2 * compte_bits(fil.pos.pieces[NOIR][DAME]);
     int deseq = desequilibre(min_b, min_n, lourds_b, lourds_n);
     DrapeauxFinale d;
-    if (phase_jeu == FINALE && lourds_b == 0 && lourds_n == 0 && min_b + min_n <= 2) drapeaux_finale(fil, d);
+    if (fil.racine_eval.phase_jeu == FINALE && lourds_b == 0 && lourds_n == 0 && min_b + min_n <= 2) drapeaux_finale(fil, d);
     ligne("material", mat);
     ligne("minor-piece imbalance", deseq);
     int m = mat + deseq;
@@ -144,7 +144,7 @@ int rapport(int camp) {
     ligne("pawn structure", structure);
     ligne("passed pawns", passes);
     ligne("outside passers", exterieurs);
-    int roque = phase_jeu != FINALE ? termes_roque(fil, ply) : 0;
+    int roque = fil.racine_eval.phase_jeu != FINALE ? termes_roque(fil, ply) : 0;
     ligne("castling and development", roque);
     int danger = 0, abri = 0;
     if (fil.pos.unites_blanc > 12 && fil.pos.unites_noir > 12) {
@@ -158,7 +158,7 @@ int rapport(int camp) {
     std::printf("    (king danger White %d, Black %d)\n", fil.eval.danger_roi_blanc, fil.eval.danger_roi_noir);
     int p = structure + passes + exterieurs + roque + danger + abri;
     int r;
-    if (phase_jeu == FINALE) {
+    if (fil.racine_eval.phase_jeu == FINALE) {
         int finale = evaluation_finale(fil);
         ligne("pieces (endgame)", finale);
         p += finale;
@@ -180,12 +180,12 @@ int rapport(int camp) {
         p += pieces + fous + tempo;
         r = m + p;
     }
-    std::printf("positional sum %+d, piece-square sum at the root %+d\n", p, position_racine);
+    std::printf("positional sum %+d, piece-square sum at the root %+d\n", p, fil.racine_eval.position_racine);
     return camp == BLANC ? r : -r;
 }
 
 int evalue_position(int argc, char** argv) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     std::string fen;
     int plies = 0;
     for (int i = 0; i < argc; i++) {
@@ -234,7 +234,7 @@ enum Mode { PARCOURS_SEUL, FENETRE_LARGE, FENETRE_ETROITE };
 std::int64_t somme_controle = 0;  // keeps the evaluations from being optimised away
 
 void feuilles(int camp, int ply, int profondeur, Mode mode, int score_racine, std::int64_t& n) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     int debut = fil.pos.debut_coups[ply], fin = genere_coups(fil.pos, camp, ply);
     for (int i = debut; i < fin; i++) {
         Coup m = fil.pos.pile_coups[i];
@@ -257,7 +257,7 @@ void feuilles(int camp, int ply, int profondeur, Mode mode, int score_racine, st
 }
 
 Mesure mesure(Mode mode, int tours) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     Mesure r;
     std::int64_t debut = millisecondes_horloge();
     for (int t = 0; t < tours; t++)

@@ -5,7 +5,7 @@
 #include "board/generation.h"
 #include "book/san.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::uint64_t hasard() {
 
 // One game of random legal moves, as SAN movetext; empty when it ended before min_ply.
 std::string partie_au_hasard(int min_ply, std::string& resultat) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     pgn_position_depart(fil.pos);
     std::string texte;
     static Coup legaux[COUPS_MAX_POSITION];

@@ -10,7 +10,7 @@
 #include "board/texte_coup.h"
 #include "platform/plateforme.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -25,7 +25,7 @@ constexpr int PROFONDEUR_MAX = 20;
 // Legal moves are found by making each generated move and asking whether the mover's
 // king is attacked. At the last ply a legal move is counted without going deeper.
 std::uint64_t perft(int camp, int ply, int profondeur) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     const int debut = fil.pos.debut_coups[ply], fin = genere_coups(fil.pos, camp, ply);
     std::uint64_t feuilles = 0;
     for (int i = debut; i < fin; i++) {
@@ -40,7 +40,7 @@ std::uint64_t perft(int camp, int ply, int profondeur) {
 
 // Sets up the start position, or the FEN made of the remaining arguments.
 bool prepare_position(int argc, char** argv) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     init_cles();
     init_tables();
     init_numeros_diagonales();
@@ -77,7 +77,7 @@ void resultat(std::uint64_t noeuds, std::int64_t debut) {
 }
 
 int commande(int argc, char** argv, bool detail) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     int profondeur = lit_profondeur(argc, argv);
     if (!profondeur) {
         std::fprintf(stderr, "%s: DEPTH must be a number from 1 to %d (see --help)\n", detail ? "divide" : "perft",

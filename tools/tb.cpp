@@ -10,7 +10,7 @@
 #include "board/joue.h"
 #include "board/texte_coup.h"
 #include "book/san.h"
-#include "search/fil.h"
+#include "eval/evaluation.h"
 #include "tablebases/syzygy.h"
 #include "uci/demarrage.h"
 #include "uci/options.h"
@@ -74,7 +74,7 @@ int execute(int argc, char** argv) {
 }
 
 int decrit(const char* fen) {
-    Fil& fil = fil_moteur();
+    FilEvaluation& fil = position_moteur();
     if (!pgn_position_fen(fil.pos, fen)) {
         std::printf("error not a position the engine can search from\n");
         return 1;

@@ -18,7 +18,7 @@
 #include "book/bibliotheque.h"
 #include "uci/demarrage.h"
 #include "uci/options.h"
-#include "search/fil.h"
+#include "uci/etat_moteur.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -90,16 +90,17 @@ struct SortieMuette {
 
 // From a cleared state: empty tables and history, no earlier mate, no book.
 std::int64_t cherche_position(const char* fen, int profondeur) {
-    Fil& fil = fil_moteur();
+    Recherche& r = etat_moteur().recherche;
+    Fil& fil = etat_moteur().fil;
     init_echiquier(&partie, position_depart, 0);
     lit_epd(fen);
     restaure_echiquier(&partie);
     programme_au_trait(&partie);
     charge_position(fil.pos, &partie);
-    prepare_profondeur_fixe(fil, profondeur);
+    prepare_profondeur_fixe(r, fil, profondeur);
     SortieMuette muette;
-    cherche_meilleur_coup(fil);
-    attend_aides();
+    cherche_meilleur_coup(r, fil, partie);
+    r.aides.attend();
     return noeuds_total(fil);
 }
 
@@ -107,9 +108,9 @@ std::int64_t cherche_position(const char* fen, int profondeur) {
 
 int lance_bench(int profondeur, int fils, const char* syzygy) {
     initialise_programme();
-    efface_crochets();
+    etat_moteur().recherche.crochets = Crochets{};
     alloue_hash(HASH_BENCH);
-    fixe_nombre_fils(fils);
+    etat_moteur().recherche.aides.fixe_nombre(fils);
     if (syzygy) {
         const BilanTables bilan = init_syzygy(syzygy);
         dit_bilan_tables(bilan);

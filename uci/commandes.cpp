@@ -21,7 +21,7 @@
 #include "uci/lecteur.h"
 #include "uci/options.h"
 #include "uci/journal.h"
-#include "search/fil.h"
+#include "uci/etat_moteur.h"
 
 char derniere_position[TAILLE_TAMPON];
 int suite_de_partie = 0;
@@ -116,7 +116,8 @@ const char* motif_refus(const LectureFen& lu) {
 
 // `reste`: what follows the word "position" on its line.
 void commande_position(const char* reste) {
-    Fil& fil = fil_moteur();
+    Recherche& r = etat_moteur().recherche;
+    Fil& fil = etat_moteur().fil;
     char genre[TAILLE_TAMPON];
     char ligne[TAILLE_TAMPON];
     lit_mot(reste, genre);
@@ -130,8 +131,8 @@ void commande_position(const char* reste) {
     if (derniere_position[0] && std::strstr(ligne, derniere_position))
         suite_de_partie = 1;
     else
-        score_precedent = 0;
-    recherche_infinie = 0;
+        r.score_precedent = 0;
+    r.recherche_infinie = 0;
     std::memcpy(derniere_position, ligne, std::strlen(ligne) + 1);
 
     char* coups = nullptr;
@@ -146,7 +147,7 @@ void commande_position(const char* reste) {
             // No game to go on from, and none that a later line could continue.
             position_refusee = motif;
             suite_de_partie = 0;
-            score_precedent = 0;
+            r.score_precedent = 0;
             derniere_position[0] = 0;
             ecrit_interface("info string Position refusee : %s\n", motif);
             return;
@@ -192,7 +193,7 @@ bool est_mot_cle_go(const char* mot) {
 void commande_nouvelle_partie() {
     derniere_position[0] = 0;
     suite_de_partie = 0;
-    score_precedent = 0;
+    etat_moteur().recherche.score_precedent = 0;
     efface_hash();
 }
 
@@ -289,7 +290,8 @@ void lit_limites_go(const char* ligne, LimitesGo& l) {
 }
 
 void prepare_recherche(const char* ligne) {
-    Fil& fil = fil_moteur();
+    Recherche& r = etat_moteur().recherche;
+    Fil& fil = etat_moteur().fil;
     const std::int64_t arrivee_go = millisecondes_horloge();
     LimitesGo l;
     lit_limites_go(ligne, l);
@@ -304,10 +306,10 @@ void prepare_recherche(const char* ligne) {
         efface_historique(fil);
         score_apprentissage = SANS_REFERENCE;
     }
-    if (l.infinie || suite_de_partie == 0) score_precedent = 0;
+    if (l.infinie || suite_de_partie == 0) r.score_precedent = 0;
     // Clearing the tables for a new game can take a while on a busy machine, and it runs
     // on the engine's clock before the search starts its own.
-    prend_limites_go(l, partie.courante.trait, millisecondes_horloge() - arrivee_go);
+    prend_limites_go(r, l, partie.courante.trait, millisecondes_horloge() - arrivee_go);
 }
 
 // The words of one line are read in turn: a word that names no command is dropped and
@@ -336,7 +338,7 @@ void traite_commande() {
         } else if (!std::strcmp(mot, "stop"))
             arret_recherche = 1;
         else if (!std::strcmp(mot, "ponderhit"))
-            mode_ponder = 0;
+            etat_moteur().recherche.mode_ponder = 0;
         else if (!std::strcmp(mot, "isready"))
             ecrit_interface("readyok\n");
         else if (!std::strcmp(mot, "ucinewgame"))

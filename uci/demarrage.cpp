@@ -1,7 +1,5 @@
 #include "uci/demarrage.h"
 
-#include "search/fils.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,26 +17,36 @@
 #include "uci/commandes.h"
 #include "uci/go.h"
 #include "uci/options.h"
-#include "search/fil.h"
+#include "uci/etat_moteur.h"
 
 int fin_programme = 0;
 
-Fil& fil_moteur() {
-    // Never freed: the process ends with it. Zeroed as the old global state was: some
-    // paths (the book and PGN readers) evaluate without setting every field.
-    static Fil* const fil = new Fil();
-    return *fil;
+namespace {
+EtatMoteur* moteur_cree = nullptr;
+// The helpers are joined before the process's objects go, whichever way it ends.
+struct Gardien {
+    ~Gardien() {
+        if (moteur_cree) moteur_cree->recherche.aides.termine();
+    }
+} gardien;
+}  // namespace
+
+EtatMoteur& etat_moteur() {
+    static EtatMoteur* const m = moteur_cree = new EtatMoteur();
+    return *m;
 }
 
-void renouvelle_fil_moteur() {
-    Fil& fil = fil_moteur();
-    fil.~Fil();
-    new (&fil) Fil();
+FilEvaluation& position_moteur() { return etat_moteur().fil; }
+
+void renouvelle_moteur() {
+    EtatMoteur& m = etat_moteur();
+    m.fil.~Fil();
+    new (&m.fil) Fil(m.recherche);
 }
 void (*sortie_programme)(int statut) = std::exit;
 
 void initialise_programme() {
-    Fil& fil = fil_moteur();
+    Fil& fil = etat_moteur().fil;
     prepare_processus();
 
     // The book is looked for where the engine was started. A directory that cannot be
@@ -65,7 +73,7 @@ void initialise_programme() {
     ouvre_livre_par_defaut();
     // Only the book's move choice draws from this generator.
     initialise_alea16(static_cast<std::uint32_t>(secondes_horloge()));
-    installe_crochets();
+    installe_crochets(etat_moteur().recherche);
     fin_programme = 0;
 }
 
@@ -75,7 +83,7 @@ void boucle_principale() {
 }
 
 void termine_programme() {
-    termine_fils();
+    etat_moteur().recherche.aides.termine();
     sortie_programme(0);
     std::exit(0);
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Process start and the main loop.
 
-struct Fil;
+struct FilEvaluation;
 
-// The main search thread's state: the thread that runs the engine owns it. Made on the
-// heap at the first call.
-Fil& fil_moteur();
-// A fresh one in its place, as a process just started has (tests, fuzzing).
-void renouvelle_fil_moteur();
+// The front end's search and main thread are in uci/etat_moteur.h. What of them a tool needs
+// that reads positions and evaluates, without searching: the main thread's position and
+// evaluation state.
+FilEvaluation& position_moteur();
+// A fresh main thread's state in its place, as a process just started has (tests,
+// fuzzing); the search keeps its hooks and helpers.
+void renouvelle_moteur();
 
 // Set by "quit"; the main loop runs while it is 0.
 extern int fin_programme;

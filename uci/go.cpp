@@ -8,7 +8,6 @@
 #include "learning/apprentissage.h"
 #include "platform/interface.h"
 #include "search/crochets.h"
-#include "search/fils.h"
 #include "search/racine.h"
 #include "search/recherche.h"
 #include "search/temps.h"
@@ -17,7 +16,7 @@
 #include "uci/journal.h"
 #include "uci/sortie.h"
 #include "uci/demarrage.h"
-#include "search/fil.h"
+#include "uci/etat_moteur.h"
 
 #include <cstring>
 
@@ -33,19 +32,19 @@ static void traite_commandes_en_attente() {
     }
 }
 
-void installe_crochets() {
-    crochets.traite_commande = traite_commandes_en_attente;
-    crochets.affiche_ligne_pv = affiche_ligne_pv;
-    crochets.affiche_coup_courant = affiche_coup_courant;
-    crochets.affiche_statistiques = affiche_statistiques;
-    crochets.annonce_fin_partie = annonce_fin_partie;
-    crochets.affiche_lignes = affiche_lignes_multiples;
+void installe_crochets(Recherche& r) {
+    r.crochets.traite_commande = traite_commandes_en_attente;
+    r.crochets.affiche_ligne_pv = affiche_ligne_pv;
+    r.crochets.affiche_coup_courant = affiche_coup_courant;
+    r.crochets.affiche_statistiques = affiche_statistiques;
+    r.crochets.annonce_fin_partie = annonce_fin_partie;
+    r.crochets.affiche_lignes = affiche_lignes_multiples;
 }
 
 // The opening name of the position after the engine's move, when it is known.
 static void classe_ouverture() {
     if (roques_partie.echecs960) return;  // the names are those of standard openings
-    Fil& fil = fil_moteur();
+    Fil& fil = etat_moteur().fil;
     CodePosition code;
     code_position(fil.pos, code, partie.courante.trait, 0);
     char nom[TAILLE_NOM_OUVERTURE] = "";
@@ -53,19 +52,20 @@ static void classe_ouverture() {
 }
 
 void cherche_et_joue() {
-    Fil& fil = fil_moteur();
+    Recherche& r = etat_moteur().recherche;
+    Fil& fil = etat_moteur().fil;
     recherche_en_cours = 1;
-    const int ponder = mode_ponder;
+    const int ponder = r.mode_ponder;
     const int camp = partie.courante.trait;
     charge_position(fil.pos, &partie);
     oublie_ligne_principale();
-    const int score = cherche_meilleur_coup(fil);
+    const int score = cherche_meilleur_coup(r, fil, partie);
 
     char meilleur[8], reponse[8];
     if (option_apprentissage && score != -MAT) {
         texte_coup(fil.rech.pv[0][0], meilleur);
-        note_apprentissage(fil.pos, &partie, meilleur, score, profondeur_terminee);
-        chute_apprentissage(fil.pos, &partie, meilleur, score, profondeur_terminee);
+        note_apprentissage(fil.pos, &partie, meilleur, score, r.profondeur_terminee);
+        chute_apprentissage(fil.pos, &partie, meilleur, score, r.profondeur_terminee);
     }
     if (score != -MAT) {
         const Coup m = fil.rech.pv[0][0];
@@ -79,13 +79,13 @@ void cherche_et_joue() {
         else
             ecrit_interface("bestmove %s\n", meilleur);
         // The helpers still unwinding read the tables that the bookkeeping below rebuilds.
-        attend_aides();
-        note_fin_coup(ponder);
+        r.aides.attend();
+        note_fin_coup(r, ponder);
         // The opening's name prints nothing and may read a file: after the answer.
         classe_ouverture();
     } else {
         // Mate or stalemate on the board: an analysis still waits for its "stop".
-        attend_fin_ponder();
+        attend_fin_ponder(r);
     }
     prepare_evaluation(fil);
     annonce_fin_partie(fil, 1, score, camp);

@@ -11,4 +11,5 @@ void cherche_et_joue();
 extern int recherche_en_cours;
 
 // Installs the front end's routines in the search's hooks (search/crochets.h).
-void installe_crochets();
+struct Recherche;
+void installe_crochets(Recherche& r);

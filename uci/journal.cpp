@@ -10,6 +10,7 @@
 #include "eval/pions.h"
 #include "uci/sortie.h"
 #include "search/fil.h"
+#include "search/recherche_partagee.h"
 
 #include <cinttypes>
 #include <cstdlib>
@@ -54,7 +55,7 @@ static std::int64_t pourcentage(std::int64_t part, std::int64_t total) {
 }
 
 void affiche_statistiques(const Fil& fil, int score) {
-    const int t = temps_ecoule();
+    const int t = temps_ecoule(fil.recherche);
     if (!journal_ouvert()) return;
     std::FILE* f = fichier_journal;
     if (std::abs(score) >= SEUIL_AFFICHAGE_MAT) std::fprintf(f, "Mat en %d coups\n", std::abs(coups_avant_mat(score)));

@@ -26,7 +26,7 @@
 #include "uci/journal.h"
 #include "uci/demarrage.h"
 #include "uci/sortie.h"
-#include "search/fil.h"
+#include "uci/etat_moteur.h"
 
 int option_bibliotheque = 0;
 
@@ -109,7 +109,7 @@ void fixe_repertoire(int, const char* valeur) {
 }
 
 void efface_tables(int, const char*) {
-    efface_hash_pions(fil_moteur());
+    efface_hash_pions(etat_moteur().fil);
     efface_hash();
 }
 
@@ -131,7 +131,7 @@ const Option options[] = {
     entier("Move Overhead", int(SURCOUT_COUP_DEFAUT), 0, int(SURCOUT_COUP_MAX),
            [](int v, const char*) { option_surcout_coup = v; }),
     // One thread, the main one, until the option adds helpers.
-    entier("Threads", 1, 1, FILS_MAX, [](int v, const char*) { fixe_nombre_fils(v); }),
+    entier("Threads", 1, 1, FILS_MAX, [](int v, const char*) { etat_moteur().recherche.aides.fixe_nombre(v); }),
     entier("MultiPV", MULTIPV_DEFAUT, 1, MULTIPV_MAX, [](int v, const char*) { option_multipv = v; }),
     texte("SyzygyPath", "<empty>", [](int, const char* v) { dit_bilan_tables(init_syzygy(v)); }),
     entier("SyzygyProbeDepth", SYZYGY_PROFONDEUR_SONDE_DEFAUT, 1, 100,

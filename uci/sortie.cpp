@@ -11,6 +11,7 @@
 #include "uci/journal.h"
 #include "uci/wdl.h"
 #include "search/fil.h"
+#include "uci/etat_moteur.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -60,7 +61,7 @@ constexpr std::int64_t MS_CHARGE_MIN = 100;
 // hashfull H tbhits T [cpuload C] time MS pv ..."; multipv 0 leaves the field out.
 static void ecrit_ligne_score(char* ligne, std::size_t taille, const Fil& fil, int profondeur, int multipv, int score,
                               char marque, const Coup* coups, int longueur) {
-    const std::int64_t ms = temps_ecoule_ms();
+    const std::int64_t ms = temps_ecoule_ms(fil.recherche);
     const std::int64_t total = noeuds_total(fil);
     // The deepest ply the main thread reached, as a count of plies from the root.
     const int selective = total > 0 ? std::max(profondeur, fil.compteurs.ply_atteint + 1) : profondeur;
@@ -84,7 +85,7 @@ static void ecrit_ligne_score(char* ligne, std::size_t taille, const Fil& fil, i
     // The share of one processor the process had since the search began: a machine
     // shared with other work shows here why the speed fell.
     if (ms >= MS_CHARGE_MIN)
-        n += std::snprintf(ligne + n, taille - n, "cpuload %" PRId64 " ", processeur_ecoule_ms() * 1000 / ms);
+        n += std::snprintf(ligne + n, taille - n, "cpuload %" PRId64 " ", processeur_ecoule_ms(fil.recherche) * 1000 / ms);
     std::snprintf(ligne + n, taille - n, "time %" PRId64 " pv", ms);
     ajoute_coups(coups, longueur, ligne, taille);
 }
@@ -92,12 +93,12 @@ static void ecrit_ligne_score(char* ligne, std::size_t taille, const Fil& fil, i
 // An analysis shows its line from the first iteration on: a GUI that steps through a
 // game would otherwise show nothing for a second at every position. Timed play with one
 // line keeps the first second quiet, as its lines there would only flicker past.
-static bool lignes_des_le_debut() { return recherche_infinie != 0; }
+static bool lignes_des_le_debut(const Recherche& r) { return r.recherche_infinie != 0; }
 
 void affiche_ligne_pv(const Fil& fil, int profondeur, int score, char marque) {
-    const std::int64_t ms = temps_ecoule_ms();
+    const std::int64_t ms = temps_ecoule_ms(fil.recherche);
     const int t = static_cast<int>(ms / 1000);
-    if (t < 1 && marque != '>' && !lignes_des_le_debut()) return;
+    if (t < 1 && marque != '>' && !lignes_des_le_debut(fil.recherche)) return;
 
     char ligne[PLY_MAX * 7 + 256];
     score = score_affiche(fil, score);
@@ -123,7 +124,7 @@ void affiche_lignes_multiples(const Fil& fil, const LigneMultiple* lignes, int n
 }
 
 void affiche_coup_courant(Coup coup, int numero) {
-    if (temps_ecoule() < 1) return;
+    if (temps_ecoule(etat_moteur().recherche) < 1) return;
     char texte[8];
     ecrit_interface("info currmovenumber %d currmove %s\n", numero, texte_coup(coup, texte));
 }

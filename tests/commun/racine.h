@@ -18,11 +18,11 @@ inline void demarre_une_fois() {
     if (!fait) {
         initialise_programme();
         // The printing hooks only: a test must never read its own standard input.
-        efface_crochets();
-        crochets.affiche_ligne_pv = affiche_ligne_pv;
-        crochets.affiche_coup_courant = affiche_coup_courant;
-        crochets.affiche_statistiques = affiche_statistiques;
-        crochets.annonce_fin_partie = annonce_fin_partie;
+        recherche_moteur.crochets = Crochets{};
+        recherche_moteur.crochets.affiche_ligne_pv = affiche_ligne_pv;
+        recherche_moteur.crochets.affiche_coup_courant = affiche_coup_courant;
+        recherche_moteur.crochets.affiche_statistiques = affiche_statistiques;
+        recherche_moteur.crochets.annonce_fin_partie = annonce_fin_partie;
         fait = true;
     }
 }
@@ -36,6 +36,6 @@ inline void place_position(const char* fen) {
 // The search started `ms` milliseconds ago, and has used no processor time yet (what the
 // earlier tests of the process used is not this search's load).
 inline void recule_horloge(std::int64_t ms) {
-    demarre_horloge();
-    debut_horloge_ms = millisecondes_horloge() - ms;
+    demarre_horloge(recherche_moteur);
+    recherche_moteur.debut_horloge_ms = millisecondes_horloge() - ms;
 }

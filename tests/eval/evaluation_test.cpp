@@ -87,14 +87,14 @@ TEST(Evaluation, TempoMakesBothSidesSumToTenOutsideTheEndgame) {
                             "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"}) {
         place(fen);
-        ASSERT_NE(phase_jeu, FINALE);
+        ASSERT_NE(fil.racine_eval.phase_jeu, FINALE);
         EXPECT_EQ(
             evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 0),
             10)
             << fen;
     }
     place("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -");
-    ASSERT_EQ(phase_jeu, FINALE);
+    ASSERT_EQ(fil.racine_eval.phase_jeu, FINALE);
     EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 0) + evaluation(fil, NOIR, FENETRE_MIN, FENETRE_MAX, 0),
               0);
 }
@@ -133,7 +133,7 @@ TEST(Evaluation, PhaseRule) {
     };
     for (const Cas& c : cas) {
         place(c.fen, c.plies);
-        EXPECT_EQ(phase_jeu, c.phase) << c.fen << " after " << c.plies << " plies";
+        EXPECT_EQ(fil.racine_eval.phase_jeu, c.phase) << c.fen << " after " << c.plies << " plies";
     }
 }
 
@@ -144,7 +144,7 @@ TEST(Evaluation, RootPreparationCountsAndRootMaterial) {
     EXPECT_EQ(fil.pos.unites_blanc, 3 + 10 + 5);
     EXPECT_EQ(fil.pos.unites_noir, 10 + 5);
     // On this scale a queen counts 1000.
-    EXPECT_EQ(materiel_racine, (18 - 15 + 5 - 3) * 100);
+    EXPECT_EQ(fil.racine_eval.materiel_racine, (18 - 15 + 5 - 3) * 100);
 }
 
 TEST(Evaluation, PhaseChangeClearsThePawnTable) {
@@ -162,7 +162,7 @@ TEST(Evaluation, PhaseChangeClearsThePawnTable) {
     EXPECT_EQ(entree.cle, cle);
     fil.pos.indice_historique = 60;  // the middle game now: the table is cleared
     prepare_evaluation(fil);
-    ASSERT_EQ(phase_jeu, MILIEU);
+    ASSERT_EQ(fil.racine_eval.phase_jeu, MILIEU);
     EXPECT_EQ(entree.cle, 0u);
 }
 

@@ -102,7 +102,7 @@ TEST(Finale, EndgamePieceScore) {
     // from e8: 2 x (4 - 5), distance 7: -10; three pawns on its dark squares: -12.
     // Kings: e1 reads -10, e8 reads the mirrored d1, -10.
     place("4k3/8/8/8/8/8/1P1P1P2/2B1K3 w - -");
-    ASSERT_EQ(phase_jeu, FINALE);
+    ASSERT_EQ(fil.racine_eval.phase_jeu, FINALE);
     EXPECT_EQ(evaluation_finale(fil), (0 - 2 - 10) - 12 + (-10) - (-10));
     EXPECT_EQ(fil.eval.nb_fous[BLANC], 1);
     EXPECT_EQ(

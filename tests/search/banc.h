@@ -36,7 +36,7 @@ inline void initialise() {
     fait = true;
     construit_tables();
     alloue_hash(1 << 20);
-    efface_crochets();
+    recherche_moteur.crochets = Crochets{};
 }
 
 // Clean search state: nothing remembered from an earlier test.
@@ -57,7 +57,7 @@ inline void efface_etat() {
     fil.racine.fenetre_ouverte = 1;
     fil.racine.premier_coup_racine = 0;
     // A ponder search never stops on the clock: the tests run without one.
-    mode_ponder = 1;
+    recherche_moteur.mode_ponder = 1;
     fil.rech.compte_scrutation = fil.rech.periode_scrutation = 50000;
     option_iid = 1;
     option_extension_singuliere = 0;

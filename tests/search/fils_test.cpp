@@ -31,10 +31,10 @@ std::string texte(Coup m) {
 // One search of `profondeur` plies from cleared tables, its output thrown away.
 int cherche(const char* fen, int profondeur) {
     place_position(fen);
-    prepare_profondeur_fixe(fil, profondeur);
+    prepare_profondeur_fixe(recherche_moteur, fil, profondeur);
     testing::internal::CaptureStdout();
-    const int score = cherche_meilleur_coup(fil);
-    attend_aides();
+    const int score = cherche_meilleur_coup(recherche_moteur, fil, partie);
+    recherche_moteur.aides.attend();
     testing::internal::GetCapturedStdout();
     return score;
 }
@@ -43,13 +43,13 @@ struct Fils : testing::Test {
     Crochets avant;
     void SetUp() override {
         demarre_une_fois();
-        avant = crochets;
+        avant = recherche_moteur.crochets;
     }
     void TearDown() override {
-        fixe_nombre_fils(1);
+        recherche_moteur.aides.fixe_nombre(1);
         option_multipv = 1;
-        intervalle_lignes_ms = 1000;
-        crochets = avant;
+        recherche_moteur.intervalle_lignes_ms = 1000;
+        recherche_moteur.crochets = avant;
     }
 };
 
@@ -65,8 +65,8 @@ const char* const positions[] = {
 // and the same pool of helpers from one search to the next, across a Hash change.
 TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
     for (int n : {2, 4}) {
-        fixe_nombre_fils(n);
-        ASSERT_EQ(nombre_fils(), n);
+        recherche_moteur.aides.fixe_nombre(n);
+        ASSERT_EQ(recherche_moteur.aides.nombre_fils(), n);
         std::int64_t noeuds_des_aides = 0;
         for (const char* fen : positions) {
             cherche(fen, 6);
@@ -92,7 +92,7 @@ TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
 
 // The helpers find the mate the main thread reports, and a stop ends them all.
 TEST_F(Fils, MateFoundWithHelpers) {
-    fixe_nombre_fils(4);
+    recherche_moteur.aides.fixe_nombre(4);
     EXPECT_EQ(cherche("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 5), MAT - 1);
     EXPECT_EQ(texte(fil.rech.pv[0][0]), "d1d8");
 }
@@ -100,9 +100,9 @@ TEST_F(Fils, MateFoundWithHelpers) {
 TEST_F(Fils, OneThreadAgainIsTheSameSearch) {
     cherche(positions[1], 6);
     const std::int64_t seul = noeuds_total(fil);
-    fixe_nombre_fils(3);
+    recherche_moteur.aides.fixe_nombre(3);
     cherche(positions[1], 6);
-    fixe_nombre_fils(1);
+    recherche_moteur.aides.fixe_nombre(1);
     cherche(positions[1], 6);
     EXPECT_EQ(noeuds_total(fil), seul) << "no helper left behind, nothing of theirs counted";
 }
@@ -128,15 +128,15 @@ TEST_F(Fils, MultiPvLinesInStockfishsOrder) {
     for (const CasLignes& c : cas) {
         option_multipv = c.lignes;
         const int score = cherche(c.fen, 5);
-        ASSERT_EQ(nombre_lignes, c.lignes) << c.fen;
+        ASSERT_EQ(recherche_moteur.nombre_lignes, c.lignes) << c.fen;
         std::set<std::string> vus;
         for (int i = 0; i < c.lignes; i++) {
-            const LigneMultiple& l = lignes_multiples[i];
+            const LigneMultiple& l = recherche_moteur.lignes_multiples[i];
             ASSERT_GT(l.longueur, 0) << c.fen << " line " << i + 1;
-            EXPECT_EQ(l.profondeur, profondeur_terminee) << "lines of one iteration (a mate ends it early)";
+            EXPECT_EQ(l.profondeur, recherche_moteur.profondeur_terminee) << "lines of one iteration (a mate ends it early)";
             vus.insert(texte(l.coups[0]));
             if (i > 0) {
-                EXPECT_LE(l.score, lignes_multiples[i - 1].score) << "best first: " << c.fen;
+                EXPECT_LE(l.score, recherche_moteur.lignes_multiples[i - 1].score) << "best first: " << c.fen;
             }
             const bool premier = i < int(c.premiers.size());
             if (premier) {
@@ -146,9 +146,9 @@ TEST_F(Fils, MultiPvLinesInStockfishsOrder) {
         }
         EXPECT_EQ(int(vus.size()), c.lignes) << "one root move per line: " << c.fen;
         const int k = int(c.premiers.size());
-        EXPECT_GE(lignes_multiples[k - 1].score - lignes_multiples[k].score, c.ecart) << c.fen;
-        EXPECT_EQ(fil.rech.pv[0][0], lignes_multiples[0].coups[0]) << "the answer is the first line's move";
-        EXPECT_EQ(score, lignes_multiples[0].score);
+        EXPECT_GE(recherche_moteur.lignes_multiples[k - 1].score - recherche_moteur.lignes_multiples[k].score, c.ecart) << c.fen;
+        EXPECT_EQ(fil.rech.pv[0][0], recherche_moteur.lignes_multiples[0].coups[0]) << "the answer is the first line's move";
+        EXPECT_EQ(score, recherche_moteur.lignes_multiples[0].score);
     }
 }
 
@@ -173,12 +173,12 @@ TEST_F(Fils, MultiPvMateEndsTheSearchOnlyWhenEveryLineIsOne) {
         option_multipv = c.lignes;
         const int score = cherche(c.fen, 6);
         EXPECT_GT(score, SEUIL_MAT) << c.fen;
-        EXPECT_EQ(profondeur_terminee, c.profondeur) << c.fen << ", " << c.lignes << " lines";
+        EXPECT_EQ(recherche_moteur.profondeur_terminee, c.profondeur) << c.fen << ", " << c.lignes << " lines";
         if (c.lignes == 1) continue;
         int mats = 0;
         for (int i = 0; i < c.lignes; i++) {
-            EXPECT_EQ(lignes_multiples[i].profondeur, c.profondeur) << c.fen << " line " << i + 1;
-            mats += lignes_multiples[i].score > SEUIL_MAT;
+            EXPECT_EQ(recherche_moteur.lignes_multiples[i].profondeur, c.profondeur) << c.fen << " line " << i + 1;
+            mats += recherche_moteur.lignes_multiples[i].score > SEUIL_MAT;
         }
         EXPECT_EQ(mats, c.mats) << c.fen;
     }
@@ -189,17 +189,17 @@ TEST_F(Fils, MultiPvNoMoreLinesThanMoves) {
     option_multipv = 10;
     cherche("7k/8/5K2/8/8/8/8/1R6 b - - 0 1", 4);  // Kg8 and Kh7 only
     ASSERT_EQ(fil.racine.nombre_coups_racine, 2);
-    EXPECT_EQ(nombre_lignes, 2);
-    EXPECT_GT(lignes_multiples[1].longueur, 0);
+    EXPECT_EQ(recherche_moteur.nombre_lignes, 2);
+    EXPECT_GT(recherche_moteur.lignes_multiples[1].longueur, 0);
 }
 
 // MultiPV and helper threads together: the main thread's lines, helpers searching alongside.
 TEST_F(Fils, MultiPvWithThreads) {
-    fixe_nombre_fils(2);
+    recherche_moteur.aides.fixe_nombre(2);
     option_multipv = 3;
     cherche("rnb1kbnr/pppp1ppp/8/4p3/5P1q/6P1/PPPPP2P/RNBQKBNR w KQkq - 1 3", 5);
-    EXPECT_EQ(texte(lignes_multiples[0].coups[0]), "g3h4");
-    EXPECT_EQ(fil.rech.pv[0][0], lignes_multiples[0].coups[0]);
+    EXPECT_EQ(texte(recherche_moteur.lignes_multiples[0].coups[0]), "g3h4");
+    EXPECT_EQ(fil.rech.pv[0][0], recherche_moteur.lignes_multiples[0].coups[0]);
 }
 
 // What the search printed, one entry per set of lines.
@@ -214,15 +214,15 @@ void note_impression(const Fil&, const LigneMultiple* lignes, int nombre) {
 // search, a set after each iteration only. Every set has one line per move, this depth's
 // lines first, and the last set is the search's (shown as its iteration ended, not twice).
 TEST_F(Fils, MultiPvShowsLinesAsTheyAreFound) {
-    crochets.affiche_lignes = note_impression;
+    recherche_moteur.crochets.affiche_lignes = note_impression;
     option_multipv = 3;
     const int profondeur = 6;
     // Not the default interval: a slow build may take longer than that.
     for (int intervalle : {1000000, 0}) {
         impressions.clear();
-        intervalle_lignes_ms = intervalle;
+        recherche_moteur.intervalle_lignes_ms = intervalle;
         cherche(positions[3], profondeur);
-        ASSERT_EQ(profondeur_terminee, profondeur);
+        ASSERT_EQ(recherche_moteur.profondeur_terminee, profondeur);
         const std::size_t attendues = intervalle == 0 ? 3 * profondeur : profondeur;
         ASSERT_EQ(impressions.size(), attendues) << "interval " << intervalle;
         for (std::size_t k = 0; k < impressions.size(); k++) {
@@ -246,7 +246,7 @@ TEST_F(Fils, MultiPvShowsLinesAsTheyAreFound) {
             EXPECT_EQ(premiers.size(), std::size_t(d == 1 ? faites : 3)) << "one line per move, set " << k;
         }
         for (int i = 0; i < 3; i++) {
-            EXPECT_EQ(impressions.back()[i].coups[0], lignes_multiples[i].coups[0]);
+            EXPECT_EQ(impressions.back()[i].coups[0], recherche_moteur.lignes_multiples[i].coups[0]);
             EXPECT_EQ(impressions.back()[i].profondeur, profondeur);
         }
     }
@@ -257,8 +257,8 @@ TEST_F(Fils, MultiPvShowsLinesAsTheyAreFound) {
 // depth 4 scores above the second. Whatever order they come in, an iteration's lines are
 // shown best first, and the answer is the best line's move.
 TEST_F(Fils, MultiPvSortsLinesFoundOutOfOrder) {
-    crochets.affiche_lignes = note_impression;
-    intervalle_lignes_ms = 0;  // a set of lines after every line found
+    recherche_moteur.crochets.affiche_lignes = note_impression;
+    recherche_moteur.intervalle_lignes_ms = 0;  // a set of lines after every line found
     option_multipv = 4;
     impressions.clear();
     cherche(positions[3], 6);
@@ -277,8 +277,8 @@ TEST_F(Fils, MultiPvSortsLinesFoundOutOfOrder) {
     }
     EXPECT_GT(desordres, 0) << "no line found out of order any more: the test needs another position";
     EXPECT_GE(iterations, 6);
-    EXPECT_EQ(fil.rech.pv[0][0], lignes_multiples[0].coups[0]);
-    for (int i = 1; i < 4; i++) EXPECT_GE(lignes_multiples[i - 1].score, lignes_multiples[i].score);
+    EXPECT_EQ(fil.rech.pv[0][0], recherche_moteur.lignes_multiples[0].coups[0]);
+    for (int i = 1; i < 4; i++) EXPECT_GE(recherche_moteur.lignes_multiples[i - 1].score, recherche_moteur.lignes_multiples[i].score);
 }
 
 }  // namespace

@@ -46,10 +46,10 @@ struct Limitee {
 std::string cherche_limitee(const char* fen, int elo, std::uint64_t graine) {
     Limitee l(elo);
     place_position(fen);
-    prepare_profondeur_fixe(fil, 64);
-    seme_force(graine);
+    prepare_profondeur_fixe(recherche_moteur, fil, 64);
+    recherche_moteur.alea.seme(graine);
     testing::internal::CaptureStdout();
-    cherche_meilleur_coup(fil);
+    cherche_meilleur_coup(recherche_moteur, fil, partie);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -77,33 +77,33 @@ TEST(Force, LesNiveauxVontDansLeBonSens) {
 // The draw: a mate is always played; a line far below the best never; between, the
 // weights exp(-loss / noise) show in the frequencies.
 TEST(Force, TirageDesLignes) {
-    seme_force(1);
+    recherche_moteur.alea.seme(1);
     const int mat[] = {120, MAT - 3, 150, 90};
     const int dame[] = {40, -860, 10, 30};
     const int proche[] = {0, -100};
     int tires_dame = 0, seconde = 0;
     for (int i = 0; i < 20000; i++) {
-        ASSERT_EQ(tire_ligne(mat, 4, 300), 1);
-        tires_dame += tire_ligne(dame, 4, 300) == 1;
-        seconde += tire_ligne(proche, 2, 100) == 1;
+        ASSERT_EQ(tire_ligne(recherche_moteur.alea, mat, 4, 300), 1);
+        tires_dame += tire_ligne(recherche_moteur.alea, dame, 4, 300) == 1;
+        seconde += tire_ligne(recherche_moteur.alea, proche, 2, 100) == 1;
     }
     EXPECT_EQ(tires_dame, 0);
     const double attendu = std::exp(-1.0) / (1 + std::exp(-1.0));  // 0.269
     EXPECT_NEAR(seconde / 20000.0, attendu, 0.015);
-    EXPECT_EQ(tire_ligne(proche, 2, 0), 0) << "no noise: the best line";
-    EXPECT_EQ(tire_ligne(proche, 1, 100), 0);
+    EXPECT_EQ(tire_ligne(recherche_moteur.alea, proche, 2, 0), 0) << "no noise: the best line";
+    EXPECT_EQ(tire_ligne(recherche_moteur.alea, proche, 1, 100), 0);
 }
 
 // The cut-off's other side: with little noise, a line more than 4 × noise below the
 // best is never drawn, one just within it is.
 TEST(Force, LaPerteTireeEstBorneeParQuatreFoisLeBruit) {
-    seme_force(3);
+    recherche_moteur.alea.seme(3);
     const int au_dela[] = {0, -81};  // 4 × 20 = 80
     const int en_deca[] = {0, -79};
     int tires_au_dela = 0, tires_en_deca = 0;
     for (int i = 0; i < 20000; i++) {
-        tires_au_dela += tire_ligne(au_dela, 2, 20) == 1;
-        tires_en_deca += tire_ligne(en_deca, 2, 20) == 1;
+        tires_au_dela += tire_ligne(recherche_moteur.alea, au_dela, 2, 20) == 1;
+        tires_en_deca += tire_ligne(recherche_moteur.alea, en_deca, 2, 20) == 1;
     }
     EXPECT_EQ(tires_au_dela, 0);
     EXPECT_GT(tires_en_deca, 200) << "exp(-79/20) / (1 + exp(-79/20)): 380 in 20000";
@@ -161,10 +161,10 @@ TEST(Force, LeCoupJoueEstTireParmiLesLignes) {
     std::set<std::string> joues;
     for (std::uint64_t graine = 1; graine <= 12; graine++) {
         cherche_limitee(fen, ELO_MIN, graine);
-        ASSERT_EQ(nombre_lignes, niveau_de_elo(ELO_MIN).lignes);
+        ASSERT_EQ(recherche_moteur.nombre_lignes, niveau_de_elo(ELO_MIN).lignes);
         std::vector<std::string> premiers;
-        for (int i = 0; i < nombre_lignes; i++)
-            if (lignes_multiples[i].longueur > 0) premiers.push_back(texte(lignes_multiples[i].coups[0]));
+        for (int i = 0; i < recherche_moteur.nombre_lignes; i++)
+            if (recherche_moteur.lignes_multiples[i].longueur > 0) premiers.push_back(texte(recherche_moteur.lignes_multiples[i].coups[0]));
         const std::string joue = texte(fil.rech.pv[0][0]);
         EXPECT_NE(std::find(premiers.begin(), premiers.end(), joue), premiers.end()) << "seed " << graine;
         joues.insert(joue);

@@ -301,9 +301,9 @@ TEST_F(Table, ClearingForgetsEverything) {
 TEST(Hash, AgeWrapsAtEight) {
     age_hash = 6;
     vieillit_hash();
-    EXPECT_EQ(age_hash, 7);
+    EXPECT_EQ(age_hash.load(), 7);
     vieillit_hash();
-    EXPECT_EQ(age_hash, 0);
+    EXPECT_EQ(age_hash.load(), 0);
 }
 
 TEST(Hash, SingularMovesKeptTwoPliesDeep) {

@@ -25,9 +25,9 @@ namespace {
 // A search of the given depth from cleared tables, its output captured.
 std::string cherche(const char* fen, int profondeur, int* score = nullptr) {
     place_position(fen);
-    prepare_profondeur_fixe(fil, profondeur);
+    prepare_profondeur_fixe(recherche_moteur, fil, profondeur);
     testing::internal::CaptureStdout();
-    const int s = cherche_meilleur_coup(fil);
+    const int s = cherche_meilleur_coup(recherche_moteur, fil, partie);
     if (score) *score = s;
     return testing::internal::GetCapturedStdout();
 }
@@ -61,7 +61,7 @@ TEST(ListeRacine, CoupsLegauxCommeStockfish) {
     for (const CasListe& c : cas) {
         SCOPED_TRACE(c.fen);
         place_position(c.fen);
-        prepare_racine(fil);
+        prepare_racine(fil, partie);
         ASSERT_EQ(fil.racine.nombre_coups_racine, c.legaux);
         EXPECT_EQ(fil.pos.debut_coups[1] - fil.pos.debut_coups[0], c.legaux);
         for (int i = 0; i < fil.racine.nombre_coups_racine; i++) {
@@ -77,13 +77,13 @@ TEST(ListeRacine, CoupsLegauxCommeStockfish) {
 TEST(ListeRacine, UnePriseGratuiteVientEnTete) {
     // The black queen on d5 hangs to the knight on c3.
     place_position("4k3/8/8/3q4/8/2N5/8/4K3 w - -");
-    prepare_racine(fil);
+    prepare_racine(fil, partie);
     EXPECT_EQ(texte(fil.pos.pile_coups[fil.pos.debut_coups[0]]), "c3d5");
 }
 
 TEST(ListeRacine, TriParNoeudsGardeLePremier) {
     place_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    prepare_racine(fil);
+    prepare_racine(fil, partie);
     fil.racine.nombre_coups_racine = 5;
     const std::uint32_t noeuds_par_coup[5] = {5, 1, 9, 3, 9};
     Coup avant[5];
@@ -105,7 +105,7 @@ TEST(Racine, CoupUniqueUnSeulPli) {
     int score = -1;
     const std::string s = cherche("k7/8/8/8/8/8/1q6/K7 w - -", 20, &score);
     EXPECT_EQ(texte(fil.rech.pv[0][0]), "a1b2");
-    EXPECT_EQ(profondeur_terminee, 1);
+    EXPECT_EQ(recherche_moteur.profondeur_terminee, 1);
     EXPECT_EQ(compte(s, "info depth 1 nodes 0\n"), 1);
     EXPECT_EQ(compte(s, " score "), 1);
     EXPECT_NE(s.find("info depth 1 seldepth "), std::string::npos) << s;
@@ -122,8 +122,8 @@ TEST(Racine, PasDeCoupLegal) {
 
 TEST(Racine, ProfondeurTroisFaitTroisIterations) {
     const std::string s = cherche("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -", 3);
-    EXPECT_EQ(profondeur_terminee, 3);
-    EXPECT_EQ(limites_go.profondeur, 3);  // the limit stays as given
+    EXPECT_EQ(recherche_moteur.profondeur_terminee, 3);
+    EXPECT_EQ(recherche_moteur.limites_go.profondeur, 3);  // the limit stays as given
     EXPECT_NE(s.find("info depth 1 nodes 0\n"), std::string::npos);
     EXPECT_NE(s.find("info depth 3 nodes"), std::string::npos);
     EXPECT_EQ(s.find("info depth 4 nodes"), std::string::npos);
@@ -134,20 +134,20 @@ TEST(Racine, ProfondeurTroisFaitTroisIterations) {
 
 TEST(Racine, ProfondeurUn) {
     const std::string s = cherche("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1);
-    EXPECT_EQ(profondeur_terminee, 1);
+    EXPECT_EQ(recherche_moteur.profondeur_terminee, 1);
     EXPECT_EQ(compte(s, "info depth 1 nodes"), 1);
     EXPECT_EQ(compte(s, "info depth"), 2);  // the announcement and the last line
     EXPECT_GE(fil.rech.longueur_pv[0], 1);
 }
 
 TEST(Racine, MatEnUnArreteLApprofondissement) {
-    score_precedent = 0;
+    recherche_moteur.score_precedent = 0;
     int score = 0;
     const std::string s = cherche("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 30, &score);
     EXPECT_EQ(score, 29999);
     EXPECT_EQ(texte(fil.rech.pv[0][0]), "a1a8");
-    EXPECT_LT(profondeur_terminee, 30);
-    EXPECT_EQ(score_precedent, 29999);
+    EXPECT_LT(recherche_moteur.profondeur_terminee, 30);
+    EXPECT_EQ(recherche_moteur.score_precedent, 29999);
     EXPECT_NE(s.find("info string Detection de MAT : 29999 MAT01\n"), std::string::npos);
     EXPECT_NE(s.find("score mate 1 "), std::string::npos);
 }
@@ -160,16 +160,16 @@ TEST(Racine, UnMatConnuEstAnnonceAuDepart) {
         efface_hash();
         efface_historique(fil);
         recherches_depuis_livre = 0;
-        sans_limite_de_temps();
-        limites_go.profondeur = 4;
-        score_precedent = 29995;
+        sans_limite_de_temps(recherche_moteur);
+        recherche_moteur.limites_go.profondeur = 4;
+        recherche_moteur.score_precedent = 29995;
         testing::internal::CaptureStdout();
-        cherche_meilleur_coup(fil);
+        cherche_meilleur_coup(recherche_moteur, fil, partie);
         s = testing::internal::GetCapturedStdout();
     }
     EXPECT_NE(s.find("info string Recherche de MAT : 29995 MAT03\n"), std::string::npos);
-    EXPECT_EQ(score_precedent, 29999);
-    score_precedent = 0;
+    EXPECT_EQ(recherche_moteur.score_precedent, 29999);
+    recherche_moteur.score_precedent = 0;
 }
 
 TEST(Racine, LaLigneEstJouableEtLegale) {
@@ -228,10 +228,10 @@ TEST(Racine, UnArretPrecedentNeChangePasLOrdreDeLaRacine) {
     const char* fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - -";
     auto notes = [fen](int arret) {
         place_position(fen);
-        prepare_profondeur_fixe(fil, 1);
+        prepare_profondeur_fixe(recherche_moteur, fil, 1);
         arret_recherche = arret;
         testing::internal::CaptureStdout();
-        cherche_meilleur_coup(fil);
+        cherche_meilleur_coup(recherche_moteur, fil, partie);
         testing::internal::GetCapturedStdout();
         std::map<Coup, int> n;
         for (int i = 0; i < fil.racine.nombre_coups_racine; i++)

@@ -38,11 +38,11 @@ constexpr std::int64_t SURCOUT = SURCOUT_COUP_DEFAUT + 15;
 LimitesTemps limites_de(const Horloge& h) { return limites_de_temps(go_de(h), BLANC, 0, SURCOUT); }
 
 std::string annonce(const LimitesTemps& t) {
-    const LimitesTemps avant = limites_temps;
-    limites_temps = t;
+    const LimitesTemps avant = recherche_moteur.limites_temps;
+    recherche_moteur.limites_temps = t;
     testing::internal::CaptureStdout();
-    annonce_limites_temps();
-    limites_temps = avant;
+    annonce_limites_temps(recherche_moteur);
+    recherche_moteur.limites_temps = avant;
     return testing::internal::GetCapturedStdout();
 }
 
@@ -106,11 +106,11 @@ TEST(LimitesDeTemps, UneRechercheEnProfondeurNAPasDeLimite) {
     const LimitesTemps t = limites_de({0, 0, 60, 1, 1, 1000000});
     EXPECT_EQ(t.limite_ms, 1000000000);
     EXPECT_EQ(t.limite_absolue_ms, 1000000000);
-    const LimitesTemps avant = limites_temps;
-    sans_limite_de_temps();
-    EXPECT_EQ(limites_temps.limite_ms, 1000000000);
-    EXPECT_TRUE(limites_temps.temps_fixe);
-    limites_temps = avant;
+    const LimitesTemps avant = recherche_moteur.limites_temps;
+    sans_limite_de_temps(recherche_moteur);
+    EXPECT_EQ(recherche_moteur.limites_temps.limite_ms, 1000000000);
+    EXPECT_TRUE(recherche_moteur.limites_temps.temps_fixe);
+    recherche_moteur.limites_temps = avant;
 }
 
 // Plays a whole game against the clock where every move spends the worst case the
@@ -233,10 +233,10 @@ TEST(LimitesDeTemps, ApprendLeSurcoutDesCoups) {
         go.temps_fixe = 0;
         go.temps_ms[BLANC] = restant_ms;
         go.increment_ms[BLANC] = 20;
-        prend_limites_go(go, BLANC, 0);
-        demarre_horloge();
-        note_fin_coup(0);  // answered at once
-        return limites_temps.limite_ms;
+        prend_limites_go(recherche_moteur, go, BLANC, 0);
+        demarre_horloge(recherche_moteur);
+        note_fin_coup(recherche_moteur, 0);  // answered at once
+        return recherche_moteur.limites_temps.limite_ms;
     };
     etat_horloge.surcout_coup_ms = 20;
     const std::int64_t avant = coup(2000);
@@ -290,10 +290,10 @@ TEST(ArretSurLeTemps, SuitLesReglesDArret) {
     demarre_une_fois();
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.nom);
-        limites_temps.limite_ms = 1000;
-        limites_temps.limite_absolue_ms = s.absolue_ms;
-        limites_temps.temps_fixe = s.fixe;
-        mode_ponder = s.ponder;
+        recherche_moteur.limites_temps.limite_ms = 1000;
+        recherche_moteur.limites_temps.limite_absolue_ms = s.absolue_ms;
+        recherche_moteur.limites_temps.temps_fixe = s.fixe;
+        recherche_moteur.mode_ponder = s.ponder;
         fil.racine.iteration = s.profondeur;
         fil.racine.premier_coup_racine = s.premier;
         fil.racine.echec_bas_racine = s.echec_bas;
@@ -302,7 +302,7 @@ TEST(ArretSurLeTemps, SuitLesReglesDArret) {
         recule_horloge(s.ecoule_ms);
         EXPECT_EQ(temps_depasse(fil, s.point), s.attendu);
     }
-    mode_ponder = 0;
+    recherche_moteur.mode_ponder = 0;
     fil.racine.premier_coup_racine = fil.racine.echec_bas_racine = 0;
 }
 

@@ -295,12 +295,12 @@ TEST_F(Interpreteur, ContinuationIsTheRestOfThePreviousLineFoundInTheNewOne) {
         {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 moves e1d1 e8d8", 0},  // ...even a longer line
     };
     for (const auto& c : sequence) {
-        score_precedent = 77;
+        recherche_moteur.score_precedent = 77;
         commande(c.commande);
         EXPECT_EQ(suite_de_partie, c.suite) << c.commande;
         // A game that does not go on forgets the mate score of the previous search.
-        EXPECT_EQ(score_precedent, c.suite ? 77 : 0) << c.commande;
-        EXPECT_EQ(recherche_infinie, 0);
+        EXPECT_EQ(recherche_moteur.score_precedent, c.suite ? 77 : 0) << c.commande;
+        EXPECT_EQ(recherche_moteur.recherche_infinie, 0);
     }
 }
 
@@ -504,13 +504,13 @@ TEST_F(Interpreteur, GoLimits) {
         char ligne[TAILLE_TAMPON];
         std::snprintf(ligne, sizeof ligne, "%s", c.go);
         prepare_recherche(ligne);
-        EXPECT_EQ(limites_temps.restant_s, c.restant) << c.go;
-        EXPECT_EQ(limites_temps.increment_ms, c.increment) << c.go;
-        EXPECT_EQ(limites_temps.temps_fixe, c.temps_fixe) << c.go;
-        EXPECT_EQ(limites_go.duree_fixe_ms, c.duree) << c.go;
-        EXPECT_EQ(limites_go.profondeur, c.profondeur_max) << c.go;
-        EXPECT_EQ(limites_temps.mort_subite, c.mort_subite) << c.go;
-        EXPECT_EQ(mode_ponder, c.ponder) << c.go;
+        EXPECT_EQ(recherche_moteur.limites_temps.restant_s, c.restant) << c.go;
+        EXPECT_EQ(recherche_moteur.limites_temps.increment_ms, c.increment) << c.go;
+        EXPECT_EQ(recherche_moteur.limites_temps.temps_fixe, c.temps_fixe) << c.go;
+        EXPECT_EQ(recherche_moteur.limites_go.duree_fixe_ms, c.duree) << c.go;
+        EXPECT_EQ(recherche_moteur.limites_go.profondeur, c.profondeur_max) << c.go;
+        EXPECT_EQ(recherche_moteur.limites_temps.mort_subite, c.mort_subite) << c.go;
+        EXPECT_EQ(recherche_moteur.mode_ponder, c.ponder) << c.go;
         EXPECT_EQ(fil.pos.camp_programme, NOIR) << c.go;
     }
 }
@@ -561,10 +561,10 @@ TEST_F(Interpreteur, MovesToGoNotesTheClockAndNeverDividesByNothing) {
         char ligne[TAILLE_TAMPON];
         std::snprintf(ligne, sizeof ligne, "%s", c.go);
         prepare_recherche(ligne);
-        EXPECT_EQ(limites_go.coups_a_jouer, c.coups_a_jouer) << c.go;
-        EXPECT_FALSE(limites_temps.mort_subite) << c.go;
-        EXPECT_EQ(limites_temps.restant_s, 100) << c.go;
-        EXPECT_GT(limites_temps.limite_ms, 0) << c.go;
+        EXPECT_EQ(recherche_moteur.limites_go.coups_a_jouer, c.coups_a_jouer) << c.go;
+        EXPECT_FALSE(recherche_moteur.limites_temps.mort_subite) << c.go;
+        EXPECT_EQ(recherche_moteur.limites_temps.restant_s, 100) << c.go;
+        EXPECT_GT(recherche_moteur.limites_temps.limite_ms, 0) << c.go;
     }
 }
 
@@ -590,10 +590,10 @@ TEST_F(Interpreteur, AGoWithoutMovestogoIsSuddenDeath) {
     commande("position startpos");
     char periode[] = "wtime 100000 movestogo 5";
     prepare_recherche(periode);
-    EXPECT_FALSE(limites_temps.mort_subite);
+    EXPECT_FALSE(recherche_moteur.limites_temps.mort_subite);
     char seul[] = "wtime 100000";
     prepare_recherche(seul);
-    const LimitesTemps apres = limites_temps;
+    const LimitesTemps apres = recherche_moteur.limites_temps;
     EXPECT_TRUE(apres.mort_subite);
     LimitesGo frais;
     lit_limites_go("wtime 100000", frais);
@@ -611,7 +611,7 @@ TEST_F(Interpreteur, MoveOverheadShrinksTheLimits) {
         commande(std::string("setoption name Move Overhead value ") + surcouts[i]);
         char go[] = "wtime 20000";
         prepare_recherche(go);
-        avec[i] = limites_temps;
+        avec[i] = recherche_moteur.limites_temps;
     }
     commande("setoption name Move Overhead value " + std::to_string(SURCOUT_COUP_DEFAUT));
     EXPECT_LT(avec[1].limite_ms, avec[0].limite_ms);
@@ -623,9 +623,9 @@ TEST_F(Interpreteur, StopAndPonderhitSetTheirFlags) {
     commande("stop");
     EXPECT_EQ(arret_recherche, 1);
     arret_recherche = 0;
-    mode_ponder = 1;
+    recherche_moteur.mode_ponder = 1;
     commande("ponderhit");
-    EXPECT_EQ(mode_ponder, 0);
+    EXPECT_EQ(recherche_moteur.mode_ponder, 0);
 }
 
 // During a search, commands that would change the position or the options are kept

@@ -145,12 +145,12 @@ TEST(LignePv, PremiereSecondeSilencieuseSaufLaLigneFinaleOuEnAnalyse) {
         {0, '>', 900, ligne_chargee}, {1, ':', 0, ligne}, {1, '-', 50, ligne}, {1, ':', 900, ligne_chargee},
     };
     for (const auto& c : cas) {
-        recherche_infinie = c.infinie;
+        recherche_moteur.recherche_infinie = c.infinie;
         std::string attendu = c.attendu;
         if (c.marque == '-' && !attendu.empty()) attendu.replace(attendu.find("nodes"), 0, "upperbound ");
         EXPECT_EQ(sortie_ligne_pv(3, 10, c.marque, c.ms), attendu) << c.infinie << c.marque << c.ms;
     }
-    recherche_infinie = 0;
+    recherche_moteur.recherche_infinie = 0;
 }
 
 TEST(LignePv, LignePvVide) {
@@ -212,7 +212,7 @@ TEST(LignePv, CpuloadEstLeTempsProcesseurDuProcessus) {
     for (const bool travaille : {true, false}) {
         const std::int64_t processeur = horloge_processus();
         const auto debut = std::chrono::steady_clock::now();
-        demarre_horloge();
+        demarre_horloge(recherche_moteur);
         volatile std::uint64_t x = 1;
         while (std::chrono::steady_clock::now() < debut + std::chrono::milliseconds(400)) {
             if (travaille) x = x * 6364136223846793005u + 1;
@@ -481,7 +481,7 @@ TEST(FinDePartie, Messages) {
         SCOPED_TRACE(c.nom);
         place_position(c.fen);
         prepare_evaluation(fil);
-        prepare_racine(fil);
+        prepare_racine(fil, partie);
         EXPECT_EQ(annonce(c.apres_coup, c.score, c.camp), c.message);
     }
 }
@@ -493,7 +493,7 @@ void va_et_vient(int plis) {
     programme_au_trait(&partie);
     charge_position(fil.pos, &partie);
     prepare_evaluation(fil);
-    prepare_racine(fil);
+    prepare_racine(fil, partie);
 }
 
 TEST(FinDePartie, NulleParRepetitionEtParLaRegleDesCinquanteCoups) {
