@@ -10,6 +10,8 @@
 #      Then bench 7 on one thread and on two: the ratio of their speeds;
 #   5. a short match against Stockfish at limited strength (tests/match/match.py), on
 #      two threads, every move judged, no illegal move, crash or time forfeit allowed;
+#      5b. Chess960: perft 4 of ten Chess960 starts against the counts of the shared test
+#      data, and a game pair from a random Chess960 start, its PGN re-read by pgn-extract;
 #   6. the tablebases: Syzygy WDL, DTZ and root choice against Debian's fathom on 200
 #      random positions (tests/tablebases/oracle_syzygy.py), a won KBNvK ending played
 #      out against Stockfish with the tables (tests/match/finales.py), and a Gaviota
@@ -108,6 +110,32 @@ cd "$travail"
 python3 "$racine/tests/match/match.py" --launcher "$wine" --talvor "$windows/talvor.exe" \
     --opponent stockfish --elo 1500 --games "${TALVOR_PARTIES:-4}" --tc "${TALVOR_CADENCE:-3+0.03}" \
     --option Threads=2 --pgn "$travail/windows.pgn"
+
+echo "== 5b. Chess960 under Wine: perft of Chess960 starts, then a game pair against Stockfish"
+epd960="$racine/../shared/testdata/chess960.epd"
+if [ -f "$epd960" ]; then
+    # The first ten starts to depth 4 against the counts of the file (Stockfish's).
+    head -n 10 "$epd960" | while read -r placement trait roques ep reste; do
+        attendu=$(echo "$reste" | sed -n 's/.*;D4 \([0-9]*\).*/\1/p')
+        compte=$("$wine" "$windows/talvor-tools.exe" perft 4 "$placement $trait $roques $ep" | tr -d '\r' | sed -n 's/^nodes //p')
+        if [ "$compte" != "$attendu" ]; then
+            echo "perft 4 of $placement $trait $roques: $compte, expected $attendu" >&2
+            exit 1
+        fi
+        echo "  ok perft 4 $placement $roques: $compte"
+    done
+else
+    echo "no $epd960: the perft of Chess960 starts skipped"
+fi
+python3 "$racine/tests/match/match.py" --launcher "$wine" --talvor "$windows/talvor.exe" --chess960 \
+    --opponent stockfish --elo 1500 --games 2 --tc "${TALVOR_CADENCE:-3+0.03}" --pgn "$travail/windows960.pgn"
+# pgn-extract says nothing of a file it reads without fault.
+pgn-extract -s -r "$travail/windows960.pgn" >"$travail/pgn960.err" 2>&1 || true
+if [ -s "$travail/pgn960.err" ]; then
+    cat "$travail/pgn960.err" >&2
+    exit 1
+fi
+grep -c '^\[Variant "Chess960"\]' "$travail/windows960.pgn" | sed 's/^/  Chess960 games re-read by pgn-extract: /'
 
 echo "== 6. tablebases under Wine"
 syzygy="$racine/../shared/testdata/syzygy"
