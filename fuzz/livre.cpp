@@ -17,12 +17,12 @@ namespace {
 
 // Book keys of the positions one move away from the current game position.
 std::vector<std::uint64_t> cles_suivantes() {
-    FilEvaluation& fil = position_moteur();
+    Fil& fil = etat_moteur().fil;
     std::vector<std::uint64_t> cles;
     programme_au_trait(&partie);
     charge_position(fil.pos, &partie);
     recalcule_cles(fil.pos);
-    prepare_racine(fil);
+    prepare_racine(fil, partie);
     int camp = partie.courante.trait;
     for (int i = 0; i < fil.racine.nombre_coups_racine; i++) {
         Coup m = fil.pos.pile_coups[fil.pos.debut_coups[0] + i];
@@ -34,13 +34,13 @@ std::vector<std::uint64_t> cles_suivantes() {
 }
 
 void demande_coup(const char* coups) {
-    FilEvaluation& fil = position_moteur();
+    Fil& fil = etat_moteur().fil;
     init_echiquier(&partie, position_depart, BLANC);
     if (coups) joue_coup_texte(fil.pos, &partie, coups);
     programme_au_trait(&partie);
     charge_position(fil.pos, &partie);
     recalcule_cles(fil.pos);
-    prepare_racine(fil);
+    prepare_racine(fil, partie);
     coup_bibliotheque(fil.pos, partie.courante.trait);
 }
 

@@ -6,11 +6,10 @@
 #include "book/construction.h"
 #include "book/construction_eco.h"
 #include "fuzz/harnais.h"
-#include "uci/demarrage.h"
-#include "eval/evaluation.h"
+#include "uci/etat_moteur.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
-    FilEvaluation& fil = position_moteur();
+    Fil& fil = etat_moteur().fil;
     if (taille < 1 || taille > 1 << 16) return 0;
     harnais::etat_initial();
     harnais::ecrit_fichier("entree.pgn", donnees + 1, taille - 1);
@@ -31,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         programme_au_trait(&partie);
         charge_position(fil.pos, &partie);
         recalcule_cles(fil.pos);
-        prepare_racine(fil);
+        prepare_racine(fil, partie);
         coup_bibliotheque(fil.pos, BLANC);
         ferme_bibliotheque();
     }
