@@ -371,7 +371,7 @@ int execute_analyse(int argc, char** argv) {
             std::vector<Coup> coups;
             for (const CoupRevu& c : revue.coups) coups.push_back(c.coup);
             const std::int64_t debut = millisecondes_horloge();
-            ResultatMoteur r = cherche_position_partie(revue.fen, coups, i);
+            ResultatMoteur r = cherche_position_partie(revue.fen, coups, i, revue.echecs960);
             // A search cut short by Ctrl-C is not a verdict: it is searched again next time.
             if (interrompu) break;
             progres.ms_cherchees += millisecondes_horloge() - debut;

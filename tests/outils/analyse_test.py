@@ -17,6 +17,7 @@ import time
 
 ICI = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(ICI, "parties_revue.pgn")
+FIXTURE_960 = os.path.join(ICI, "partie_960.pgn")
 
 echecs = []
 
@@ -108,6 +109,20 @@ def main():
         s = subprocess.run([args.tkscid, script, tous, os.path.join(dossier, "scid")], capture_output=True,
                            text=True, timeout=60)
         verifie(s.stdout.strip() == "import 4 {}", f"Scid imports four games without an error: {s.stdout} {s.stderr}")
+
+    # A Chess960 game (Shredder-FEN, castling king-side with the king already on g1) is
+    # reviewed to its end and written back with what a reader needs to replay it.
+    r = lance(args.tools, FIXTURE_960, "--depth", "5", "--out", os.path.join(dossier, "960"))
+    verifie(r.returncode == 0 and "1 games reviewed" in r.stdout, f"the Chess960 game: {r.returncode} {r.stderr}")
+    pgn960 = os.path.join(dossier, "960", "all.pgn")
+    texte = " ".join(open(pgn960).read().split())
+    for attendu in ('[Variant "Chess960"]', '[SetUp "1"]', '[FEN "bnrbnqkr/pppppppp/8/8/8/8/PPPPPPPP/BNRBNQKR w HChc',
+                    "11. O-O", "13. Rfe1", "28. Qh8#"):
+        verifie(attendu in texte, f"the Chess960 review has {attendu}")
+    p = subprocess.run([args.pgn_extract, "-s", "-o", os.path.join(dossier, "relu960.pgn"), pgn960],
+                       capture_output=True, text=True)
+    verifie(p.returncode == 0 and not p.stderr.strip(), f"pgn-extract on the Chess960 review: {p.stderr}")
+    verifie("Qh8#" in open(os.path.join(dossier, "relu960.pgn")).read(), "pgn-extract replays the Chess960 game")
 
     # An output of other settings is not replaced without --force.
     avant = open(tous).read()
