@@ -8,6 +8,7 @@ import argparse
 import glob
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -123,6 +124,28 @@ def main():
                        capture_output=True, text=True)
     verifie(p.returncode == 0 and not p.stderr.strip(), f"pgn-extract on the Chess960 review: {p.stderr}")
     verifie("Qh8#" in open(os.path.join(dossier, "relu960.pgn")).read(), "pgn-extract replays the Chess960 game")
+
+    # The progress bar, on a terminal: a move count never past the game's last move, each
+    # line drawn over the whole of the one before, and cleared before a message.
+    if shutil.which("script"):
+        commande = " ".join(shlex.quote(x) for x in [args.tools, "analyse", FIXTURE, "--depth", "4", "--out",
+                                                     os.path.join(dossier, "barre")])
+        t = subprocess.run(["script", "-qc", commande + " 2>&1 >/dev/null", "/dev/null"], capture_output=True,
+                           timeout=300, stdin=subprocess.DEVNULL)
+        morceaux = t.stdout.decode(errors="replace").replace("\r\n", "\n").split("\r")
+        dessins = [m for m in morceaux if m.startswith("[")]
+        verifie(len(dessins) >= 4, f"the bar is drawn: {morceaux}")
+        for m in dessins:
+            c = re.search(r"game (\d+)/5  move (\d+)/(\d+)  left", m)
+            verifie(c and int(c.group(2)) <= int(c.group(3)), f"a move count past the game's end: {m!r}")
+        largeur = 0
+        for m in morceaux:
+            if m.startswith("["):
+                verifie(len(m) >= largeur, f"a line shorter than the one it covers: {m!r}")
+                largeur = len(m.rstrip())
+            elif m and not m.strip():
+                verifie(len(m) >= largeur, f"a clear shorter than the line: {len(m)} < {largeur}")
+                largeur = 0
 
     # An output of other settings is not replaced without --force.
     avant = open(tous).read()
