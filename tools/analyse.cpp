@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The engine's game record holds TAILLE_PARTIE plies with the search's own: a longer
-// game is reviewed up to here, and says so.
-constexpr int PLIS_MAX_REVUE = TAILLE_PARTIE - 2 * NB_ETATS_PLY - 8;
+// A longer game is reviewed up to here, and says so: 1000 moves, where a game of many
+// more is more likely a file's fault than a game.
+constexpr int PLIS_MAX_REVUE = 2000;
 
 volatile std::sig_atomic_t interrompu = 0;
 
@@ -375,13 +375,19 @@ int execute_analyse(int argc, char** argv) {
         }
         PartieRevue revue;
         prepare_revue(*pos, p, numero, PLIS_MAX_REVUE, revue);
+        if (!coup_illegal && !revue.arret.empty()) {
+            progres.efface();
+            std::fprintf(stderr, "analyse: game %d (line %ld): %s\n", numero, p.ligne, revue.arret.c_str());
+        }
         // The count was of the whole game; a review that stops at an illegal move has fewer.
         progres.positions_totales -= std::min(p.demi_coups, PLIS_MAX_REVUE) + 1 -
                                      static_cast<long long>(revue.positions.size());
         const fs::path chemin_cache = cache / nom_partie(numero, ".txt");
         lit_cache(chemin_cache, revue);
         std::ofstream suite(chemin_cache, std::ios::app);
-        nouvelle_partie_moteur();
+        // New tables only for a game that is searched: clearing the hash takes longer than a
+        // short game's cached review (a file of 10,000 games spent most of its time there).
+        bool tables_neuves = false;
         const int n = static_cast<int>(revue.positions.size());
         for (int i = 0; i < n && !interrompu; i++) {
             progres.affiche(numero, i, n - 1);
@@ -392,6 +398,10 @@ int execute_analyse(int argc, char** argv) {
             }
             std::vector<Coup> coups;
             for (const CoupRevu& c : revue.coups) coups.push_back(c.coup);
+            if (!tables_neuves) {
+                nouvelle_partie_moteur();
+                tables_neuves = true;
+            }
             const std::int64_t debut = millisecondes_horloge();
             ResultatMoteur r = cherche_position_partie(revue.fen, coups, i, revue.echecs960);
             // A search cut short by Ctrl-C is not a verdict: it is searched again next time.

@@ -48,6 +48,8 @@ struct SortieMuette {
     SortieMuette& operator=(const SortieMuette&) = delete;
 };
 
+constexpr int PLIS_AVANT_REPRISE = TAILLE_PARTIE - 2 * NB_ETATS_PLY - 8;
+
 // The game record up to ply k, as "position ... moves" leaves it.
 void place_partie(const std::string& fen, const std::vector<Coup>& coups, int k, bool echecs960) {
     Fil& fil = moteur().fil;
@@ -62,6 +64,14 @@ void place_partie(const std::string& fen, const std::vector<Coup>& coups, int k,
     }
     for (int i = 0; i < k && i < static_cast<int>(coups.size()); i++) {
         const Coup m = coups[i];
+        // A long game restarts from its current position, as "position ... moves" does
+        // in play: the search keeps room for its own keys, and for a forced move's
+        // search of the position after it.
+        if (partie.nb_coups >= PLIS_AVANT_REPRISE) {
+            partie.initiale = partie.courante;
+            partie.initiale.dernier_irreversible = 0;
+            restaure_echiquier(&partie);
+        }
         joue_coup_partie(fil.pos, &partie, depart(m), arrivee(m), promotion(m) ? lettres_noirs[promotion(m)] : ' ');
     }
     option_chess960 = option;

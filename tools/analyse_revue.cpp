@@ -266,8 +266,8 @@ void prepare_revue(PositionRecherche& pos, const PartiePgn& p, int numero, int p
     if (!p.lisible) {
         revue.arret = p.erreur;
     } else if (static_cast<int>(p.coups.size()) > plis_max) {
-        revue.arret = "the review stops after ply " + std::to_string(plis_max) +
-                      ", as many as the engine's game record holds";
+        revue.arret = "the review stops after ply " + std::to_string(plis_max) + " of " +
+                      std::to_string(p.demi_coups) + ", the longest game it reviews";
     }
     if (revue.arret.empty()) {
         revue.resultat = p.resultat == GAIN_BLANC    ? "1-0"

@@ -147,6 +147,31 @@ def main():
                 verifie(len(m) >= largeur, f"a clear shorter than the line: {len(m)} < {largeur}")
                 largeur = 0
 
+    # Long games: one of 500 moves is reviewed to its end (past what the engine's game
+    # record holds at once); one past the review's limit of 2000 plies says where it stops.
+    def partie_longue(chemin, plis):
+        coups = ["e4", "e5", "d4", "d5"]
+        while len(coups) < plis:
+            coups += ["Nf3", "Nf6", "Ng1", "Ng8"]
+        mots = []
+        for i, c in enumerate(coups[:plis]):
+            mots += [f"{i // 2 + 1}.", c] if i % 2 == 0 else [c]
+        with open(chemin, "w") as f:
+            f.write('[Event "long"]\n[Result "1/2-1/2"]\n\n' + "\n".join(" ".join(mots[i:i + 12])
+                                                                  for i in range(0, len(mots), 12)) + " 1/2-1/2\n")
+    for plis, entier in ((1000, True), (2010, False)):
+        chemin = os.path.join(dossier, f"long{plis}.pgn")
+        partie_longue(chemin, plis)
+        r = lance(args.tools, chemin, "--nodes", "50", "--out", os.path.join(dossier, f"long{plis}"))
+        texte = open(os.path.join(dossier, f"long{plis}", "all.pgn")).read()
+        evals = texte.count("[%eval")
+        if entier:
+            verifie(r.returncode == 0 and evals == plis and "500... Ng8" in texte and "1/2-1/2\n" in texte,
+                    f"a game of 500 moves reviewed whole: {r.returncode} {evals} evals {r.stderr}")
+        else:
+            verifie(r.returncode == 0 and evals == 2000 and "stops after ply 2000 of 2010" in r.stderr,
+                    f"a game past the limit says where it stops: {r.returncode} {evals} evals {r.stderr}")
+
     # An output of other settings is not replaced without --force.
     avant = open(tous).read()
     r = lance(args.tools, FIXTURE, "--depth", "6", "--out", sortie)
