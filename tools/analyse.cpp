@@ -211,16 +211,16 @@ std::string ligne_cache(int i, const ResultatMoteur& r) {
 struct Progres {
     bool actif = false;
     long long positions_totales = 0, positions_faites = 0, positions_cherchees = 0;
-    std::int64_t debut_ms = 0, ms_cherchees = 0, dernier_ms = 0;
+    std::int64_t debut_ms = 0, dernier_ms = 0;
     int parties = 0;    // 0: not counted (standard input)
     int largeur_ligne = 0;  // of the line on screen, to clear it whole
 
     // Position `pli` of a game whose last position is `plis`: the move under review,
     // counted in full moves and never past the game's last.
-    void affiche(int partie, int pli, int plis, bool force = false) {
+    void affiche(int partie, int pli, int plis) {
         if (!actif) return;
         const std::int64_t maintenant = millisecondes_horloge();
-        if (!force && maintenant - dernier_ms < 200) return;
+        if (maintenant - dernier_ms < 200) return;
         dernier_ms = maintenant;
         const int coups = std::max(1, (plis + 1) / 2), coup = std::min(pli / 2 + 1, coups);
         char ligne[160];
@@ -233,9 +233,11 @@ struct Progres {
             for (int i = 0; i < largeur; i++) barre[i] = i < plein ? '#' : '.';
             barre[largeur] = 0;
             char reste[32] = "--:--";
+            // Wall time per searched position, writing and all: with short searches
+            // the files cost more than the search.
             if (positions_cherchees > 0) {
                 const long long s = static_cast<long long>(
-                    double(ms_cherchees) / positions_cherchees *
+                    double(maintenant - debut_ms) / positions_cherchees *
                     static_cast<double>(std::max(0LL, positions_totales - positions_faites)) / 1000);
                 std::snprintf(reste, sizeof reste, "%lld:%02lld", s / 60, s % 60);
             }
@@ -402,11 +404,9 @@ int execute_analyse(int argc, char** argv) {
                 nouvelle_partie_moteur();
                 tables_neuves = true;
             }
-            const std::int64_t debut = millisecondes_horloge();
             ResultatMoteur r = cherche_position_partie(revue.fen, coups, i, revue.echecs960);
             // A search cut short by Ctrl-C is not a verdict: it is searched again next time.
             if (interrompu) break;
-            progres.ms_cherchees += millisecondes_horloge() - debut;
             progres.positions_cherchees++;
             cherchees++;
             progres.positions_faites++;
@@ -426,7 +426,7 @@ int execute_analyse(int argc, char** argv) {
             return 1;
         }
         revues++;
-        progres.affiche(numero, n - 1, n - 1, true);
+        progres.affiche(numero, n - 1, n - 1);
         if (!progres.actif) {
             std::string blanc = "?", noir = "?";
             for (const auto& [nom, valeur] : revue.tags) {

@@ -125,10 +125,11 @@ def main():
     verifie(p.returncode == 0 and not p.stderr.strip(), f"pgn-extract on the Chess960 review: {p.stderr}")
     verifie("Qh8#" in open(os.path.join(dossier, "relu960.pgn")).read(), "pgn-extract replays the Chess960 game")
 
-    # The progress bar, on a terminal: a move count never past the game's last move, each
-    # line drawn over the whole of the one before, and cleared before a message.
+    # The progress bar, on a terminal (redrawn at most every 0.2 s: about 1.7 s of search
+    # here): a move count never past the game's last move, each line drawn over the whole
+    # of the one before, and cleared before a message.
     if shutil.which("script"):
-        commande = " ".join(shlex.quote(x) for x in [args.tools, "analyse", FIXTURE, "--depth", "4", "--out",
+        commande = " ".join(shlex.quote(x) for x in [args.tools, "analyse", FIXTURE, "--movetime", "40", "--out",
                                                      os.path.join(dossier, "barre")])
         t = subprocess.run(["script", "-qc", commande + " 2>&1 >/dev/null", "/dev/null"], capture_output=True,
                            timeout=300, stdin=subprocess.DEVNULL)
