@@ -128,11 +128,32 @@ bool fen_depart(const std::string& fen) {
     return fen.rfind("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0) == 0;
 }
 
+// "Chess960", "chess 960", "Fischerandom": the names PGN writers give the variant.
+bool variante_960(const std::string& v) {
+    std::string t;
+    for (char c : v)
+        if (c != ' ' && c != '-') t += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return t == "chess960" || t == "fischerandom" || t == "fischerrandom" || t == "960";
+}
+
+// A castling field with file letters (Shredder-FEN) is only written for Chess960.
+bool roques_en_colonnes(const std::string& fen) {
+    std::size_t i = 0;
+    for (int champ = 0; champ < 2; champ++) {
+        i = fen.find(' ', i);
+        if (i == std::string::npos) return false;
+        while (i < fen.size() && fen[i] == ' ') i++;
+    }
+    for (; i < fen.size() && fen[i] != ' '; i++)
+        if ((fen[i] >= 'A' && fen[i] <= 'H') || (fen[i] >= 'a' && fen[i] <= 'h')) return true;
+    return false;
+}
+
 void commence_partie(PositionRecherche& pos, PartiePgn& p, int limite) {
     if (limite <= 0) return;
     if (p.depart_standard) {
-        pgn_position_depart(pos);
-    } else if (!pgn_position_fen(pos, p.fen.c_str())) {
+        pgn_position_depart(pos, p.echecs960);
+    } else if (!pgn_position_fen(pos, p.fen.c_str(), p.echecs960)) {
         fixe_erreur(p, "FEN tag that is not a legal position");
     }
 }
@@ -209,9 +230,11 @@ bool lit_partie_pgn(PositionRecherche& pos, LecteurPgn& l, PartiePgn& p, int lim
             if (nom == "WhiteElo") p.elo_blanc = entier_elo(valeur);
             else if (nom == "BlackElo") p.elo_noir = entier_elo(valeur);
             else if (nom == "Result") resultat_tag = valeur;
+            else if (nom == "Variant") p.echecs960 = p.echecs960 || variante_960(valeur);
             else if (nom == "FEN") {
                 p.fen = valeur;
                 p.depart_standard = fen_depart(valeur);
+                p.echecs960 = p.echecs960 || roques_en_colonnes(valeur);
             }
         } else if (c == '{' && p.ligne == 0) {
             saute_commentaire(l);  // a comment before the game

@@ -21,6 +21,8 @@ struct PartiePgn {
     ResultatPgn resultat = RESULTAT_INCONNU;  // the termination marker, else the Result tag
     bool depart_standard = true;              // no FEN tag, or the FEN of the start position
     std::string fen;                          // the FEN tag when there is one
+    // A Variant tag of Chess960, or a FEN tag whose castling field names files (Shredder-FEN).
+    bool echecs960 = false;
     int demi_coups = 0;                       // plies of the main line, all of them
     std::vector<Coup> coups;                  // the resolved plies (at most the limit)
     std::vector<std::uint64_t> cles;          // key after each resolved ply

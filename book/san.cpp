@@ -38,11 +38,22 @@ bool est_rangee(char c) { return c >= '1' && c <= '8'; }
 
 }  // namespace
 
-void pgn_position_depart(PositionRecherche& pos) { installe_position(pos, position_depart, BLANC, AUCUNE_CASE, 3, 3); }
+void pgn_position_depart(PositionRecherche& pos, bool echecs960) {
+    // A game read before may have been Chess960: its rooks must not stay.
+    roques_partie = RoquesPartie{};
+    roques_partie.echecs960 = option_chess960 || echecs960;
+    installe_position(pos, position_depart, BLANC, AUCUNE_CASE, 3, 3);
+}
 
-bool pgn_position_fen(PositionRecherche& pos, const char* fen) {
+bool pgn_position_fen(PositionRecherche& pos, const char* fen, bool echecs960) {
+    // The FEN reader and installe_roques read the option: on for this game alone.
+    const bool option = option_chess960;
+    option_chess960 = option || echecs960;
     const LectureFen lu = lit_fen(fen);
-    if (!lu.jouable || !lu.bien_formee) return false;
+    const bool bonne = lu.jouable && lu.bien_formee;
+    if (bonne) installe_roques(lu.position);
+    option_chess960 = option;
+    if (!bonne) return false;
     const PositionPartie& p = lu.position;
     installe_position(pos, p.cases, p.trait, p.en_passant, p.roque_blanc, p.roque_noir);
     return true;

@@ -10,12 +10,15 @@
 
 struct PositionRecherche;
 
-// The start position, White to move, all rights.
-void pgn_position_depart(PositionRecherche& pos);
+// The start position, White to move, all rights. Both set how castling is played
+// (roques_partie) from the position: Chess960 when `echecs960` or UCI_Chess960 is on,
+// or when a castling rook or king stands off its standard square.
+void pgn_position_depart(PositionRecherche& pos, bool echecs960 = false);
 // A FEN position (placement, side, castling, en passant), read by the engine's one FEN
 // reader (lit_fen); false, leaving the position as it was, unless the text is a strict
-// FEN of a position the engine can search from.
-bool pgn_position_fen(PositionRecherche& pos, const char* fen);
+// FEN of a position the engine can search from. With `echecs960`, K and Q name the
+// outermost rooks (X-FEN), as with UCI_Chess960 on.
+bool pgn_position_fen(PositionRecherche& pos, const char* fen, bool echecs960 = false);
 // Side to move of the reader's position.
 int pgn_camp();
 // The legal moves of the side to move, in generation order.

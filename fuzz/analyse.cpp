@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
         std::vector<Coup> coups;
         for (const CoupRevu& c : revue.coups) coups.push_back(c.coup);
         for (std::size_t i = 0; i < revue.positions.size(); i++) {
-            revue.positions[i].r = cherche_position_partie(revue.fen, coups, static_cast<int>(i));
+            revue.positions[i].r = cherche_position_partie(revue.fen, coups, static_cast<int>(i), revue.echecs960);
             revue.positions[i].cherchee = true;
         }
         juge_revue(*pos, revue);

@@ -30,9 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The engine's game record holds TAILLE_PARTIE plies with the search's own: a longer
-// game is reviewed up to here, and says so.
-constexpr int PLIS_MAX_REVUE = TAILLE_PARTIE - 2 * NB_ETATS_PLY - 8;
+// A longer game is reviewed up to here, and says so: 1000 moves, where a game of many
+// more is more likely a file's fault than a game.
+constexpr int PLIS_MAX_REVUE = 2000;
 
 volatile std::sig_atomic_t interrompu = 0;
 
@@ -211,31 +211,52 @@ std::string ligne_cache(int i, const ResultatMoteur& r) {
 struct Progres {
     bool actif = false;
     long long positions_totales = 0, positions_faites = 0, positions_cherchees = 0;
-    std::int64_t debut_ms = 0, ms_cherchees = 0, dernier_ms = 0;
-    int parties = 0;
+    std::int64_t debut_ms = 0, dernier_ms = 0;
+    int parties = 0;    // 0: not counted (standard input)
+    int largeur_ligne = 0;  // of the line on screen, to clear it whole
 
-    void affiche(int partie, int pli, int plis, bool force = false) {
+    // Position `pli` of a game whose last position is `plis`: the move under review,
+    // counted in full moves and never past the game's last.
+    void affiche(int partie, int pli, int plis) {
         if (!actif) return;
         const std::int64_t maintenant = millisecondes_horloge();
-        if (!force && maintenant - dernier_ms < 200) return;
+        if (maintenant - dernier_ms < 200) return;
         dernier_ms = maintenant;
-        const double part = positions_totales ? double(positions_faites) / positions_totales : 0;
-        const int largeur = 24, plein = static_cast<int>(part * largeur + 0.5);
-        char barre[largeur + 1];
-        for (int i = 0; i < largeur; i++) barre[i] = i < plein ? '#' : '.';
-        barre[largeur] = 0;
-        char reste[32] = "--:--";
-        if (positions_cherchees > 0) {
-            const long long s = static_cast<long long>(double(ms_cherchees) / positions_cherchees *
-                                                       (positions_totales - positions_faites) / 1000);
-            std::snprintf(reste, sizeof reste, "%lld:%02lld", s / 60, s % 60);
+        const int coups = std::max(1, (plis + 1) / 2), coup = std::min(pli / 2 + 1, coups);
+        char ligne[160];
+        int n = 0;
+        if (parties > 0) {
+            const double part =
+                positions_totales ? std::min(1.0, double(positions_faites) / positions_totales) : 0;
+            const int largeur = 24, plein = static_cast<int>(part * largeur + 0.5);
+            char barre[largeur + 1];
+            for (int i = 0; i < largeur; i++) barre[i] = i < plein ? '#' : '.';
+            barre[largeur] = 0;
+            char reste[32] = "--:--";
+            // Wall time per searched position, writing and all: with short searches
+            // the files cost more than the search.
+            if (positions_cherchees > 0) {
+                const long long s = static_cast<long long>(
+                    double(maintenant - debut_ms) / positions_cherchees *
+                    static_cast<double>(std::max(0LL, positions_totales - positions_faites)) / 1000);
+                std::snprintf(reste, sizeof reste, "%lld:%02lld", s / 60, s % 60);
+            }
+            n = std::snprintf(ligne, sizeof ligne, "[%s] game %d/%d  move %d/%d  left %s", barre, partie, parties,
+                              coup, coups, reste);
+        } else {
+            n = std::snprintf(ligne, sizeof ligne, "game %d  move %d/%d", partie, coup, coups);
         }
-        std::fprintf(stderr, "\r[%s] game %d/%d  move %d/%d  left %s   ", barre, partie, parties, (pli + 1) / 2 + 1,
-                     (plis + 1) / 2, reste);
+        n = std::min(n, static_cast<int>(sizeof ligne) - 1);
+        // Spaces over what a longer line before left on screen.
+        std::fprintf(stderr, "\r%s%*s", ligne, std::max(0, largeur_ligne - n), "");
+        largeur_ligne = n;
         std::fflush(stderr);
     }
     void efface() {
-        if (actif) std::fprintf(stderr, "\r%60s\r", "");
+        if (!actif || largeur_ligne == 0) return;
+        std::fprintf(stderr, "\r%*s\r", largeur_ligne, "");
+        std::fflush(stderr);
+        largeur_ligne = 0;
     }
 };
 
@@ -356,10 +377,19 @@ int execute_analyse(int argc, char** argv) {
         }
         PartieRevue revue;
         prepare_revue(*pos, p, numero, PLIS_MAX_REVUE, revue);
+        if (!coup_illegal && !revue.arret.empty()) {
+            progres.efface();
+            std::fprintf(stderr, "analyse: game %d (line %ld): %s\n", numero, p.ligne, revue.arret.c_str());
+        }
+        // The count was of the whole game; a review that stops at an illegal move has fewer.
+        progres.positions_totales -= std::min(p.demi_coups, PLIS_MAX_REVUE) + 1 -
+                                     static_cast<long long>(revue.positions.size());
         const fs::path chemin_cache = cache / nom_partie(numero, ".txt");
         lit_cache(chemin_cache, revue);
         std::ofstream suite(chemin_cache, std::ios::app);
-        nouvelle_partie_moteur();
+        // New tables only for a game that is searched: clearing the hash takes longer than a
+        // short game's cached review (a file of 10,000 games spent most of its time there).
+        bool tables_neuves = false;
         const int n = static_cast<int>(revue.positions.size());
         for (int i = 0; i < n && !interrompu; i++) {
             progres.affiche(numero, i, n - 1);
@@ -370,11 +400,13 @@ int execute_analyse(int argc, char** argv) {
             }
             std::vector<Coup> coups;
             for (const CoupRevu& c : revue.coups) coups.push_back(c.coup);
-            const std::int64_t debut = millisecondes_horloge();
-            ResultatMoteur r = cherche_position_partie(revue.fen, coups, i);
+            if (!tables_neuves) {
+                nouvelle_partie_moteur();
+                tables_neuves = true;
+            }
+            ResultatMoteur r = cherche_position_partie(revue.fen, coups, i, revue.echecs960);
             // A search cut short by Ctrl-C is not a verdict: it is searched again next time.
             if (interrompu) break;
-            progres.ms_cherchees += millisecondes_horloge() - debut;
             progres.positions_cherchees++;
             cherchees++;
             progres.positions_faites++;
@@ -394,7 +426,7 @@ int execute_analyse(int argc, char** argv) {
             return 1;
         }
         revues++;
-        progres.affiche(numero, n - 1, n - 1, true);
+        progres.affiche(numero, n - 1, n - 1);
         if (!progres.actif) {
             std::string blanc = "?", noir = "?";
             for (const auto& [nom, valeur] : revue.tags) {

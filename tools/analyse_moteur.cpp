@@ -48,9 +48,15 @@ struct SortieMuette {
     SortieMuette& operator=(const SortieMuette&) = delete;
 };
 
+constexpr int PLIS_AVANT_REPRISE = TAILLE_PARTIE - 2 * NB_ETATS_PLY - 8;
+
 // The game record up to ply k, as "position ... moves" leaves it.
-void place_partie(const std::string& fen, const std::vector<Coup>& coups, int k) {
+void place_partie(const std::string& fen, const std::vector<Coup>& coups, int k, bool echecs960) {
     Fil& fil = moteur().fil;
+    // The FEN reader and installe_roques read the option; the search then plays castling
+    // by roques_partie alone.
+    const bool option = option_chess960;
+    option_chess960 = option || echecs960;
     init_echiquier(&partie, position_depart, BLANC);
     if (!fen.empty()) {
         lit_epd(fen.c_str());
@@ -58,8 +64,17 @@ void place_partie(const std::string& fen, const std::vector<Coup>& coups, int k)
     }
     for (int i = 0; i < k && i < static_cast<int>(coups.size()); i++) {
         const Coup m = coups[i];
+        // A long game restarts from its current position, as "position ... moves" does
+        // in play: the search keeps room for its own keys, and for a forced move's
+        // search of the position after it.
+        if (partie.nb_coups >= PLIS_AVANT_REPRISE) {
+            partie.initiale = partie.courante;
+            partie.initiale.dernier_irreversible = 0;
+            restaure_echiquier(&partie);
+        }
         joue_coup_partie(fil.pos, &partie, depart(m), arrivee(m), promotion(m) ? lettres_noirs[promotion(m)] : ' ');
     }
+    option_chess960 = option;
     programme_au_trait(&partie);
     charge_position(fil.pos, &partie);
 }
@@ -111,11 +126,11 @@ void nouvelle_partie_moteur() {
     m.recherche.score_precedent = 0;
 }
 
-ResultatMoteur cherche_position_partie(const std::string& fen, const std::vector<Coup>& coups, int k) {
+ResultatMoteur cherche_position_partie(const std::string& fen, const std::vector<Coup>& coups, int k, bool echecs960) {
     Recherche& recherche = moteur().recherche;
     Fil& fil = moteur().fil;
     ResultatMoteur r;
-    place_partie(fen, coups, k);
+    place_partie(fen, coups, k, echecs960);
     if (partie.nb_coups >= TAILLE_PARTIE - 2 * NB_ETATS_PLY) return r;
     const int camp = partie.courante.trait;
     r.en_echec = case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
@@ -140,7 +155,7 @@ ResultatMoteur cherche_position_partie(const std::string& fen, const std::vector
         const Coup seul = fil.rech.pv[0][0] & MASQUE_SANS_ECHEC;
         std::vector<Coup> suite(coups.begin(), coups.begin() + k);
         suite.push_back(seul);
-        const ResultatMoteur apres = cherche_position_partie(fen, suite, k + 1);
+        const ResultatMoteur apres = cherche_position_partie(fen, suite, k + 1, echecs960);
         r.noeuds += apres.noeuds;
         r.profondeur = apres.profondeur + 1;
         r.pv.assign(1, seul);

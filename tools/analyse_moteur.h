@@ -39,8 +39,9 @@ void regle_effort(const ReglagesMoteur& reglages);
 // Between games: a new game's tables (nothing learnt from one game leaks into the next).
 void nouvelle_partie_moteur();
 // Searches the position after the first `k` plies of `coups` from `fen` (the start
-// position when empty). Prints nothing.
-ResultatMoteur cherche_position_partie(const std::string& fen, const std::vector<Coup>& coups, int k);
+// position when empty), castling as in Chess960 when `echecs960`. Prints nothing.
+ResultatMoteur cherche_position_partie(const std::string& fen, const std::vector<Coup>& coups, int k,
+                                       bool echecs960 = false);
 // Safe in a signal handler: the search under way stops at its next poll.
 void arrete_moteur();
 // Whether the book has the position of the book key `cle` (the book's own keys, as the

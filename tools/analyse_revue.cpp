@@ -46,7 +46,8 @@ int materiel(const PositionRecherche& pos) {
 }
 
 void position_initiale(PositionRecherche& pos, const PartieRevue& revue) {
-    if (revue.fen.empty() || !pgn_position_fen(pos, revue.fen.c_str())) pgn_position_depart(pos);
+    if (revue.fen.empty() || !pgn_position_fen(pos, revue.fen.c_str(), revue.echecs960))
+        pgn_position_depart(pos, revue.echecs960);
 }
 
 // The search's line from position k in SAN, on the reader's position.
@@ -238,6 +239,7 @@ void prepare_revue(PositionRecherche& pos, const PartiePgn& p, int numero, int p
     revue.numero = numero;
     revue.tags = p.tags;
     if (!p.depart_standard) revue.fen = p.fen;
+    revue.echecs960 = p.echecs960;
     position_initiale(pos, revue);
     const int n = std::min<int>(static_cast<int>(p.coups.size()), plis_max);
     bool livre = true;
@@ -264,8 +266,8 @@ void prepare_revue(PositionRecherche& pos, const PartiePgn& p, int numero, int p
     if (!p.lisible) {
         revue.arret = p.erreur;
     } else if (static_cast<int>(p.coups.size()) > plis_max) {
-        revue.arret = "the review stops after ply " + std::to_string(plis_max) +
-                      ", as many as the engine's game record holds";
+        revue.arret = "the review stops after ply " + std::to_string(plis_max) + " of " +
+                      std::to_string(p.demi_coups) + ", the longest game it reviews";
     }
     if (revue.arret.empty()) {
         revue.resultat = p.resultat == GAIN_BLANC    ? "1-0"
@@ -353,6 +355,11 @@ std::string pgn_annote(const PartieRevue& revue) {
         for (const char* nom : roster) dans_roster = dans_roster || n == nom;
         if (!dans_roster && !n.empty()) t += "[" + n + " \"" + echappe_tag(v) + "\"]\n";
     }
+    // A reader needs these to replay the moves: a Chess960 game found by its FEN alone
+    // says so, and a FEN always comes with its SetUp.
+    if (revue.echecs960 && tag(revue, "Variant", "").empty()) t += "[Variant \"Chess960\"]\n";
+    if (!revue.fen.empty() && tag(revue, "SetUp", "").empty()) t += "[SetUp \"1\"]\n";
+    if (!revue.fen.empty() && tag(revue, "FEN", "").empty()) t += "[FEN \"" + echappe_tag(revue.fen) + "\"]\n";
     t += "[Annotator \"Talvor\"]\n\n";
     Enveloppe e;
     e.mots("{ " + bilan_texte(revue) + " }");

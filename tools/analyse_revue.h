@@ -56,6 +56,7 @@ struct PartieRevue {
     int numero = 0;
     std::vector<std::pair<std::string, std::string>> tags;
     std::string fen;                    // empty: the start position
+    bool echecs960 = false;             // castling as in Chess960 (book/pgn.h)
     std::string resultat = "*";
     std::vector<CoupRevu> coups;        // the plies reviewed
     std::vector<PositionRevue> positions;  // coups.size() + 1

@@ -8,6 +8,7 @@ import argparse
 import glob
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -17,6 +18,7 @@ import time
 
 ICI = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(ICI, "parties_revue.pgn")
+FIXTURE_960 = os.path.join(ICI, "partie_960.pgn")
 
 echecs = []
 
@@ -108,6 +110,68 @@ def main():
         s = subprocess.run([args.tkscid, script, tous, os.path.join(dossier, "scid")], capture_output=True,
                            text=True, timeout=60)
         verifie(s.stdout.strip() == "import 4 {}", f"Scid imports four games without an error: {s.stdout} {s.stderr}")
+
+    # A Chess960 game (Shredder-FEN, castling king-side with the king already on g1) is
+    # reviewed to its end and written back with what a reader needs to replay it.
+    r = lance(args.tools, FIXTURE_960, "--depth", "5", "--out", os.path.join(dossier, "960"))
+    verifie(r.returncode == 0 and "1 games reviewed" in r.stdout, f"the Chess960 game: {r.returncode} {r.stderr}")
+    pgn960 = os.path.join(dossier, "960", "all.pgn")
+    texte = " ".join(open(pgn960).read().split())
+    for attendu in ('[Variant "Chess960"]', '[SetUp "1"]', '[FEN "bnrbnqkr/pppppppp/8/8/8/8/PPPPPPPP/BNRBNQKR w HChc',
+                    "11. O-O", "13. Rfe1", "28. Qh8#"):
+        verifie(attendu in texte, f"the Chess960 review has {attendu}")
+    p = subprocess.run([args.pgn_extract, "-s", "-o", os.path.join(dossier, "relu960.pgn"), pgn960],
+                       capture_output=True, text=True)
+    verifie(p.returncode == 0 and not p.stderr.strip(), f"pgn-extract on the Chess960 review: {p.stderr}")
+    verifie("Qh8#" in open(os.path.join(dossier, "relu960.pgn")).read(), "pgn-extract replays the Chess960 game")
+
+    # The progress bar, on a terminal (redrawn at most every 0.2 s: about 1.7 s of search
+    # here): a move count never past the game's last move, each line drawn over the whole
+    # of the one before, and cleared before a message.
+    if shutil.which("script"):
+        commande = " ".join(shlex.quote(x) for x in [args.tools, "analyse", FIXTURE, "--movetime", "40", "--out",
+                                                     os.path.join(dossier, "barre")])
+        t = subprocess.run(["script", "-qc", commande + " 2>&1 >/dev/null", "/dev/null"], capture_output=True,
+                           timeout=300, stdin=subprocess.DEVNULL)
+        morceaux = t.stdout.decode(errors="replace").replace("\r\n", "\n").split("\r")
+        dessins = [m for m in morceaux if m.startswith("[")]
+        verifie(len(dessins) >= 4, f"the bar is drawn: {morceaux}")
+        for m in dessins:
+            c = re.search(r"game (\d+)/5  move (\d+)/(\d+)  left", m)
+            verifie(c and int(c.group(2)) <= int(c.group(3)), f"a move count past the game's end: {m!r}")
+        largeur = 0
+        for m in morceaux:
+            if m.startswith("["):
+                verifie(len(m) >= largeur, f"a line shorter than the one it covers: {m!r}")
+                largeur = len(m.rstrip())
+            elif m and not m.strip():
+                verifie(len(m) >= largeur, f"a clear shorter than the line: {len(m)} < {largeur}")
+                largeur = 0
+
+    # Long games: one of 500 moves is reviewed to its end (past what the engine's game
+    # record holds at once); one past the review's limit of 2000 plies says where it stops.
+    def partie_longue(chemin, plis):
+        coups = ["e4", "e5", "d4", "d5"]
+        while len(coups) < plis:
+            coups += ["Nf3", "Nf6", "Ng1", "Ng8"]
+        mots = []
+        for i, c in enumerate(coups[:plis]):
+            mots += [f"{i // 2 + 1}.", c] if i % 2 == 0 else [c]
+        with open(chemin, "w") as f:
+            f.write('[Event "long"]\n[Result "1/2-1/2"]\n\n' + "\n".join(" ".join(mots[i:i + 12])
+                                                                  for i in range(0, len(mots), 12)) + " 1/2-1/2\n")
+    for plis, entier in ((1000, True), (2010, False)):
+        chemin = os.path.join(dossier, f"long{plis}.pgn")
+        partie_longue(chemin, plis)
+        r = lance(args.tools, chemin, "--nodes", "50", "--out", os.path.join(dossier, f"long{plis}"))
+        texte = open(os.path.join(dossier, f"long{plis}", "all.pgn")).read()
+        evals = texte.count("[%eval")
+        if entier:
+            verifie(r.returncode == 0 and evals == plis and "500... Ng8" in texte and "1/2-1/2\n" in texte,
+                    f"a game of 500 moves reviewed whole: {r.returncode} {evals} evals {r.stderr}")
+        else:
+            verifie(r.returncode == 0 and evals == 2000 and "stops after ply 2000 of 2010" in r.stderr,
+                    f"a game past the limit says where it stops: {r.returncode} {evals} evals {r.stderr}")
 
     # An output of other settings is not replaced without --force.
     avant = open(tous).read()

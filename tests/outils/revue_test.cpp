@@ -78,7 +78,7 @@ struct Revue {
         std::vector<Coup> coups;
         for (const CoupRevu& c : revue.coups) coups.push_back(c.coup);
         for (std::size_t i = 0; i < revue.positions.size(); i++) {
-            revue.positions[i].r = cherche_position_partie(revue.fen, coups, static_cast<int>(i));
+            revue.positions[i].r = cherche_position_partie(revue.fen, coups, static_cast<int>(i), revue.echecs960);
             revue.positions[i].cherchee = true;
         }
         juge_revue(*pos, revue);
@@ -132,6 +132,52 @@ TEST(Revue, LeMeilleurCoupNeCouteRien) {
         }
         EXPECT_NE(c.jugement, Jugement::gaffe) << c.san;
     }
+}
+
+// Chess960 games: told by their Variant tag or by a FEN whose castling field names files.
+// Castling is read and written as O-O / O-O-O, the search answers with it, and the
+// annotated game keeps what a reader needs to replay it.
+TEST(Revue, PartiesChess960) {
+    // White's king c1 with rooks b1 and g1: O-O-O leaves the king on c1 and the rook on d1.
+    const char* suite = "1. c3 c6 2. Bc2 Bc7 3. O-O-O O-O-O 4. Kb1 *\n";
+    const struct {
+        const char* tags;
+        const char* variante;  // the Variant tag written: the input's, or the one the review adds
+    } cas[] = {
+        {"[Variant \"Chess960\"]\n[SetUp \"1\"]\n[FEN \"nrkbbqrn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBQRN w GBgb - 0 1\"]\n",
+         "Chess960"},
+        // Shredder-FEN alone says Chess960.
+        {"[FEN \"nrkbbqrn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBQRN w GBgb - 0 1\"]\n", "Chess960"},
+        // X-FEN: K and Q name the outermost rooks once the variant is known.
+        {"[Variant \"chess 960\"]\n[FEN \"nrkbbqrn/pppppppp/8/8/8/8/PPPPPPPP/NRKBBQRN w KQkq - 0 1\"]\n", "chess 960"},
+    };
+    for (const auto& c : cas) {
+        Revue r(std::string(c.tags) + "\n" + suite);
+        ASSERT_EQ(r.revue.coups.size(), 7u) << c.tags << r.revue.arret;
+        EXPECT_TRUE(r.revue.echecs960);
+        EXPECT_EQ(r.revue.coups[4].san, "O-O-O");
+        EXPECT_EQ(r.revue.coups[5].san, "O-O-O");
+        // Castled once: the king may not castle again.
+        EXPECT_EQ(r.revue.coups[6].san, "Kb1");
+        // After both long castlings: kings on c1/c8, rooks on d1/d8.
+        EXPECT_EQ(r.revue.placements[6], "n1krbqrn/ppbppppp/2p5/8/8/2P5/PPBPPPPP/N1KRBQRN");
+        for (std::size_t i = 0; i < r.revue.positions.size(); i++)
+            EXPECT_FALSE(r.revue.positions[i].r.pv.empty() && !r.revue.positions[i].r.sans_coup) << i;
+        const std::string pgn = pgn_annote(r.revue);
+        EXPECT_NE(pgn.find("[FEN \"nrkbbqrn/"), std::string::npos) << pgn;
+        EXPECT_NE(pgn.find("[SetUp \"1\"]"), std::string::npos) << pgn;
+        EXPECT_NE(pgn.find("[Variant \"" + std::string(c.variante) + "\"]"), std::string::npos) << pgn;
+        // The annotated game reads back to the same moves.
+        Revue relue(pgn);
+        ASSERT_EQ(relue.revue.coups.size(), r.revue.coups.size()) << relue.revue.arret;
+        for (std::size_t i = 0; i < r.revue.coups.size(); i++)
+            EXPECT_EQ(relue.revue.coups[i].coup, r.revue.coups[i].coup) << i;
+    }
+    // A standard game read next castles as standard chess again.
+    Revue standard("1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. O-O *\n");
+    ASSERT_EQ(standard.revue.coups.size(), 7u) << standard.revue.arret;
+    EXPECT_FALSE(standard.revue.echecs960);
+    EXPECT_EQ(standard.revue.placements[7], "r1bqk1nr/pppp1ppp/2n5/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1");
 }
 
 }  // namespace
