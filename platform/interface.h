@@ -17,6 +17,13 @@ std::uint64_t lignes_ecrites();
 // While on, ecrit_interface writes nothing: a tool that runs the search for itself (the
 // game review) keeps its standard output for its own text.
 void interface_muette(bool muette);
+// The interface muted for the object's life.
+struct SortieMuette {
+    SortieMuette() { interface_muette(true); }
+    ~SortieMuette() { interface_muette(false); }
+    SortieMuette(const SortieMuette&) = delete;
+    SortieMuette& operator=(const SortieMuette&) = delete;
+};
 
 // Non-zero when a command (or the end of input) is waiting on standard input.
 int entree_en_attente();

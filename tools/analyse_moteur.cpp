@@ -39,15 +39,6 @@ MoteurRevue& moteur() {
     return *m;
 }
 
-// The search tells the interface of its limits and of the game's end; the review's
-// standard output is its own.
-struct SortieMuette {
-    SortieMuette() { interface_muette(true); }
-    ~SortieMuette() { interface_muette(false); }
-    SortieMuette(const SortieMuette&) = delete;
-    SortieMuette& operator=(const SortieMuette&) = delete;
-};
-
 constexpr int PLIS_AVANT_REPRISE = TAILLE_PARTIE - 2 * NB_ETATS_PLY - 8;
 
 // The game record up to ply k, as "position ... moves" leaves it.

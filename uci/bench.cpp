@@ -8,6 +8,7 @@
 #include "tablebases/syzygy.h"
 
 #include "board/echiquier.h"
+#include "platform/interface.h"
 #include "platform/plateforme.h"
 #include "search/crochets.h"
 #include "search/fils.h"
@@ -24,8 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -66,27 +65,6 @@ const char* const positions_bench[] = {
 };
 
 constexpr std::int64_t HASH_BENCH = std::int64_t(16) << 20;
-
-// The search prints its progress through ecrit_interface; a bench wants only its summary.
-struct SortieMuette {
-    int sauvee;
-    SortieMuette() {
-        std::fflush(stdout);
-        sauvee = dup(1);
-        const int nul = open("/dev/null", O_WRONLY);
-        if (nul >= 0) {
-            dup2(nul, 1);
-            close(nul);
-        }
-    }
-    ~SortieMuette() {
-        std::fflush(stdout);
-        if (sauvee >= 0) {
-            dup2(sauvee, 1);
-            close(sauvee);
-        }
-    }
-};
 
 // From a cleared state: empty tables and history, no earlier mate, no book.
 std::int64_t cherche_position(const char* fen, int profondeur) {
