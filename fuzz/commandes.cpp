@@ -7,6 +7,7 @@
 // search then still waits for "ponderhit" or "stop" and reads the rest of the input
 // while it waits, as it would during a long search. Inputs that ask for large hash
 // tables are left out: they would fuzz the machine's memory, not the parsing.
+#include <cctype>
 #include <string>
 
 #include "fuzz/harnais.h"
@@ -38,10 +39,14 @@ std::string borne_recherches(const std::string& texte) {
     return r;
 }
 
-bool grande_table(const std::string& texte) {
-    for (std::size_t i = texte.find("Hash"); i != std::string::npos; i = texte.find("Hash", i + 1)) {
+bool grande_table(std::string texte) {
+    // Option names match whatever their case.
+    for (char& c : texte) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t i = texte.find("hash"); i != std::string::npos; i = texte.find("hash", i + 1)) {
+        // The first number on the rest of the line, however far the value stands.
         std::size_t chiffre = texte.find_first_of("0123456789", i);
-        if (chiffre != std::string::npos && chiffre < i + 32 && convertit_entier(texte.c_str() + chiffre) > 8)
+        if (chiffre != std::string::npos && chiffre < texte.find_first_of("\r\n", i) &&
+            convertit_entier(texte.c_str() + chiffre) > 8)
             return true;
     }
     return false;
