@@ -12,6 +12,8 @@
 #      two threads, every move judged, no illegal move, crash or time forfeit allowed;
 #      5b. Chess960: perft 4 of ten Chess960 starts against the counts of the shared test
 #      data, and a game pair from a random Chess960 start, its PGN re-read by pgn-extract;
+#      5c. the game review: talvor-tools.exe analyse stopped by Ctrl-C (Wine turns SIGINT
+#      into the console's Ctrl-C event) writes what is finished, the same command goes on;
 #   6. the tablebases: Syzygy WDL, DTZ and root choice against Debian's fathom on 200
 #      random positions (tests/tablebases/oracle_syzygy.py), a won KBNvK ending played
 #      out against Stockfish with the tables (tests/match/finales.py), and a Gaviota
@@ -136,6 +138,33 @@ if [ -s "$travail/pgn960.err" ]; then
     exit 1
 fi
 grep -c '^\[Variant "Chess960"\]' "$travail/windows960.pgn" | sed 's/^/  Chess960 games re-read by pgn-extract: /'
+
+echo "== 5c. the game review under Wine: Ctrl-C, then the same command goes on"
+revue=("$wine" "$windows/talvor-tools.exe" analyse "$racine/tests/outils/parties_revue.pgn" --movetime 400
+    --out "$travail/revue")
+"${revue[@]}" >/dev/null 2>"$travail/revue1.err" &
+analyse=$!
+for _ in $(seq 600); do
+    [ -f "$travail/revue/game-0001.pgn" ] && break
+    sleep 0.1
+done
+kill -INT "$analyse"
+statut=0
+wait "$analyse" || statut=$?
+tr -d '\r' <"$travail/revue1.err" | grep -a 'interrupted' || {
+    echo "Ctrl-C under Wine: no interrupted review (exit $statut)" >&2
+    cat "$travail/revue1.err" >&2
+    exit 1
+}
+# The file's fifth game is unreadable on purpose: exit status 2, games 1-4 written.
+statut=0
+"${revue[@]}" >"$travail/revue2.out" 2>&1 || statut=$?
+tr -d '\r' <"$travail/revue2.out" | grep -a -E 'games reviewed|from the cache'
+if [ "$statut" != 2 ] || ! grep -q '4 games reviewed' "$travail/revue2.out" ||
+    ! grep -q -E '[1-9][0-9]* from the cache' "$travail/revue2.out"; then
+    echo "the review did not go on where Ctrl-C stopped it (exit $statut)" >&2
+    exit 1
+fi
 
 echo "== 6. tablebases under Wine"
 syzygy="$racine/../shared/testdata/syzygy"
