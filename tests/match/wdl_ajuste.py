@@ -172,9 +172,10 @@ def borne(s):
     return np.clip(s, -4000, 4000)
 
 
-# Each model: (name, starting constants, function (constants, score, material, ply) ->
-# (win, draw, loss) for the side to move, the constants it cannot take). All are
-# symmetric in the side to move but "centres", which asks whether it needs not be.
+# The candidate models: each a function (constants, score, material, ply) -> (win,
+# draw, loss) for the side to move, on numpy arrays, with a test of the constants it
+# cannot take (MODELES below has both and where the search starts). All are symmetric
+# in the side to move but "centres", which asks whether each side needs a centre.
 
 def actuel(p, s, m, _):
     """One centre a and one width b on each side, both moving with the material."""
