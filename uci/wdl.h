@@ -1,8 +1,8 @@
 #pragma once
 // Win, draw and loss from a score: what "UCI_ShowWDL" shows and what the game review
-// judges moves by. A logistic curve of the score on each side, its centre and width
-// moving with the material left on the board, fitted to Talvor's own games
-// (tests/match/wdl_ajuste.py, doc/wdl.md).
+// judges moves by. Two curves fitted to Talvor's own games (tests/match/wdl_ajuste.py,
+// doc/wdl.md): how often the game is drawn, falling as the score grows and moving with
+// the material left, and who wins the games that are not drawn, a logistic of the score.
 struct Wdl {
     int gain, nulle, perte;  // per mille, for the side to move; they add up to 1000
 };
@@ -18,8 +18,11 @@ Wdl wdl_du_mat(int coups);
 // The expected score of the side to move in per mille: gain + nulle / 2.
 inline int esperance_wdl(const Wdl& w) { return w.gain + w.nulle / 2; }
 
-// The fitted constants: centre a(m) = A0 + A1 x m / 80 and width b(m) = B0 + B1 x m / 80.
+// The fitted constants, with x = |cp| / 100 and m = material / 80:
+//   draw = 1 / (1 + exp(-(n0 + n1 m - (n2 + n3 m) (sqrt(x^2 + 1) - 1))))
+//   win  = (1 - draw) / (1 + exp(-cp / (b0 + b1 m)))
+//   loss = 1 - draw - win
 struct ConstantesWdl {
-    double a0, a1, b0, b1;
+    double n0, n1, n2, n3, b0, b1;
 };
 extern const ConstantesWdl constantes_wdl;

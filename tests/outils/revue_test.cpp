@@ -34,6 +34,48 @@ TEST(ModeleWdl, SommeSymetrieEtMonotonie) {
     EXPECT_EQ(wdl_du_mat(-2).perte, 1000);
 }
 
+// At every material, not only three: a width or a draw rate that moves with the material
+// can bend the curve at one end of the range.
+TEST(ModeleWdl, MonotoneAToutMateriel) {
+    for (int materiel = 0; materiel <= MATERIEL_WDL_MAX; materiel++) {
+        Wdl avant = wdl_du_score(-4000, materiel);
+        for (int cp = -3990; cp <= 4000; cp += 10) {
+            const Wdl w = wdl_du_score(cp, materiel);
+            EXPECT_GE(w.gain, avant.gain) << cp << " " << materiel;
+            EXPECT_LE(w.perte, avant.perte) << cp << " " << materiel;
+            EXPECT_GE(w.gain, 0);
+            EXPECT_GE(w.perte, 0);
+            EXPECT_GE(w.nulle, 0);
+            EXPECT_EQ(w.gain + w.nulle + w.perte, 1000);
+            // The draw is likeliest at an even score (to a per mille: win and loss are
+            // rounded each, the draw is what is left).
+            EXPECT_LE(w.nulle, wdl_du_score(0, materiel).nulle + 1) << cp << " " << materiel;
+            avant = w;
+        }
+    }
+}
+
+// Points of the fitted model as tests/match/wdl_ajuste.py prints them (fit): a constant
+// mistyped or a term dropped here moves them.
+TEST(ModeleWdl, PointsDeLAjustement) {
+    struct Cas {
+        int cp, materiel;
+        Wdl attendu;
+    };
+    const Cas cas[] = {
+        // cp, material, win draw loss
+        {0, 8, {225, 550, 225}},   {0, 40, {367, 266, 367}},   {0, 78, {461, 78, 461}},     {30, 40, {409, 261, 330}},
+        {100, 8, {319, 525, 156}}, {100, 78, {632, 61, 307}},  {250, 40, {729, 150, 121}},  {600, 8, {722, 268, 10}},
+        {600, 78, {984, 3, 13}},   {-150, 8, {126, 503, 371}}, {-150, 40, {202, 205, 593}}, {2000, 8, {987, 13, 0}},
+    };
+    for (const Cas& c : cas) {
+        const Wdl w = wdl_du_score(c.cp, c.materiel);
+        EXPECT_NEAR(w.gain, c.attendu.gain, 1) << c.cp << " cp, material " << c.materiel;
+        EXPECT_NEAR(w.nulle, c.attendu.nulle, 1) << c.cp << " cp, material " << c.materiel;
+        EXPECT_NEAR(w.perte, c.attendu.perte, 1) << c.cp << " cp, material " << c.materiel;
+    }
+}
+
 // The formula the issue quotes, at points worked by hand.
 TEST(FormulePublique, PourcentageEtPrecision) {
     EXPECT_NEAR(pourcentage_gain_formule(0), 50.0, 1e-9);
