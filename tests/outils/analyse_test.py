@@ -61,11 +61,23 @@ def verifie_page(chemin, pgn):
     verifie("@media print" in page and 'name="viewport"' in page, f"{nom}: phone and print styles")
 
 
+def garde_pages(dossier, cible):
+    """Every page made, with its PGN, copied flat into `cible` (emptied first) under the
+    name of its output folder."""
+    shutil.rmtree(cible, ignore_errors=True)
+    os.makedirs(cible)
+    for page in sorted(glob.glob(os.path.join(dossier, "**", "game-*.html"), recursive=True)):
+        nom = os.path.relpath(page, dossier).replace(os.sep, "-")
+        shutil.copy(page, os.path.join(cible, nom))
+        shutil.copy(page[:-4] + "pgn", os.path.join(cible, nom[:-4] + "pgn"))
+
+
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("--tools", required=True)
     a.add_argument("--pgn-extract", default="/usr/games/pgn-extract")
     a.add_argument("--tkscid", default="/usr/games/tkscid")
+    a.add_argument("--keep-pages", help="folder where every page made is copied, for pages_chromium.py")
     args = a.parse_args()
     for outil in (args.tools, args.pgn_extract):
         if not shutil.which(outil):
@@ -206,6 +218,8 @@ def main():
     verifie(r.returncode == 2 and m and int(m.group(2)) >= gardees,
             f"the second run goes on: {r.returncode} {r.stdout}")
 
+    if args.keep_pages:
+        garde_pages(dossier, args.keep_pages)
     if not echecs:
         shutil.rmtree(dossier)
         print("all checks passed")
