@@ -19,6 +19,8 @@ import time
 ICI = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(ICI, "parties_revue.pgn")
 FIXTURE_960 = os.path.join(ICI, "partie_960.pgn")
+# Games from our match script, moves in coordinates (Chess960 castling king onto rook).
+FIXTURE_COORDONNEES = os.path.join(ICI, "..", "book", "donnees", "coordonnees.pgn")
 
 echecs = []
 
@@ -59,6 +61,16 @@ def verifie_page(chemin, pgn):
     liens = re.findall(r'href="#(m\d+)"', page)
     verifie(liens and all(l in cibles for l in liens), f"{nom}: the graph's links lead to moves")
     verifie("@media print" in page and 'name="viewport"' in page, f"{nom}: phone and print styles")
+
+
+def coups_uci(pgn_extract, chemin):
+    """Each game's main line in coordinates, as pgn-extract replays it."""
+    p = subprocess.run([pgn_extract, "-s", "-V", "-C", "-N", "-Wuci", chemin], capture_output=True, text=True)
+    parties = []
+    for bloc in re.split(r"\n\s*\n", p.stdout):
+        if bloc.strip() and not bloc.lstrip().startswith("["):
+            parties.append([m.lower() for m in bloc.split() if m not in ("1-0", "0-1", "1/2-1/2", "*")])
+    return parties
 
 
 def garde_pages(dossier, cible):
@@ -136,6 +148,19 @@ def main():
                        capture_output=True, text=True)
     verifie(p.returncode == 0 and not p.stderr.strip(), f"pgn-extract on the Chess960 review: {p.stderr}")
     verifie("Qh8#" in open(os.path.join(dossier, "relu960.pgn")).read(), "pgn-extract replays the Chess960 game")
+
+    # Games with coordinate moves are reviewed whole and written in SAN: the same moves,
+    # as pgn-extract replays both files.
+    r = lance(args.tools, FIXTURE_COORDONNEES, "--depth", "3", "--out", os.path.join(dossier, "coordonnees"))
+    verifie(r.returncode == 0 and "4 games reviewed, 0 skipped" in r.stdout,
+            f"the games in coordinates: {r.returncode} {r.stdout} {r.stderr}")
+    sortie_coordonnees = os.path.join(dossier, "coordonnees", "all.pgn")
+    attendus, relus = coups_uci(args.pgn_extract, FIXTURE_COORDONNEES), coups_uci(args.pgn_extract, sortie_coordonnees)
+    verifie(len(attendus) == 4 and relus == attendus,
+            f"the review of coordinate games keeps their moves: {[len(c) for c in attendus]} {[len(c) for c in relus]}")
+    texte = " ".join(open(sortie_coordonnees).read().split())
+    for attendu in ("O-O-O", "bxa1=R", '[Variant "Chess960"]'):
+        verifie(attendu in texte, f"the review of coordinate games has {attendu}")
 
     # The progress bar, on a terminal (redrawn at most every 0.2 s: about 1.7 s of search
     # here): a move count never past the game's last move, each line drawn over the whole
