@@ -31,8 +31,8 @@ def verifie(condition, message):
         print("FAIL:", message)
 
 
-def lance(outil, *arguments):
-    return subprocess.run([outil, "analyse", *arguments], capture_output=True, text=True, timeout=600)
+def lance(outil, *arguments, cwd=None):
+    return subprocess.run([outil, "analyse", *arguments], capture_output=True, text=True, timeout=600, cwd=cwd)
 
 
 # What a page must not fetch: a network address in src or href, an @import, a url()
@@ -161,6 +161,35 @@ def main():
     texte = " ".join(open(sortie_coordonnees).read().split())
     for attendu in ("O-O-O", "bxa1=R", '[Variant "Chess960"]'):
         verifie(attendu in texte, f"the review of coordinate games has {attendu}")
+
+    # Book moves: with a book where the tool is started (where the engine looks for its
+    # own), the plies that stay in it are marked and not judged, a queen given away there
+    # included; started elsewhere, the same move is a blunder.
+    livre = os.path.join(dossier, "livre")
+    os.makedirs(os.path.join(livre, "ailleurs"))
+    with open(os.path.join(livre, "parties.pgn"), "w") as f:
+        f.write('[Event "a"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Qg5 3. Nxg5 1-0\n\n'
+                '[Event "b"]\n[Result "0-1"]\n\n1. d4 d5 2. c4 e6 0-1\n')
+    b = subprocess.run([args.tools, "book", "build", "--max-ply", "4", "--quiet", livre,
+                        os.path.join(livre, "parties.pgn")], capture_output=True, text=True, timeout=60)
+    verifie(b.returncode == 0 and os.path.exists(os.path.join(livre, "Talvor.bib")), f"book build: {b.stderr}")
+    partie = os.path.join(livre, "revue.pgn")
+    with open(partie, "w") as f:
+        f.write('[Event "r"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Qg5 3. Nxg5 d6 4. Nf3 Nc6 1-0\n')
+    textes = {}
+    for nom, ici in (("avec", livre), ("sans", os.path.join(livre, "ailleurs"))):
+        r = lance(args.tools, partie, "--depth", "6", "--out", os.path.join(dossier, "livre-" + nom), cwd=ici)
+        verifie(r.returncode == 0, f"the review {nom} a book: {r.returncode} {r.stderr}")
+        textes[nom] = " ".join(open(os.path.join(dossier, "livre-" + nom, "all.pgn")).read().split())
+    t = textes["avec"]
+    verifie(all(re.search(re.escape(c) + r" \{ Book\. \[%eval", t) for c in ("1. e4", "1... e5", "2. Nf3", "2... Qg5")),
+            f"the four book plies marked: {t}")
+    verifie(t.count("Book.") == 4 and "$4" not in t and "0 blunders" in t and "Blunder" not in t,
+            f"only the book plies marked, none judged: {t}")
+    verifie(re.search(r"2\.\.\. Qg5 \$4", textes["sans"]) and "Book." not in textes["sans"],
+            f"without the book the queen given is a blunder: {textes['sans']}")
+    page = open(os.path.join(dossier, "livre-avec", "game-0001.html")).read()
+    verifie(page.count('class="livre">book') == 4, "the page marks the four book plies")
 
     # The progress bar, on a terminal (redrawn at most every 0.2 s: about 1.7 s of search
     # here): a move count never past the game's last move, each line drawn over the whole
