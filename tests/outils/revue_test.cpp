@@ -99,6 +99,12 @@ TEST(Revue, PiecesDonneesSontDesGaffes) {
         {"[FEN \"r3k3/8/8/8/8/8/1P6/4K3 b - - 0 1\"]\n\n1... Ra3 2. bxa3 *\n", 0, "Ra3"},
         // The queen takes a pawn the knight defends.
         {"1. e4 e5 2. Qh5 Nc6 3. Qxe5+ Nxe5 *\n", 4, "Qxe5+"},
+        // Already lost by seven pawns and more, a move into mate that leaves a rook or the
+        // queen to be taken (from games of our match script against Stockfish).
+        {"[FEN \"r2q1b1r/1pNbkpp1/P3pn1p/n2p4/3P1B2/P2B1N2/2P2PPP/RQ2R1K1 b - - 6 16\"]\n\n16... bxa6 17. Qb4# 1-0\n",
+         0, "bxa6"},
+        {"[FEN \"rn6/pN2kpp1/1pp1q3/3n2Q1/8/8/PP1K1PPP/R1B1R3 b - - 2 18\"]\n\n18... Kf8 19. Qd8+ Qe8 20. Rxe8# 1-0\n",
+         0, "Kf8"},
     };
     for (const auto& c : cas) {
         Revue r(c.pgn);
