@@ -3,6 +3,7 @@
 
 #include "board/cles.h"
 
+#include <cstring>
 #include <initializer_list>
 
 Echiquier partie;
@@ -32,6 +33,8 @@ void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait) {
         p->tour_roque[NOIR][0] = H8, p->tour_roque[NOIR][1] = A8;
     }
     if (e == &partie) installe_roques(e->initiale);
+    e->apres_irreversible = e->initiale;
+    e->pli_irreversible = 0;
     e->nb_coups = 0;
     e->cles[0] = cle_plateau(e->courante.cases);
     e->camp_programme = trait ^ 1;
@@ -56,8 +59,32 @@ void installe_roques(const PositionPartie& p) {
 void restaure_echiquier(Echiquier* e) {
     if (e == &partie) installe_roques(e->initiale);
     e->courante = e->initiale;
+    e->apres_irreversible = e->initiale;
+    e->pli_irreversible = 0;
     e->nb_coups = 0;
     e->cles[0] = cle_plateau(e->courante.cases);
+    e->camp_programme = e->courante.trait ^ 1;
+}
+
+void reprend_echiquier(Echiquier* e) {
+    // Past fifty moves without an irreversible one the fifty-move rule has drawn the
+    // game already: what came before the restart no longer matters.
+    constexpr int PLIS_GARDES_MAX = 100;
+    const int debut = e->pli_irreversible, garde = e->nb_coups - debut;
+    if (debut <= 0 || garde < 0 || garde > PLIS_GARDES_MAX) {
+        e->initiale = e->courante;
+        e->initiale.dernier_irreversible = 0;
+        restaure_echiquier(e);
+        return;
+    }
+    std::memmove(e->coups, e->coups + debut, sizeof e->coups[0] * std::size_t(garde));
+    std::memmove(e->cles, e->cles + debut, sizeof e->cles[0] * std::size_t(garde + 1));
+    e->initiale = e->apres_irreversible;
+    e->initiale.dernier_irreversible = 0;
+    e->courante.dernier_irreversible = 0;
+    e->apres_irreversible = e->initiale;
+    e->pli_irreversible = 0;
+    e->nb_coups = garde;
     e->camp_programme = e->courante.trait ^ 1;
 }
 

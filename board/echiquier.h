@@ -26,6 +26,10 @@ struct Echiquier {
     std::uint64_t cles[TAILLE_PARTIE];   // piece key after i plies; the search appends its own
     std::int32_t nb_coups;
     std::int32_t camp_programme;
+    // The position right after the last irreversible move, and its ply: a record that
+    // starts again can begin there and keep every position that may still repeat.
+    PositionPartie apres_irreversible;
+    std::int32_t pli_irreversible;
 };
 
 // Per-ply state of the search position, 8 bytes.
@@ -117,6 +121,10 @@ inline int repetitions(const std::uint64_t* cles, std::uint64_t cle, int depuis,
 
 void init_echiquier(Echiquier* e, const std::int32_t cases[64], int trait);
 void restaure_echiquier(Echiquier* e);
+// A record near its capacity starts again: from the position after its last
+// irreversible move, keeping the moves and keys since then (the positions that may
+// still repeat), when there are at most 100 of them; else from its current position.
+void reprend_echiquier(Echiquier* e);
 void fixe_trait(Echiquier* e, int trait);
 void programme_au_trait(Echiquier* e);
 void charge_position(PositionRecherche& pos, Echiquier* e);

@@ -78,6 +78,8 @@ void joue_coup_partie(PositionRecherche& pos, Echiquier* e, int de, int vers, ch
 
     p.en_passant = AUCUNE_CASE;
     e->coups[ply] = std::uint32_t((type * 64 + vers) * 64 + de);
+    const int irreversible_avant = p.dernier_irreversible;
+    p.dernier_irreversible = -1;
     if (roques_partie.echecs960 && type == ROI && p.cases[vers] == (mobile > 0 ? TOUR : -TOUR)) {
         roque960_partie(p, de, vers, mobile);
         (mobile > 0 ? p.roque_blanc : p.roque_noir) = 0;
@@ -101,10 +103,16 @@ void joue_coup_partie(PositionRecherche& pos, Echiquier* e, int de, int vers, ch
         if ((mobile == PION && vers >= 56) || (mobile == -PION && vers < 8))
             p.cases[vers] = mobile * piece_promue(lettre);
     }
+    const bool irreversible = p.dernier_irreversible == ply;
+    if (!irreversible) p.dernier_irreversible = irreversible_avant;
     p.trait ^= 1;
     e->nb_coups++;
     pos.cle_position = cle_plateau(p.cases);
     e->cles[e->nb_coups] = pos.cle_position;
+    if (irreversible) {
+        e->apres_irreversible = p;
+        e->pli_irreversible = e->nb_coups;
+    }
 }
 
 void joue_coup_texte(PositionRecherche& pos, Echiquier* e, const char* texte) {

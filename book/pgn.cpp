@@ -184,7 +184,11 @@ void traite_mot(PositionRecherche& pos, PartiePgn& p, std::string& mot, int limi
         commence_partie(pos, p, limite);
         if (!p.lisible) return;
     }
+    // Games written by UCI programs (our match scripts among them) give coordinates
+    // ("e2e4", "e7e8q", Chess960 castling as the king onto its rook): a text that is no
+    // SAN of the position is taken when it is a legal coordinate move.
     Coup m = pgn_resout_san(pos, mot.c_str());
+    if (!m) m = pgn_resout_coordonnees(pos, mot.c_str());
     if (!m) {
         fixe_erreur(p, "move " + std::to_string((p.demi_coups + 1) / 2) + (p.demi_coups % 2 ? ". " : "... ") + mot +
                            " is not legal or not clear");

@@ -48,5 +48,6 @@ bool ouvre_pgn(LecteurPgn& lecteur, const char* chemin);
 void ferme_pgn(LecteurPgn& lecteur);
 // The next game, its main line resolved up to `limite_demi_coups` plies (the rest is
 // read and counted only). False at the end of the input. A game that cannot be read
-// comes back with lisible false; the reader is then at the next game.
+// comes back with lisible false; the reader is then at the next game. A move is SAN or,
+// failing that, a legal coordinate move ("e2e4", "e7e8q", Chess960 castling "e1h1").
 bool lit_partie_pgn(PositionRecherche& pos, LecteurPgn& lecteur, PartiePgn& partie, int limite_demi_coups);

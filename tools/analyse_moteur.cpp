@@ -55,14 +55,10 @@ void place_partie(const std::string& fen, const std::vector<Coup>& coups, int k,
     }
     for (int i = 0; i < k && i < static_cast<int>(coups.size()); i++) {
         const Coup m = coups[i];
-        // A long game restarts from its current position, as "position ... moves" does
-        // in play: the search keeps room for its own keys, and for a forced move's
-        // search of the position after it.
-        if (partie.nb_coups >= PLIS_AVANT_REPRISE) {
-            partie.initiale = partie.courante;
-            partie.initiale.dernier_irreversible = 0;
-            restaure_echiquier(&partie);
-        }
+        // A long game restarts, as "position ... moves" does in play, keeping the
+        // positions since its last irreversible move: the search keeps room for its own
+        // keys, and for a forced move's search of the position after it.
+        if (partie.nb_coups >= PLIS_AVANT_REPRISE) reprend_echiquier(&partie);
         joue_coup_partie(fil.pos, &partie, depart(m), arrivee(m), promotion(m) ? lettres_noirs[promotion(m)] : ' ');
     }
     option_chess960 = option;

@@ -303,15 +303,17 @@ void juge_revue(PositionRecherche& pos, PartieRevue& revue) {
         if (c.livre) continue;
         const int perte_large = std::max(0, cp_large(avant) + cp_large(apres));
         // A mate let go while the game stays won is judged by how won it stays, as the
-        // sites do; a piece given away counts only between scores that are not mates.
+        // sites do. A piece given away counts from a score that is not a mate: a walk
+        // into mate is one too, even from a game already lost, where the win chances
+        // have little left to lose.
         const bool mat_avant = avant.r.mat && avant.r.valeur > 0;
         const bool mat_apres = apres.r.mat && (apres.r.sans_coup || apres.r.valeur < 0);
-        const bool scores_simples = !avant.r.mat && !apres.r.mat;
+        const bool score_avant = !avant.r.mat;
         if (!meilleur_joue && mat_avant && !mat_apres) {
             const int reste = -cp_large(apres);
             c.jugement = reste >= 1000 ? Jugement::imprecision : reste >= 700 ? Jugement::erreur : Jugement::gaffe;
         } else if (!meilleur_joue) {
-            if (c.perte_esperance >= SEUIL_GAFFE || (scores_simples && perte_large >= PERTE_CP_GAFFE))
+            if (c.perte_esperance >= SEUIL_GAFFE || (score_avant && perte_large >= PERTE_CP_GAFFE))
                 c.jugement = Jugement::gaffe;
             else if (c.perte_esperance >= SEUIL_ERREUR)
                 c.jugement = Jugement::erreur;

@@ -68,13 +68,11 @@ char* morceau_suivant(char*& curseur) {
     return debut;
 }
 
-// A game record close to its capacity starts again from its current position: the
-// moves before it are forgotten, the position itself is kept.
+// A game record close to its capacity starts again: the moves before the last
+// irreversible one are forgotten, the positions that may still repeat are kept.
 void borne_partie() {
     if (partie.nb_coups < PLIS_PARTIE_MAX) return;
-    partie.initiale = partie.courante;
-    partie.initiale.dernier_irreversible = 0;
-    restaure_echiquier(&partie);
+    reprend_echiquier(&partie);
 }
 
 void commande_uci() {

@@ -206,6 +206,10 @@ void compare_avec_pgn_extract(const std::string& chemin, std::size_t minimum) {
 
 TEST(Pgn, AgreesWithPgnExtractOnAnAnnotatedFile) { compare_avec_pgn_extract(donnees("desordre.pgn"), 4); }
 
+// Games as our match script writes them: coordinate moves, castling as e1g1 and, in
+// Chess960, as the king onto its rook (d1c1), under-promotion as b2a1r.
+TEST(Pgn, AgreesWithPgnExtractOnCoordinateMoves) { compare_avec_pgn_extract(donnees("coordonnees.pgn"), 4); }
+
 TEST(Pgn, AgreesWithPgnExtractOnRandomGames) {
     std::string dir = repertoire_temporaire("oracle");
     std::string pgn = dir + "/hasard.pgn";

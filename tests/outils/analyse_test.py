@@ -19,6 +19,8 @@ import time
 ICI = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(ICI, "parties_revue.pgn")
 FIXTURE_960 = os.path.join(ICI, "partie_960.pgn")
+# Games from our match script, moves in coordinates (Chess960 castling king onto rook).
+FIXTURE_COORDONNEES = os.path.join(ICI, "..", "book", "donnees", "coordonnees.pgn")
 
 echecs = []
 
@@ -29,8 +31,8 @@ def verifie(condition, message):
         print("FAIL:", message)
 
 
-def lance(outil, *arguments):
-    return subprocess.run([outil, "analyse", *arguments], capture_output=True, text=True, timeout=600)
+def lance(outil, *arguments, cwd=None):
+    return subprocess.run([outil, "analyse", *arguments], capture_output=True, text=True, timeout=600, cwd=cwd)
 
 
 # What a page must not fetch: a network address in src or href, an @import, a url()
@@ -61,11 +63,33 @@ def verifie_page(chemin, pgn):
     verifie("@media print" in page and 'name="viewport"' in page, f"{nom}: phone and print styles")
 
 
+def coups_uci(pgn_extract, chemin):
+    """Each game's main line in coordinates, as pgn-extract replays it."""
+    p = subprocess.run([pgn_extract, "-s", "-V", "-C", "-N", "-Wuci", chemin], capture_output=True, text=True)
+    parties = []
+    for bloc in re.split(r"\n\s*\n", p.stdout):
+        if bloc.strip() and not bloc.lstrip().startswith("["):
+            parties.append([m.lower() for m in bloc.split() if m not in ("1-0", "0-1", "1/2-1/2", "*")])
+    return parties
+
+
+def garde_pages(dossier, cible):
+    """Every page made, with its PGN, copied flat into `cible` (emptied first) under the
+    name of its output folder."""
+    shutil.rmtree(cible, ignore_errors=True)
+    os.makedirs(cible)
+    for page in sorted(glob.glob(os.path.join(dossier, "**", "game-*.html"), recursive=True)):
+        nom = os.path.relpath(page, dossier).replace(os.sep, "-")
+        shutil.copy(page, os.path.join(cible, nom))
+        shutil.copy(page[:-4] + "pgn", os.path.join(cible, nom[:-4] + "pgn"))
+
+
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("--tools", required=True)
     a.add_argument("--pgn-extract", default="/usr/games/pgn-extract")
     a.add_argument("--tkscid", default="/usr/games/tkscid")
+    a.add_argument("--keep-pages", help="folder where every page made is copied, for pages_chromium.py")
     args = a.parse_args()
     for outil in (args.tools, args.pgn_extract):
         if not shutil.which(outil):
@@ -124,6 +148,48 @@ def main():
                        capture_output=True, text=True)
     verifie(p.returncode == 0 and not p.stderr.strip(), f"pgn-extract on the Chess960 review: {p.stderr}")
     verifie("Qh8#" in open(os.path.join(dossier, "relu960.pgn")).read(), "pgn-extract replays the Chess960 game")
+
+    # Games with coordinate moves are reviewed whole and written in SAN: the same moves,
+    # as pgn-extract replays both files.
+    r = lance(args.tools, FIXTURE_COORDONNEES, "--depth", "3", "--out", os.path.join(dossier, "coordonnees"))
+    verifie(r.returncode == 0 and "4 games reviewed, 0 skipped" in r.stdout,
+            f"the games in coordinates: {r.returncode} {r.stdout} {r.stderr}")
+    sortie_coordonnees = os.path.join(dossier, "coordonnees", "all.pgn")
+    attendus, relus = coups_uci(args.pgn_extract, FIXTURE_COORDONNEES), coups_uci(args.pgn_extract, sortie_coordonnees)
+    verifie(len(attendus) == 4 and relus == attendus,
+            f"the review of coordinate games keeps their moves: {[len(c) for c in attendus]} {[len(c) for c in relus]}")
+    texte = " ".join(open(sortie_coordonnees).read().split())
+    for attendu in ("O-O-O", "bxa1=R", '[Variant "Chess960"]'):
+        verifie(attendu in texte, f"the review of coordinate games has {attendu}")
+
+    # Book moves: with a book where the tool is started (where the engine looks for its
+    # own), the plies that stay in it are marked and not judged, a queen given away there
+    # included; started elsewhere, the same move is a blunder.
+    livre = os.path.join(dossier, "livre")
+    os.makedirs(os.path.join(livre, "ailleurs"))
+    with open(os.path.join(livre, "parties.pgn"), "w") as f:
+        f.write('[Event "a"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Qg5 3. Nxg5 1-0\n\n'
+                '[Event "b"]\n[Result "0-1"]\n\n1. d4 d5 2. c4 e6 0-1\n')
+    b = subprocess.run([args.tools, "book", "build", "--max-ply", "4", "--quiet", livre,
+                        os.path.join(livre, "parties.pgn")], capture_output=True, text=True, timeout=60)
+    verifie(b.returncode == 0 and os.path.exists(os.path.join(livre, "Talvor.bib")), f"book build: {b.stderr}")
+    partie = os.path.join(livre, "revue.pgn")
+    with open(partie, "w") as f:
+        f.write('[Event "r"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 Qg5 3. Nxg5 d6 4. Nf3 Nc6 1-0\n')
+    textes = {}
+    for nom, ici in (("avec", livre), ("sans", os.path.join(livre, "ailleurs"))):
+        r = lance(args.tools, partie, "--depth", "6", "--out", os.path.join(dossier, "livre-" + nom), cwd=ici)
+        verifie(r.returncode == 0, f"the review {nom} a book: {r.returncode} {r.stderr}")
+        textes[nom] = " ".join(open(os.path.join(dossier, "livre-" + nom, "all.pgn")).read().split())
+    t = textes["avec"]
+    verifie(all(re.search(re.escape(c) + r" \{ Book\. \[%eval", t) for c in ("1. e4", "1... e5", "2. Nf3", "2... Qg5")),
+            f"the four book plies marked: {t}")
+    verifie(t.count("Book.") == 4 and "$4" not in t and "0 blunders" in t and "Blunder" not in t,
+            f"only the book plies marked, none judged: {t}")
+    verifie(re.search(r"2\.\.\. Qg5 \$4", textes["sans"]) and "Book." not in textes["sans"],
+            f"without the book the queen given is a blunder: {textes['sans']}")
+    page = open(os.path.join(dossier, "livre-avec", "game-0001.html")).read()
+    verifie(page.count('class="livre">book') == 4, "the page marks the four book plies")
 
     # The progress bar, on a terminal (redrawn at most every 0.2 s: about 1.7 s of search
     # here): a move count never past the game's last move, each line drawn over the whole
@@ -206,6 +272,8 @@ def main():
     verifie(r.returncode == 2 and m and int(m.group(2)) >= gardees,
             f"the second run goes on: {r.returncode} {r.stdout}")
 
+    if args.keep_pages:
+        garde_pages(dossier, args.keep_pages)
     if not echecs:
         shutil.rmtree(dossier)
         print("all checks passed")

@@ -6,6 +6,7 @@
 
 #include "book/pgn.h"
 #include "book/san.h"
+#include "board/cles.h"
 #include "board/echiquier.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,12 @@ TEST(Revue, PiecesDonneesSontDesGaffes) {
         {"[FEN \"r3k3/8/8/8/8/8/1P6/4K3 b - - 0 1\"]\n\n1... Ra3 2. bxa3 *\n", 0, "Ra3"},
         // The queen takes a pawn the knight defends.
         {"1. e4 e5 2. Qh5 Nc6 3. Qxe5+ Nxe5 *\n", 4, "Qxe5+"},
+        // Already lost by seven pawns and more, a move into mate that leaves a rook or the
+        // queen to be taken (from games of our match script against Stockfish).
+        {"[FEN \"r2q1b1r/1pNbkpp1/P3pn1p/n2p4/3P1B2/P2B1N2/2P2PPP/RQ2R1K1 b - - 6 16\"]\n\n16... bxa6 17. Qb4# 1-0\n",
+         0, "bxa6"},
+        {"[FEN \"rn6/pN2kpp1/1pp1q3/3n2Q1/8/8/PP1K1PPP/R1B1R3 b - - 2 18\"]\n\n18... Kf8 19. Qd8+ Qe8 20. Rxe8# 1-0\n",
+         0, "Kf8"},
     };
     for (const auto& c : cas) {
         Revue r(c.pgn);
@@ -151,6 +158,39 @@ TEST(Revue, PiecesDonneesSontDesGaffes) {
         EXPECT_FALSE(coup.ligne_san.empty());
         EXPECT_NE(coup.meilleur_san, coup.san);
     }
+}
+
+// A game past what the engine's record holds restarts it at ply 376 of the review's
+// replay. A pawn move of each side every 78 plies, knights out and back between them:
+// from the last pawn move (ply 314) the position comes back every four plies, at 374
+// and again at 378, just after the restart, which must keep what came before.
+TEST(Revue, RepetitionAcrossTheRecordsRestart) {
+    Revue pret("1. e4 e5 *\n");
+    const char* pions[][2] = {{"a2a3", "a7a6"}, {"b2b3", "b7b6"}, {"c2c3", "c7c6"},
+                              {"d2d3", "d7d6"}, {"g2g3", "g7g6"}};
+    const char* cavaliers[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string pgn;
+    int plis = 0;
+    for (int b = 0; plis < 378; b++) {
+        for (const char* c : pions[b]) pgn += std::string(" ") + c, plis++;
+        for (int i = 0; i < 76 && plis < 378; i++) pgn += std::string(" ") + cavaliers[i % 4], plis++;
+    }
+    const std::string chemin = testing::TempDir() + "revue_longue.pgn";
+    std::FILE* f = std::fopen(chemin.c_str(), "w");
+    std::fputs(("[Event \"long\"]\n\n" + pgn + " *\n").c_str(), f);
+    std::fclose(f);
+    LecteurPgn lecteur;
+    ASSERT_TRUE(ouvre_pgn(lecteur, chemin.c_str()));
+    PartiePgn p;
+    ASSERT_TRUE(lit_partie_pgn(*pret.pos, lecteur, p, 400));
+    ferme_pgn(lecteur);
+    ASSERT_TRUE(p.lisible) << p.erreur;
+    ASSERT_EQ(p.coups.size(), 378u);
+    cherche_position_partie("", p.coups, 378);
+    const std::uint64_t cle = cle_plateau(partie.courante.cases);
+    EXPECT_EQ(partie.nb_coups, 378 - 314);
+    EXPECT_EQ(partie.cles[partie.nb_coups], cle);
+    EXPECT_EQ(repetitions(partie.cles, cle, partie.nb_coups - 4, partie.courante.dernier_irreversible, 2), 2);
 }
 
 // A lone legal move into mate shows the mate, as the search would after it.

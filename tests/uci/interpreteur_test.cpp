@@ -11,6 +11,7 @@
 
 #include "board/cles.h"
 #include "board/echiquier.h"
+#include "board/texte_coup.h"
 #include "book/bibliotheque.h"
 #include "learning/apprentissage.h"
 #include "platform/emplacements.h"
@@ -711,6 +712,47 @@ TEST_F(Interpreteur, VeryLongMoveListsKeepTheRightPosition) {
     EXPECT_LT(partie.nb_coups, PLIS_PARTIE_MAX + 1);
     fil.pos.cle_position = cle_plateau(partie.courante.cases);
     EXPECT_EQ(partie.cles[partie.nb_coups], fil.pos.cle_position);
+}
+
+// A pawn move of each side every 78 plies, knights going out and back between them:
+// the positions repeat every four plies from the last pawn move on.
+std::vector<std::string> partie_longue_repetee(int plis) {
+    const char* pions[][2] = {{"a2a3", "a7a6"}, {"b2b3", "b7b6"}, {"c2c3", "c7c6"},
+                              {"d2d3", "d7d6"}, {"g2g3", "g7g6"}, {"h2h3", "h7h6"}};
+    const char* cavaliers[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::vector<std::string> coups;
+    for (int b = 0; static_cast<int>(coups.size()) < plis; b++) {
+        coups.push_back(pions[b][0]);
+        coups.push_back(pions[b][1]);
+        for (int i = 0; i < 76 && static_cast<int>(coups.size()) < plis; i++) coups.push_back(cavaliers[i % 4]);
+    }
+    coups.resize(static_cast<std::size_t>(plis));
+    return coups;
+}
+
+// The record starts again at PLIS_PARTIE_MAX plies. Here the last pawn move is at ply
+// 392, and the position it leaves comes back at 396, ..., 440 and 444: its third time
+// is one move after the restart, which must keep the plies since that pawn move.
+TEST_F(Interpreteur, ARepetitionAcrossTheRecordsRestartIsSeen) {
+    ASSERT_EQ(PLIS_PARTIE_MAX, 440);
+    std::string ligne = "position startpos moves";
+    for (const std::string& c : partie_longue_repetee(444)) ligne += " " + c;
+    commande(ligne);
+    EXPECT_EQ(fen(), "rnbqkbnr/4pp2/pppp2pp/8/8/PPPP2PP/4PP2/RNBQKBNR w KQkq");
+    EXPECT_EQ(partie.nb_coups, 444 - 392);
+    const std::uint64_t cle = cle_plateau(partie.courante.cases);
+    EXPECT_EQ(partie.cles[partie.nb_coups], cle);
+    EXPECT_EQ(partie.cles[0], cle_plateau(partie.initiale.cases));
+    EXPECT_EQ(repetitions(partie.cles, cle, partie.nb_coups - 4, partie.courante.dernier_irreversible, 2), 2);
+    // The kept moves replay from the record's first position to the same one.
+    Echiquier copie = partie;
+    restaure_echiquier(&copie);
+    for (int i = 0; i < partie.nb_coups; i++) {
+        const std::uint32_t c = partie.coups[i];
+        joue_coup_partie(fil.pos, &copie, int(c % 64), int(c / 64 % 64), ' ');
+    }
+    EXPECT_EQ(cle_plateau(copie.courante.cases), cle);
+    EXPECT_EQ(copie.nb_coups, partie.nb_coups);
 }
 
 TEST(ConvertitEntier, LeadingDigitsOnly) {
