@@ -3,9 +3,10 @@
 // driver, the clock, the input polls, the output, the book, learning and tablebase
 // steps. Helper threads search the same root at the same time, each with its own board,
 // stacks, killers, history and pawn table (its Fil, search/fil.h), and meet the main
-// thread only through the shared transposition and singular tables: what one finds, the
-// others read as hash moves and cut-offs. Each search (search/recherche_partagee.h) has
-// its own helpers.
+// thread through the shared transposition and singular tables (what one finds, the others
+// read as hash moves and cut-offs) and through their completed iterations: the answer is
+// the deepest line any thread completed, and the first thread to complete the depth asked
+// ends the search. Each search (search/recherche_partagee.h) has its own helpers.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
