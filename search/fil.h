@@ -19,7 +19,8 @@
 //     thread reads and writes them during a search, relaxed atomics; sized and cleared
 //     by the front end or a tool between searches;
 //   arret_recherche (search/recherche.h): raised by the main thread (clock, "stop",
-//     budget) or by Aides::arrete, read by every thread at every node: a global, as a
+//     budget), by Aides::arrete or by a helper that completed the depth asked, read by
+//     every thread at every node: a global, as a
 //     pointer to it would cost a load at every node;
 //   the options the user set (option_* in search/, written by uci/options.cpp between
 //     searches, read-only while one runs) and what the clock learns between moves

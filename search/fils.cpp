@@ -43,6 +43,10 @@ void Aides::lance(Fil& fil) {
         if (CompteurFil* c = succes_tb_aide_[i].load(std::memory_order_acquire)) *c = 0;
     }
     prepare_depart_aide(fil, *depart_);
+    {
+        std::lock_guard<std::mutex> li(verrou_iteration_);
+        iteration_.profondeur = 0;
+    }
     aides_en_cours_ = static_cast<int>(fils_.size());
     generation_++;
     reveil_.notify_all();
@@ -79,6 +83,20 @@ void Aides::termine() {
         noeuds_aide_[i] = nullptr;
         succes_tb_aide_[i] = nullptr;
     }
+}
+
+void Aides::note_iteration(int profondeur, int score, const Coup* pv, int longueur) const {
+    std::lock_guard<std::mutex> l(verrou_iteration_);
+    if (profondeur <= iteration_.profondeur) return;
+    iteration_.profondeur = profondeur;
+    iteration_.score = score;
+    iteration_.longueur = longueur < 64 ? longueur : 64;
+    for (int i = 0; i < iteration_.longueur; i++) iteration_.pv[i] = pv[i];
+}
+
+IterationAide Aides::iteration_la_plus_profonde() const {
+    std::lock_guard<std::mutex> l(verrou_iteration_);
+    return iteration_;
 }
 
 std::int64_t Aides::noeuds_total(const Fil& fil) const {

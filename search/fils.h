@@ -3,9 +3,10 @@
 // driver, the clock, the input polls, the output, the book, learning and tablebase
 // steps. Helper threads search the same root at the same time, each with its own board,
 // stacks, killers, history and pawn table (its Fil, search/fil.h), and meet the main
-// thread only through the shared transposition and singular tables: what one finds, the
-// others read as hash moves and cut-offs. Each search (search/recherche_partagee.h) has
-// its own helpers.
+// thread through the shared transposition and singular tables (what one finds, the others
+// read as hash moves and cut-offs) and through their completed iterations: the answer is
+// the deepest line any thread completed, and the first thread to complete the depth asked
+// ends the search. Each search (search/recherche_partagee.h) has its own helpers.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +19,14 @@
 #include "search/racine.h"
 
 constexpr int FILS_MAX = 256;
+
+// The deepest iteration a helper has completed in the search under way: its line and score.
+struct IterationAide {
+    int profondeur = 0;
+    int score = 0;
+    int longueur = 0;
+    Coup pv[64] = {};
+};
 
 struct Fil;
 struct Recherche;
@@ -49,6 +58,12 @@ public:
     // The helpers end and are joined.
     void termine();
 
+    // A helper's completed iteration, kept when it is deeper than any before it (the
+    // helper's call, once per iteration).
+    void note_iteration(int profondeur, int score, const Coup* pv, int longueur) const;
+    // The deepest iteration the helpers have completed in this search (depth 0: none).
+    IterationAide iteration_la_plus_profonde() const;
+
     // Nodes and tablebase hits of the search under way (or the last), every thread's;
     // a helper's nodes are counted as of its last poll, every 10000 nodes.
     std::int64_t noeuds_total(const Fil& fil) const;
@@ -74,6 +89,9 @@ private:
     // What the main thread hands over: written before a search starts, read-only while it
     // runs. On the heap: it holds a game record.
     std::unique_ptr<DepartAide> depart_ = std::make_unique<DepartAide>();
+    // The helpers' deepest completed iteration, cleared when a search starts.
+    mutable std::mutex verrou_iteration_;
+    mutable IterationAide iteration_;
 };
 
 // The totals of the fil's search (Aides::noeuds_total).

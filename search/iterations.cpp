@@ -170,6 +170,19 @@ static bool mat_suffisant(const Fil& fil, int d) {
     return assez && (d >= 2 || fil.compteurs.succes_tb == 0);
 }
 
+// A helper's completed iteration is offered to the main thread, which answers with the
+// deepest line any thread completed. Reaching the depth asked, it ends the search as
+// the main thread's would: the threads run at the same pace, and whichever finishes
+// first has the answer. Several lines are the main thread's alone, as is a search that
+// waits for "stop" or "ponderhit".
+static void aide_iteration_terminee(const Fil& fil, int d) {
+    const Recherche& r = fil.recherche;
+    r.aides.note_iteration(d, fil.rech.score_racine, fil.rech.pv[0], std::min(d, fil.rech.longueur_pv[0]));
+    if (d >= r.limites_go.profondeur && r.nombre_lignes == 1 && !option_force_limitee && !r.mode_ponder &&
+        !r.recherche_infinie)
+        arret_recherche = 1;
+}
+
 // Iterative deepening of one thread from depth `premiere` to `limite`, each iteration
 // in an aspiration window re-searched when it fails. The main thread also completes and
 // shows its lines, searches the MultiPV lines one after the other and stops on a mate;
@@ -202,6 +215,7 @@ int approfondit(Fil& fil, int camp, int premiere, int limite) {
         } else {
             if (lignes == 1) {
                 iteration_acceptee(fil, f, resultat, d, camp);
+                if (!principal) aide_iteration_terminee(fil, d);
             } else {
                 // One more line of this depth, or the iteration is complete.
                 note_ligne(fil, ligne, resultat, d);
@@ -217,6 +231,26 @@ int approfondit(Fil& fil, int camp, int premiere, int limite) {
         }
     }
     return ligne;
+}
+
+// A helper that completed a deeper iteration than the main thread (or the one the main
+// thread left unfinished) has the better line: the answer is its move, score and line.
+// A mate the main thread found is kept: it ends the search, and no line beats it.
+static void prend_iteration_aide(Fil& fil, int camp) {
+    Recherche& r = *fil.recherche_principale;
+    const IterationAide it = r.aides.iteration_la_plus_profonde();
+    if (fil.rech.score_racine > SEUIL_MAT) return;
+    if (it.longueur == 0 || it.profondeur <= r.profondeur_terminee || it.profondeur < fil.racine.profondeur_pv) return;
+    for (int i = 0; i < it.longueur; i++) {
+        fil.rech.pv[0][i] = it.pv[i];
+        fil.rech.type_noeud[i] = NOEUD_NORMAL;
+    }
+    fil.rech.pv[0][it.longueur] = 0;
+    fil.rech.longueur_pv[0] = it.longueur;
+    fil.rech.type_noeud[it.longueur] = NOEUD_NORMAL;
+    fil.rech.score_racine = it.score;
+    r.profondeur_terminee = fil.racine.profondeur_pv = it.profondeur;
+    complete_pv(fil, 0, camp);
 }
 
 // Iterative deepening up to `limite` plies, then the search's last line.
@@ -246,6 +280,7 @@ int iterations(Fil& fil, int camp, int limite) {
     r.aides.arrete();
     // A search that waits for "stop" or "ponderhit" may wait for its helpers too.
     if (r.mode_ponder || r.recherche_infinie) r.aides.attend();
+    if (nombre_lignes == 1 && !option_force_limitee) prend_iteration_aide(fil, camp);
     // Several lines: the answer is the first line shown, whole lines of the deepest search.
     if (nombre_lignes > 1) {
         fil.racine.premiere_ligne = 0;

@@ -204,7 +204,7 @@ class Match:
 
     def ouvre(self, cote):
         m = Moteur(self.binaires[cote], cote)
-        if not m.initialise([("Hash", self.args.hash)]):
+        if not m.initialise([("Hash", self.args.hash), ("Threads", self.args.threads)]):
             m.ferme()
             return None
         return m
@@ -364,6 +364,9 @@ def main():
     a.add_argument("--book", default=LIVRE_DEFAUT, help="PGN of balanced openings (default: %(default)s)")
     a.add_argument("--first-opening", type=int, default=0, help="index of the first opening, to split runs")
     a.add_argument("--hash", type=int, default=16, help="Hash of both engines in MB (default 16)")
+    a.add_argument("--threads", type=int, default=1,
+                   help="Threads of both engines (default 1); with 2 or more, play one game at a time per "
+                        "that many cores")
     a.add_argument("--max-plies", type=int, default=400, help="a game this long is a draw (default 400)")
     a.add_argument("--start-clock", type=int, default=None, metavar="MS",
                    help="each side's clock when the game starts, as if deep in a game at --tc "

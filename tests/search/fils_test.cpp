@@ -90,6 +90,31 @@ TEST_F(Fils, AnswersAreLegalAndNodesCountEveryThread) {
     alloue_hash(std::int64_t(1) << 20);
 }
 
+// Whichever thread finishes the depth first gives the answer: the line is then a
+// helper's, so every move of it must be legal in turn (Stockfish's lists), from this
+// search's root and not an earlier one's, and the depth is never short of the one asked.
+TEST_F(Fils, TheAnswerLineIsLegalWhicheverThreadFinishedFirst) {
+    for (int n : {2, 4}) {
+        recherche_moteur.aides.fixe_nombre(n);
+        for (int profondeur : {1, 6}) {
+            for (const char* fen : positions) {
+                cherche(fen, profondeur);
+                EXPECT_GE(recherche_moteur.profondeur_terminee, profondeur) << n << " threads: " << fen;
+                std::string suite = std::string("fen ") + fen;
+                ASSERT_GE(fil.rech.longueur_pv[0], 1) << fen;
+                for (int i = 0; i < fil.rech.longueur_pv[0] && i < 8 && fil.rech.pv[0][i] != 0; i++) {
+                    const std::string coup = texte(fil.rech.pv[0][i]);
+                    const auto legaux = coups_legaux_stockfish(suite);
+                    ASSERT_NE(std::find(legaux.begin(), legaux.end(), coup), legaux.end())
+                        << n << " threads, depth " << profondeur << ": move " << i + 1 << " " << coup << " after "
+                        << suite;
+                    suite += (i == 0 ? " moves " : " ") + coup;
+                }
+            }
+        }
+    }
+}
+
 // The helpers find the mate the main thread reports, and a stop ends them all.
 TEST_F(Fils, MateFoundWithHelpers) {
     recherche_moteur.aides.fixe_nombre(4);
