@@ -1,5 +1,5 @@
 // talvor-tools perft / divide: legal leaf counts from the engine's own generators,
-// make/unmake and king-attack test, to check them against published counts.
+// make/unmake and legality test, to check them against published counts.
 #include "tools/commandes.h"
 
 #include "board/bitboards.h"
@@ -7,6 +7,7 @@
 #include "board/echiquier.h"
 #include "board/generation.h"
 #include "board/joue.h"
+#include "board/legalite.h"
 #include "board/texte_coup.h"
 #include "platform/plateforme.h"
 #include "uci/demarrage.h"
@@ -22,17 +23,22 @@ namespace {
 
 constexpr int PROFONDEUR_MAX = 20;
 
-// Legal moves are found by making each generated move and asking whether the mover's
-// king is attacked. At the last ply a legal move is counted without going deeper.
+// Each generated move is judged legal without being made; the last ply's legal moves
+// are counted, not played.
 std::uint64_t perft(int camp, int ply, int profondeur) {
     FilEvaluation& fil = position_moteur();
     const int debut = fil.pos.debut_coups[ply], fin = genere_coups(fil.pos, camp, ply);
+    const Legalite legalite = prepare_legalite(fil.pos, camp);
     std::uint64_t feuilles = 0;
+    if (profondeur == 1) {
+        for (int i = debut; i < fin; i++) feuilles += coup_legal(fil.pos, camp, legalite, fil.pos.pile_coups[i]);
+        return feuilles;
+    }
     for (int i = debut; i < fin; i++) {
         const Coup m = fil.pos.pile_coups[i];
+        if (!coup_legal(fil.pos, camp, legalite, m)) continue;
         joue_coup(fil.pos, camp, ply, m);
-        if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1))
-            feuilles += profondeur == 1 ? 1 : perft(camp ^ 1, ply + 1, profondeur - 1);
+        feuilles += perft(camp ^ 1, ply + 1, profondeur - 1);
         dejoue_coup(fil.pos, camp, ply, m);
     }
     return feuilles;

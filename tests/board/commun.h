@@ -8,6 +8,7 @@
 #include "board/echiquier.h"
 #include "board/generation.h"
 #include "board/joue.h"
+#include "board/legalite.h"
 #include "tests/commun/fil.h"
 
 #include <cstdint>
@@ -23,15 +24,25 @@ inline int installe_fen(const std::string& fen) {
 
 inline int case_de(const char* nom) { return (nom[0] - 'a') + 8 * (nom[1] - '1'); }
 
-// Legal leaves below the search position, with the engine's own legality test.
+// Legal leaves below the search position. Every move is judged without being made
+// (coup_legal), the last ply's only so; above it, each move is also made and the king
+// looked at, and the two answers must agree.
 inline std::uint64_t compte_feuilles(int camp, int ply, int profondeur) {
     const int debut = fil.pos.debut_coups[ply], fin = genere_coups(fil.pos, camp, ply);
+    const Legalite legalite = prepare_legalite(fil.pos, camp);
     std::uint64_t n = 0;
     for (int i = debut; i < fin; i++) {
-        joue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
-        if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1))
-            n += profondeur == 1 ? 1 : compte_feuilles(camp ^ 1, ply + 1, profondeur - 1);
-        dejoue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
+        const Coup m = fil.pos.pile_coups[i];
+        const bool legal = coup_legal(fil.pos, camp, legalite, m);
+        if (profondeur == 1) {
+            n += legal;
+            continue;
+        }
+        joue_coup(fil.pos, camp, ply, m);
+        const bool roi_sauf = !case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
+        if (roi_sauf != legal) ADD_FAILURE() << "move " << std::hex << m << " judged " << legal << " on the board";
+        if (roi_sauf) n += compte_feuilles(camp ^ 1, ply + 1, profondeur - 1);
+        dejoue_coup(fil.pos, camp, ply, m);
     }
     return n;
 }
