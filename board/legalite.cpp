@@ -66,7 +66,7 @@ Legalite prepare_legalite(const PositionRecherche& pos, int camp) {
     return l;
 }
 
-bool coup_legal(const PositionRecherche& pos, int camp, const Legalite& l, Coup m) {
+bool coup_legal_sur_plateau(const PositionRecherche& pos, int camp, const Legalite& l, Coup m) {
     const int de = depart(m), vers = arrivee(m), type = piece(m);
     const int c = camp ^ 1;
     Occupations occ(pos);

@@ -13,5 +13,15 @@ struct Legalite {
 };
 
 Legalite prepare_legalite(const PositionRecherche& pos, int camp);
-// m: a move the generators gave for camp in this position (pseudo-legal).
-bool coup_legal(const PositionRecherche& pos, int camp, const Legalite& l, Coup m);
+// The moves the quick test below does not settle: king moves, en passant, and any move
+// in check or off one of the king's lines that an enemy slider stands on.
+bool coup_legal_sur_plateau(const PositionRecherche& pos, int camp, const Legalite& l, Coup m);
+
+// m: a move the generators gave for camp in this position (pseudo-legal). Most moves
+// neither start on the king's lines nor answer a check: they are legal at once.
+inline bool coup_legal(const PositionRecherche& pos, int camp, const Legalite& l, Coup m) {
+    if (!l.echec && piece(m) != ROI && !((l.lignes_clouage >> (63 - depart(m))) & 1) &&
+        !(piece(m) == PION && colonne(depart(m)) != colonne(arrivee(m)) && pos.plateau[arrivee(m)] == 0))
+        return true;
+    return coup_legal_sur_plateau(pos, camp, l, m);
+}
