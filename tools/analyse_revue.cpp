@@ -3,6 +3,7 @@
 
 #include "board/echiquier.h"
 #include "board/texte_coup.h"
+#include "search/echange.h"
 #include "uci/wdl.h"
 
 #include <algorithm>
@@ -43,6 +44,21 @@ int materiel(const PositionRecherche& pos) {
     int m = 0;
     for (int s = 0; s < 64; s++) m += valeurs[std::abs(pos.plateau[s])];
     return m;
+}
+
+// What the side to move wins at most by taking a queen or rook (static exchange).
+int prise_offerte(PositionRecherche& pos) {
+    Coup legaux[COUPS_MAX_POSITION];
+    const int n = pgn_coups_legaux(pos, legaux, COUPS_MAX_POSITION);
+    const int camp = pgn_camp();
+    int meilleure = 0;
+    for (int i = 0; i < n; i++) {
+        const int cible = pos.plateau[arrivee(legaux[i])];
+        const bool adverse = camp == BLANC ? cible < 0 : cible > 0;
+        if (!adverse || (std::abs(cible) != TOUR && std::abs(cible) != DAME)) continue;
+        meilleure = std::max(meilleure, echange_statique(pos, depart(legaux[i]), arrivee(legaux[i]), camp));
+    }
+    return meilleure;
 }
 
 void position_initiale(PositionRecherche& pos, const PartieRevue& revue) {
@@ -248,6 +264,7 @@ void prepare_revue(PositionRecherche& pos, const PartiePgn& p, int numero, int p
         revue.traits.push_back(pgn_camp());
         PositionRevue pr;
         pr.materiel = materiel(pos);
+        pr.prise_offerte = prise_offerte(pos);
         revue.positions.push_back(pr);
         CoupRevu c;
         c.coup = p.coups[i];
@@ -261,6 +278,7 @@ void prepare_revue(PositionRecherche& pos, const PartiePgn& p, int numero, int p
     revue.traits.push_back(pgn_camp());
     PositionRevue derniere;
     derniere.materiel = materiel(pos);
+    derniere.prise_offerte = prise_offerte(pos);
     revue.positions.push_back(derniere);
 
     if (!p.lisible) {
@@ -305,15 +323,18 @@ void juge_revue(PositionRecherche& pos, PartieRevue& revue) {
         // A mate let go while the game stays won is judged by how won it stays, as the
         // sites do. A piece given away counts from a score that is not a mate: a walk
         // into mate is one too, even from a game already lost, where the win chances
-        // have little left to lose.
+        // have little left to lose. So is a queen or rook left to a winning capture, once
+        // the search agrees the move cost something.
         const bool mat_avant = avant.r.mat && avant.r.valeur > 0;
         const bool mat_apres = apres.r.mat && (apres.r.sans_coup || apres.r.valeur < 0);
         const bool score_avant = !avant.r.mat;
+        const bool piece_offerte = apres.prise_offerte > 0 && perte_large >= PERTE_CP_PIECE_OFFERTE;
         if (!meilleur_joue && mat_avant && !mat_apres) {
             const int reste = -cp_large(apres);
             c.jugement = reste >= 1000 ? Jugement::imprecision : reste >= 700 ? Jugement::erreur : Jugement::gaffe;
         } else if (!meilleur_joue) {
-            if (c.perte_esperance >= SEUIL_GAFFE || (score_avant && perte_large >= PERTE_CP_GAFFE))
+            if (c.perte_esperance >= SEUIL_GAFFE ||
+                (score_avant && (perte_large >= PERTE_CP_GAFFE || piece_offerte)))
                 c.jugement = Jugement::gaffe;
             else if (c.perte_esperance >= SEUIL_ERREUR)
                 c.jugement = Jugement::erreur;

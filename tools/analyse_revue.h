@@ -18,6 +18,9 @@ constexpr int SEUIL_GAFFE = 200;
 // A move that gives up this much (a piece for nothing) is a blunder whatever the
 // expected score says: a side already lost still hangs its rook.
 constexpr int PERTE_CP_GAFFE = 300;
+// A queen or rook left to a winning capture is a blunder once the search agrees the move
+// cost this much, whatever the win chances had left to lose.
+constexpr int PERTE_CP_PIECE_OFFERTE = 150;
 // Centipawns as the sites count them: mates and larger scores at this bound.
 constexpr int BORNE_CP = 1000;
 
@@ -31,6 +34,9 @@ struct PositionRevue {
     bool cherchee = false;
     ResultatMoteur r;
     int materiel = 0;  // for the model (uci/wdl.h)
+    // The most material the side to move wins by taking a queen or rook of the other
+    // side (static exchange, centipawns): what the move before left en prise.
+    int prise_offerte = 0;
 };
 
 struct CoupRevu {

@@ -148,6 +148,11 @@ TEST(Revue, PiecesDonneesSontDesGaffes) {
          0, "bxa6"},
         {"[FEN \"rn6/pN2kpp1/1pp1q3/3n2Q1/8/8/PP1K1PPP/R1B1R3 b - - 2 18\"]\n\n18... Kf8 19. Qd8+ Qe8 20. Rxe8# 1-0\n",
          0, "Kf8"},
+        // A rook left to a pawn in a game lost by nineteen pawns; and a rook left to a
+        // knight's fork that one move would have saved, which the win chances alone call an
+        // inaccuracy (from the same games).
+        {"[FEN \"3r2k1/5pp1/2R4p/8/p7/1p1B3P/5p2/2K4b w - - 0 38\"]\n\n38. Rc2 bxc2 0-1\n", 0, "Rc2"},
+        {"[FEN \"r6r/pppk2pp/4bp2/4p3/2P5/3PRN2/PPn2PPP/RN4K1 w - - 1 16\"]\n\n16. Nc3 Nxa1 *\n", 0, "Nc3"},
     };
     for (const auto& c : cas) {
         Revue r(c.pgn);
