@@ -288,7 +288,8 @@ const char AIDE[] =
     "  win% = 50 + 50 (2 / (1 + exp(-0.00368208 cp)) - 1)\n"
     "  accuracy = 103.1668 exp(-0.04354 (win% before - win% after)) - 3.1669\n"
     "and the judgements use the loss of expected score of Talvor's own win/draw/loss\n"
-    "model (6, 12 and 20 points; any move that gives up 3 pawns or more is a blunder).\n"
+    "model (6, 12 and 20 points; any move that gives up 3 pawns or more, or that leaves\n"
+    "a queen or rook to a winning capture and gives up 1.5 pawns, is a blunder).\n"
     "\n"
     "Exit status: 0 when every game was read and reviewed, 1 on a bad argument or an\n"
     "output it will not replace, 2 when some games could not be read, 130 after Ctrl-C.\n";
