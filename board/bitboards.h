@@ -63,19 +63,28 @@ inline int premiere_case(Bitboard b) { return b ? __builtin_clzll(b) : 64; }
 // Highest-numbered square (least significant bit); 64 for an empty set.
 inline int derniere_case(Bitboard b) { return b ? 63 - __builtin_ctzll(b) : 64; }
 
-// Sliding attacks from s through the current occupancy, one line each.
+// Sliding attacks from s through an occupancy, one line each, given as the board (for
+// the rank), or turned for files and diagonals as the position keeps it.
+inline Bitboard vue_rangee(Bitboard occupation, int s) {
+    return attaques_rangee[s][(occupation >> (56 - 8 * (s >> 3))) & 255];
+}
+inline Bitboard vue_colonne(Bitboard occupation_90, int s) {
+    return attaques_colonne[s][(occupation_90 >> (56 - 8 * (s & 7))) & 255];
+}
+inline Bitboard vue_a8h1(Bitboard occupation_a8h1, int s) {
+    return attaques_a8h1[s][(occupation_a8h1 >> decalage_a8h1[s]) & 255];
+}
+inline Bitboard vue_a1h8(Bitboard occupation_a1h8, int s) {
+    return attaques_a1h8[s][(occupation_a1h8 >> decalage_a1h8[s]) & 255];
+}
+
+// The same through the current occupancy.
 inline Bitboard vue_rangee(const PositionRecherche& pos, int s) {
-    return attaques_rangee[s][((pos.occupation[0] | pos.occupation[1]) >> (56 - 8 * (s >> 3))) & 255];
+    return vue_rangee(pos.occupation[0] | pos.occupation[1], s);
 }
-inline Bitboard vue_colonne(const PositionRecherche& pos, int s) {
-    return attaques_colonne[s][(pos.occupation_90 >> (56 - 8 * (s & 7))) & 255];
-}
-inline Bitboard vue_a8h1(const PositionRecherche& pos, int s) {
-    return attaques_a8h1[s][(pos.occupation_a8h1 >> decalage_a8h1[s]) & 255];
-}
-inline Bitboard vue_a1h8(const PositionRecherche& pos, int s) {
-    return attaques_a1h8[s][(pos.occupation_a1h8 >> decalage_a1h8[s]) & 255];
-}
+inline Bitboard vue_colonne(const PositionRecherche& pos, int s) { return vue_colonne(pos.occupation_90, s); }
+inline Bitboard vue_a8h1(const PositionRecherche& pos, int s) { return vue_a8h1(pos.occupation_a8h1, s); }
+inline Bitboard vue_a1h8(const PositionRecherche& pos, int s) { return vue_a1h8(pos.occupation_a1h8, s); }
 inline Bitboard attaques_fou(const PositionRecherche& pos, int s) { return vue_a8h1(pos, s) | vue_a1h8(pos, s); }
 inline Bitboard attaques_tour(const PositionRecherche& pos, int s) { return vue_rangee(pos, s) | vue_colonne(pos, s); }
 inline Bitboard attaques_dame(const PositionRecherche& pos, int s) {

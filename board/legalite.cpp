@@ -39,14 +39,10 @@ bool attaquee(const PositionRecherche& pos, int s, int c, const Occupations& occ
     if ((c == BLANC ? attaquants_pion_blanc[s] : attaquants_pion_noir[s]) & pos.pieces[c][PION] & restent) return true;
     if (masque_case[pos.case_roi[c]] & attaques_roi[s]) return true;
     if (attaques_tour_vide[s] & tours) {
-        const Bitboard vue = attaques_rangee[s][(occ.rangees >> (56 - 8 * (s >> 3))) & 255] |
-                             attaques_colonne[s][(occ.colonnes >> (56 - 8 * (s & 7))) & 255];
-        if (vue & tours) return true;
+        if ((vue_rangee(occ.rangees, s) | vue_colonne(occ.colonnes, s)) & tours) return true;
     }
     if (attaques_fou_vide[s] & fous) {
-        const Bitboard vue = attaques_a8h1[s][(occ.a8h1 >> decalage_a8h1[s]) & 255] |
-                             attaques_a1h8[s][(occ.a1h8 >> decalage_a1h8[s]) & 255];
-        if (vue & fous) return true;
+        if ((vue_a8h1(occ.a8h1, s) | vue_a1h8(occ.a1h8, s)) & fous) return true;
     }
     return false;
 }
