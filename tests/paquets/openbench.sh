@@ -22,7 +22,9 @@ if [ $# -ge 1 ]; then
 else
     echo "== 1. make EXE=talvor-ob"
     # The compiler OpenBench names is the one used.
-    make -s -n -C "$racine" -B EXE=talvor-ob CXX=compilateur-choisi | grep -q '^compilateur-choisi ' \
+    # Read whole first: under pipefail, grep -q leaving early can fail make by SIGPIPE.
+    commandes=$(make -s -n -C "$racine" -B EXE=talvor-ob CXX=compilateur-choisi)
+    grep -q '^compilateur-choisi ' <<<"$commandes" \
         || { echo "FAILED: the makefile does not take CXX" >&2; exit 1; }
     rm -f "$racine/talvor-ob"
     debut=$(date +%s)

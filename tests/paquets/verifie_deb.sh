@@ -48,8 +48,10 @@ paquet=$(ls "$construction"/talvor_*.deb)
 echo "$paquet: $(stat -c %s "$paquet") bytes"
 dpkg-deb -f "$paquet" Package Version Architecture Section Depends Suggests | sed 's/^/  /'
 # The libraries it links, as dpkg-shlibdeps read them: the tablebase libraries among them.
-dpkg-deb -f "$paquet" Depends | grep -q libgaviotatb || echoue "Depends lacks the Gaviota library"
-dpkg-deb -f "$paquet" Depends | grep -q libfathom || echoue "Depends lacks the Syzygy library"
+# Read into a file first: under pipefail, grep -q leaving early can fail the writer by SIGPIPE.
+dpkg-deb -f "$paquet" Depends > "$travail/depends.txt"
+grep -q libgaviotatb "$travail/depends.txt" || echoue "Depends lacks the Gaviota library"
+grep -q libfathom "$travail/depends.txt" || echoue "Depends lacks the Syzygy library"
 dpkg-deb -c "$paquet" | awk '{ print "  " $6 }'
 
 echo "== 2. lintian"
@@ -125,7 +127,8 @@ MANWIDTH=80 man talvor 2>/dev/null | col -b > "$travail/man.txt" || true
 head -4 "$travail/man.txt" | sed 's/^/  /'
 grep -q 'NalimovPath' "$travail/man.txt" || echoue "man talvor does not list the options"
 grep -q '/usr/share/games/talvor' "$travail/man.txt" || echoue "man talvor does not name the data folder"
-MANWIDTH=80 man talvor-tools 2>/dev/null | col -b | grep -q 'book build' || echoue "man talvor-tools"
+MANWIDTH=80 man talvor-tools 2>/dev/null | col -b > "$travail/man-tools.txt" || true
+grep -q 'book build' "$travail/man-tools.txt" || echoue "man talvor-tools"
 echo "  $(wc -l < "$travail/man.txt") lines"
 
 echo "== 5. match of /usr/games/talvor against Stockfish"
