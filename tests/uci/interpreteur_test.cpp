@@ -46,6 +46,8 @@ void entree(const std::string& texte) {
     std::fwrite(texte.data(), 1, texte.size(), f);
     std::fclose(f);
     ASSERT_NE(std::freopen(chemin.c_str(), "rb", stdin), nullptr);
+    // Open, it stays readable once unlinked; a test that ends the process leaves no file.
+    std::remove(chemin.c_str());
 }
 
 // Runs one whole command line through the interpreter.
@@ -59,7 +61,6 @@ std::string fen() { return ecrit_fen(&partie); }
 class Interpreteur : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initialise_programme(); }
-    static void TearDownTestSuite() { std::remove(chemin_entree().c_str()); }
     void SetUp() override {
         reinitialise_interpreteur();
         commande("position startpos");
