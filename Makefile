@@ -1,7 +1,7 @@
 # The engine alone, built straight from the sources with one compiler command, as
 # OpenBench builds the engines it tests:
 #
-#   make EXE=talvor-ob [CXX=clang++]      then   ./talvor-ob bench
+#   make EXE=talvor-ob [CXX=clang++] [PGO=0]      then   ./talvor-ob bench
 #
 # It needs only a C++20 compiler and make (no CMake, no library): the endgame tablebase
 # probing libraries are left out, and tablebases/sans_tables/ stands in for the code
@@ -30,9 +30,28 @@ else
     endif
 endif
 
+# Profile-guided with GCC on Linux (PGO=0 for a plain build): built once to record how
+# the search runs, bench run, then built again from that record, some 6 % faster. The
+# two compiles must name the same output, as the records are named after it.
+ifeq ($(OS),Windows_NT)
+    PGO ?= 0
+else
+    PGO ?= $(if $(findstring Free Software Foundation,$(shell $(CXX) --version 2>/dev/null)),1,0)
+endif
+PROFILS := $(abspath $(EXE))-profils-pgo
+
 $(EXE): $(SOURCES) $(wildcard */*.h)
+ifeq ($(PGO),1)
+	rm -rf $(PROFILS)
+	$(CXX) $(OPTIONS) $(CXXFLAGS) -fprofile-generate=$(PROFILS) $(SOURCES) -o $(EXE) $(LDFLAGS)
+	cd /tmp && $(abspath $(EXE)) bench > /dev/null
+	$(CXX) $(OPTIONS) $(CXXFLAGS) -fprofile-use=$(PROFILS) -fprofile-partial-training -Wno-missing-profile \
+	    $(SOURCES) -o $(EXE) $(LDFLAGS)
+	rm -rf $(PROFILS)
+else
 	$(CXX) $(OPTIONS) $(CXXFLAGS) $(SOURCES) -o $(EXE) $(LDFLAGS)
+endif
 
 .PHONY: clean
 clean:
-	rm -f $(EXE) $(EXE).exe
+	rm -rf $(EXE) $(EXE).exe $(PROFILS)

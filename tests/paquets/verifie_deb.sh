@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, from the sources to a clean removal, step by step with what each
 # step measured:
-#   1. the build with Debian's layout (-DTALVOR_DEBIAN=ON) and the package (cpack -G DEB);
+#   1. the profile-guided build with Debian's layout (-DTALVOR_DEBIAN=ON) and the package
+#      (cpack -G DEB);
 #      its control fields, Depends computed from the shared libraries;
 #   2. lintian on it: every finding printed, an error fails the check;
 #   3. apt-get install ./talvor_*.deb (the dependencies come from the Debian archive);
@@ -40,8 +41,8 @@ trap nettoie EXIT
 echoue() { echo "FAILED: $*" >&2; exit 1; }
 
 echo "== 1. build and package in $construction"
-cmake -S "$racine" -B "$construction" -DTALVOR_DEBIAN=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$construction" -j"$(nproc)" >/dev/null
+# As it ships: the profile-guided build.
+"$racine/cmake/construit_pgo.sh" "$construction" -DTALVOR_DEBIAN=ON -DBUILD_TESTING=OFF
 rm -f "$construction"/talvor_*.deb
 (cd "$construction" && cpack -G DEB >/dev/null)
 paquet=$(ls "$construction"/talvor_*.deb)
