@@ -24,32 +24,6 @@ int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir)
     return 0;
 }
 
-// The board walk of the middle game: every piece but the pawns, recounting them.
-int termes_pieces(FilEvaluation& fil, int ply) {
-    for (int c = 0; c < 2; c++)
-        fil.eval.nb_cavaliers[c] = fil.eval.nb_fous[c] = fil.eval.nb_tours[c] = fil.eval.nb_dames[c] = 0;
-    int p = 0;
-    for (Bitboard b = fil.pos.pieces[BLANC][CAVALIER]; b; b &= b - 1, fil.eval.nb_cavaliers[BLANC]++)
-        p += evaluation_cavalier(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.pieces[NOIR][CAVALIER]; b; b &= b - 1, fil.eval.nb_cavaliers[NOIR]++)
-        p -= evaluation_cavalier(fil, derniere_case(b), NOIR);
-    for (Bitboard b = fil.pos.pieces[BLANC][FOU]; b; b &= b - 1, fil.eval.nb_fous[BLANC]++)
-        p += evaluation_fou(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.pieces[NOIR][FOU]; b; b &= b - 1, fil.eval.nb_fous[NOIR]++)
-        p -= evaluation_fou(fil, derniere_case(b), NOIR);
-    for (Bitboard b = fil.pos.pieces[BLANC][TOUR]; b; b &= b - 1, fil.eval.nb_tours[BLANC]++)
-        p += evaluation_tour(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.pieces[NOIR][TOUR]; b; b &= b - 1, fil.eval.nb_tours[NOIR]++)
-        p -= evaluation_tour(fil, derniere_case(b), NOIR);
-    for (Bitboard b = fil.pos.pieces[BLANC][DAME]; b; b &= b - 1, fil.eval.nb_dames[BLANC]++)
-        p += evaluation_dame(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.pieces[NOIR][DAME]; b; b &= b - 1, fil.eval.nb_dames[NOIR]++)
-        p -= evaluation_dame(fil, derniere_case(b), NOIR);
-    p += evaluation_roi(fil, fil.pos.case_roi[BLANC], BLANC, ply);
-    p -= evaluation_roi(fil, fil.pos.case_roi[NOIR], NOIR, ply);
-    return p;
-}
-
 void efface_cache_evaluation(FilEvaluation& fil) {
     std::memset(fil.cache_evaluation, 0, sizeof fil.cache_evaluation);
 }
