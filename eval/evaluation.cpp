@@ -24,9 +24,7 @@ int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir)
     return 0;
 }
 
-void efface_cache_evaluation(FilEvaluation& fil) {
-    std::memset(fil.cache_evaluation, 0, sizeof fil.cache_evaluation);
-}
+void efface_cache_evaluation(FilEvaluation& fil) { std::memset(fil.cache_evaluation, 0, sizeof fil.cache_evaluation); }
 
 namespace {
 // The key of the cache: the pieces, and the castling states the castling and king

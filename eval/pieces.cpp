@@ -163,7 +163,8 @@ inline int roi(const FilEvaluation& fil, int s, int ply) {
 template <int couleur>
 int pieces_camp(FilEvaluation& fil, int ply) {
     int v = 0, n = 0;
-    for (Bitboard b = fil.pos.pieces[couleur][CAVALIER]; b; b &= b - 1, n++) v += cavalier<couleur>(fil, derniere_case(b));
+    for (Bitboard b = fil.pos.pieces[couleur][CAVALIER]; b; b &= b - 1, n++)
+        v += cavalier<couleur>(fil, derniere_case(b));
     fil.eval.nb_cavaliers[couleur] = n;
     n = 0;
     for (Bitboard b = fil.pos.pieces[couleur][FOU]; b; b &= b - 1, n++) v += fou<couleur>(fil, derniere_case(b));
