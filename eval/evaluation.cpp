@@ -24,31 +24,29 @@ int desequilibre(int min_blanc, int min_noir, int lourds_blanc, int lourds_noir)
     return 0;
 }
 
-// The board walk of the middle game: every piece but the pawns, recounting them.
-int termes_pieces(FilEvaluation& fil, int ply) {
-    for (int c = 0; c < 2; c++)
-        fil.eval.nb_cavaliers[c] = fil.eval.nb_fous[c] = fil.eval.nb_tours[c] = fil.eval.nb_dames[c] = 0;
-    int p = 0;
-    for (Bitboard b = fil.pos.pieces[BLANC][CAVALIER]; b; b &= b - 1, fil.eval.nb_cavaliers[BLANC]++)
-        p += evaluation_cavalier(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.pieces[NOIR][CAVALIER]; b; b &= b - 1, fil.eval.nb_cavaliers[NOIR]++)
-        p -= evaluation_cavalier(fil, derniere_case(b), NOIR);
-    for (Bitboard b = fil.pos.pieces[BLANC][FOU]; b; b &= b - 1, fil.eval.nb_fous[BLANC]++)
-        p += evaluation_fou(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.pieces[NOIR][FOU]; b; b &= b - 1, fil.eval.nb_fous[NOIR]++)
-        p -= evaluation_fou(fil, derniere_case(b), NOIR);
-    for (Bitboard b = fil.pos.pieces[BLANC][TOUR]; b; b &= b - 1, fil.eval.nb_tours[BLANC]++)
-        p += evaluation_tour(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.pieces[NOIR][TOUR]; b; b &= b - 1, fil.eval.nb_tours[NOIR]++)
-        p -= evaluation_tour(fil, derniere_case(b), NOIR);
-    for (Bitboard b = fil.pos.pieces[BLANC][DAME]; b; b &= b - 1, fil.eval.nb_dames[BLANC]++)
-        p += evaluation_dame(fil, derniere_case(b), BLANC);
-    for (Bitboard b = fil.pos.pieces[NOIR][DAME]; b; b &= b - 1, fil.eval.nb_dames[NOIR]++)
-        p -= evaluation_dame(fil, derniere_case(b), NOIR);
-    p += evaluation_roi(fil, fil.pos.case_roi[BLANC], BLANC, ply);
-    p -= evaluation_roi(fil, fil.pos.case_roi[NOIR], NOIR, ply);
-    return p;
+void efface_cache_evaluation(FilEvaluation& fil) { std::memset(fil.cache_evaluation, 0, sizeof fil.cache_evaluation); }
+
+namespace {
+// The key of the cache: the pieces, and the castling states the castling and king
+// terms read at this node (has castled, rights left).
+std::uint64_t cle_evaluation(const FilEvaluation& fil, int ply) {
+    const std::uint64_t roques = fil.pos.etat_ply[ply].roque_blanc | (fil.pos.etat_ply[ply].roque_noir << 3);
+    // The top bit set: 0 stays the mark of an empty entry.
+    return (fil.pos.cle_position ^ ((roques + 1) * 0x9E3779B97F4A7C15ULL)) | (std::uint64_t(1) << 63);
 }
+
+bool tient_en_16_bits(int v) { return v >= -32767 && v <= 32767; }
+
+// The board walk's recount of the pieces, for a position whose walk is taken from the cache.
+void recompte_pieces(FilEvaluation& fil) {
+    for (int c = 0; c < 2; c++) {
+        fil.eval.nb_cavaliers[c] = compte_bits(fil.pos.pieces[c][CAVALIER]);
+        fil.eval.nb_fous[c] = compte_bits(fil.pos.pieces[c][FOU]);
+        fil.eval.nb_tours[c] = compte_bits(fil.pos.pieces[c][TOUR]);
+        fil.eval.nb_dames[c] = compte_bits(fil.pos.pieces[c][DAME]);
+    }
+}
+}  // namespace
 
 int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply) {
     int m = fil.pos.materiel_blanc - fil.pos.materiel_noir;
@@ -69,19 +67,52 @@ int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply) {
     if (s + fil.eval.marge_paresseuse <= alpha) return s + fil.eval.marge_paresseuse;
     fil.eval.compteur_evaluations++;
 
-    int p = score_pions(fil);
-    if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs)
-        p += evaluation_pions_passes(fil);
-    p += bonus_pions_exterieurs(fil);
-    if (fil.racine_eval.phase_jeu != FINALE) p += termes_roque(fil, ply);
-    if (fil.pos.unites_blanc > 12 && fil.pos.unites_noir > 12) {
-        p += 2 * evaluation_danger_roi(fil) + securite_roi(fil);
+    const std::uint64_t cle = cle_evaluation(fil, ply);
+    EntreeEvaluation& entree = fil.cache_evaluation[cle & (TAILLE_CACHE_EVALUATION - 1)];
+    const bool connue = entree.verification == cle;
+    int p;
+    if (connue) {
+        // The pawn caches and their counters move as the full evaluation would move them.
+        score_pions(fil);
+        p = entree.avant_pieces;
+        fil.eval.danger_roi_blanc = entree.danger_roi_blanc;
+        fil.eval.danger_roi_noir = entree.danger_roi_noir;
     } else {
-        fil.eval.danger_roi_blanc = fil.eval.danger_roi_noir = 0;
+        p = score_pions(fil);
+        if (fil.cache_pions.info_pions.passes_blancs | fil.cache_pions.info_pions.passes_noirs)
+            p += evaluation_pions_passes(fil);
+        p += bonus_pions_exterieurs(fil);
+        if (fil.racine_eval.phase_jeu != FINALE) p += termes_roque(fil, ply);
+        if (fil.pos.unites_blanc > 12 && fil.pos.unites_noir > 12) {
+            p += 2 * evaluation_danger_roi(fil) + securite_roi(fil);
+        } else {
+            fil.eval.danger_roi_blanc = fil.eval.danger_roi_noir = 0;
+        }
+        entree.verification = 0;
+        if (tient_en_16_bits(p) && tient_en_16_bits(fil.eval.danger_roi_blanc) &&
+            tient_en_16_bits(fil.eval.danger_roi_noir)) {
+            entree.verification = cle;
+            entree.avant_pieces = std::int16_t(p);
+            entree.pieces = PIECES_ABSENTES;
+            entree.danger_roi_blanc = std::int16_t(fil.eval.danger_roi_blanc);
+            entree.danger_roi_noir = std::int16_t(fil.eval.danger_roi_noir);
+        }
     }
+    // The board walk (or the ending's piece terms), from the cache when it has it.
+    auto partie_pieces = [&](auto calcule) {
+        if (entree.verification == cle && entree.pieces != PIECES_ABSENTES) {
+            recompte_pieces(fil);
+            return int(entree.pieces);
+        }
+        const int x = calcule();
+        if (entree.verification == cle) {
+            if (x != PIECES_ABSENTES && tient_en_16_bits(x)) entree.pieces = std::int16_t(x);
+        }
+        return x;
+    };
 
     if (fil.racine_eval.phase_jeu == FINALE) {
-        p += evaluation_finale(fil);
+        p += partie_pieces([&] { return evaluation_finale(fil); });
         int r = m + p;
         if ((!drapeaux.blanc_peut_gagner && m > 0) || (!drapeaux.noir_peut_gagner && m < 0)) r = 0;
         if (drapeaux.fous_meme_couleur) r >>= 1;
@@ -97,8 +128,7 @@ int evaluation(FilEvaluation& fil, int camp, int alpha, int beta, int ply) {
         return s;
     }
 
-    p += termes_pieces(fil, ply);
-    p += termes_fous(fil);
+    p += partie_pieces([&] { return termes_pieces(fil, ply) + termes_fous(fil); });
     p += camp == BLANC ? 5 : -5;  // tempo
     int r = m + p;
     int absolu = p < 0 ? -p : p;
@@ -137,6 +167,7 @@ void compte_pieces(FilEvaluation& fil) {
 
 void prepare_evaluation(FilEvaluation& fil) {
     compte_pieces(fil);
+    efface_cache_evaluation(fil);
     RacineEvaluation& r = fil.racine_eval;
     r.materiel_racine =
         (fil.pos.unites_blanc - fil.pos.unites_noir + fil.pos.nb_pions_blancs - fil.pos.nb_pions_noirs) * 100;
@@ -169,6 +200,7 @@ void prepare_evaluation_aide(FilEvaluation& fil) {
     compte_pieces(fil);
     fil.eval.marge_paresseuse = MARGE_PARESSEUSE_INITIALE;
     efface_hash_pions(fil);
+    efface_cache_evaluation(fil);
     if (fil.pos.nb_pions_blancs || fil.pos.nb_pions_noirs) evaluation_pions(fil);
     else score_pions(fil);
 }

@@ -26,6 +26,20 @@ constexpr int MARGE_PARESSEUSE_INITIALE = 200;
 // The second lazy exit, before the board walk: a fixed margin.
 constexpr int MARGE_SORTIE_RAPIDE = 200;
 
+// The evaluation cache: what a full evaluation found for a position, by its piece key
+// and the node's castling states, so that the same position met again (by another move
+// order, or by the search and then its quiescence) replays the same score, lazy exits
+// and margin without walking the board again. Emptied at every search start, since its
+// scores carry that root's tables.
+struct EntreeEvaluation {
+    std::uint64_t verification;  // 0: empty
+    std::int16_t avant_pieces;   // the positional part before the board walk
+    std::int16_t pieces;         // the board walk's part, PIECES_ABSENTES until computed
+    std::int16_t danger_roi_blanc, danger_roi_noir;
+};
+constexpr std::int16_t PIECES_ABSENTES = -32768;
+constexpr int TAILLE_CACHE_EVALUATION = 16384;
+
 // What one thread's evaluation keeps from one call to the next.
 struct EtatEvaluation {
     int marge_paresseuse = MARGE_PARESSEUSE_INITIALE;  // only grows during a search
@@ -46,7 +60,10 @@ struct FilEvaluation {
     EtatEvaluation eval;
     CachePions cache_pions;
     RacineEvaluation racine_eval;
+    EntreeEvaluation cache_evaluation[TAILLE_CACHE_EVALUATION];
 };
+
+void efface_cache_evaluation(FilEvaluation& fil);
 
 // Static score of the search position for `camp` (0 White, 1 Black), given the
 // caller's window; `ply` selects the castling state of the node.

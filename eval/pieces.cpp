@@ -33,9 +33,21 @@ const TableCases table_danger_roi = [] {
 
 namespace {
 inline int abs_int(int x) { return x < 0 ? -x : x; }
+
 }  // namespace
 
-int bonus_blocage(FilEvaluation& fil, int s, int couleur) {
+// Distance counted along the diagonals: 0 when s and k share one.
+int ecart_diagonal(int s, int k) {
+    int a = abs_int(numero_diagonale_a1h8[s] - numero_diagonale_a1h8[k]);
+    int b = abs_int(numero_diagonale_a8h1[s] - numero_diagonale_a8h1[k]);
+    return a < b ? a : b;
+}
+
+namespace {
+// The piece terms, one colour known when compiling, so that the board walk has them
+// inline and reads the position once for all its pieces.
+template <int couleur>
+inline int blocage(const FilEvaluation& fil, int s) {
     // A piece sitting right in front of an enemy passed pawn stops it.
     if (couleur == BLANC) {
         if (s > 55 || fil.pos.plateau[s + 8] != -PION || !(fil.cache_pions.info_pions.passes_noirs & (0x80 >> (s & 7))))
@@ -48,8 +60,9 @@ int bonus_blocage(FilEvaluation& fil, int s, int couleur) {
     return (f == 3 || f == 4) ? 6 : 3;
 }
 
-int evaluation_cavalier(FilEvaluation& fil, int s, int couleur) {
-    int ennemi = couleur ^ 1;
+template <int couleur>
+inline int cavalier(const FilEvaluation& fil, int s) {
+    constexpr int ennemi = couleur ^ 1;
     int v = fil.racine_eval.tables_travail[couleur][CAVALIER][s] + proximite_cavalier[distance_roi(s, fil.pos.case_roi[ennemi])];
     int o = fil.racine_eval.tables_travail[couleur][AVANT_POSTES][s];
     if (o) {
@@ -68,27 +81,23 @@ int evaluation_cavalier(FilEvaluation& fil, int s, int couleur) {
         couleur == BLANC ? fil.cache_pions.info_pions.faibles_noirs : fil.cache_pions.info_pions.faibles_blancs;
     if (attaques & fil.pos.pieces[ennemi][PION] & colonnes_de_octet[faibles]) v += 5;
     if (attaques & fil.pos.pieces[couleur][CAVALIER]) v += 4;
-    return v + bonus_blocage(fil, s, couleur);
+    return v + blocage<couleur>(fil, s);
 }
 
-// Distance counted along the diagonals: 0 when s and k share one.
-int ecart_diagonal(int s, int k) {
-    int a = abs_int(numero_diagonale_a1h8[s] - numero_diagonale_a1h8[k]);
-    int b = abs_int(numero_diagonale_a8h1[s] - numero_diagonale_a8h1[k]);
-    return a < b ? a : b;
-}
-
-int evaluation_fou(FilEvaluation& fil, int s, int couleur) {
+template <int couleur>
+inline int fou(const FilEvaluation& fil, int s) {
     int k = fil.pos.case_roi[couleur ^ 1];
     int dd = ecart_diagonal(s, k);
     int v = 3 * compte_bits(attaques_fou(fil.pos, s)) + fil.racine_eval.tables_travail[couleur][FOU][s] + 2 * (4 - dd) +
             proximite_fou[distance_roi(s, k)];
     if (dd == 0 && !(entre[s][k] & fil.pos.pieces[couleur ^ 1][PION])) v += 3;
-    return v + bonus_blocage(fil, s, couleur);
+    return v + blocage<couleur>(fil, s);
 }
 
-int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
-    int ennemi = couleur ^ 1, k = fil.pos.case_roi[ennemi], f = s & 7;
+template <int couleur>
+inline int tour(const FilEvaluation& fil, int s) {
+    constexpr int ennemi = couleur ^ 1;
+    int k = fil.pos.case_roi[ennemi], f = s & 7;
     int v = fil.racine_eval.tables_travail[couleur][TOUR][s];
     Bitboard propres = fil.pos.pieces[couleur][PION], adverses = fil.pos.pieces[ennemi][PION];
     if (fil.racine_eval.phase_jeu != OUVERTURE && ((k & 7) == f || (k >> 3) == (s >> 3)) && !(entre[s][k] & propres)) v += 5;
@@ -100,7 +109,7 @@ int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
         if (!(adverses & colonne)) v += compte_bits(fil.pos.pieces[couleur][TOUR] & colonne) == 2 ? 21 : 16;
         else v += 8;
     }
-    int septieme = couleur == BLANC ? 6 : 1;
+    constexpr int septieme = couleur == BLANC ? 6 : 1;
     if ((s >> 3) == septieme && compte_bits(fil.pos.pieces[couleur][TOUR] & masque_rangee[septieme]) == 2) v += 23;
     if (fil.racine_eval.phase_jeu == FINALE) {
         // Behind a passed pawn, own or enemy.
@@ -120,7 +129,8 @@ int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
     return v + proximite_tour[distance_roi(s, k)];
 }
 
-int evaluation_dame(FilEvaluation& fil, int s, int couleur) {
+template <int couleur>
+inline int dame(const FilEvaluation& fil, int s) {
     int k = fil.pos.case_roi[couleur ^ 1];
     int v = fil.racine_eval.tables_travail[couleur][DAME][s];
     int ecart_danger = couleur == BLANC ? fil.eval.danger_roi_noir - fil.eval.danger_roi_blanc
@@ -131,10 +141,11 @@ int evaluation_dame(FilEvaluation& fil, int s, int couleur) {
     // A queen on the far wing from the enemy king is out of play while pawns block the way.
     int fd = s & 7, fk = k & 7;
     if (fil.pos.nb_pions_blancs + fil.pos.nb_pions_noirs > 4 && ((fd <= 1 && fk >= 5) || (fk <= 2 && fd >= 6))) v -= 10;
-    return v + bonus_blocage(fil, s, couleur);
+    return v + blocage<couleur>(fil, s);
 }
 
-int evaluation_roi(FilEvaluation& fil, int s, int couleur, int ply) {
+template <int couleur>
+inline int roi(const FilEvaluation& fil, int s, int ply) {
     // A king that walked to the wing without castling shuts its own rook in.
     if (couleur == BLANC) {
         if (fil.pos.etat_ply[ply].roque_blanc != A_ROQUE && (s == F1 || s == G1) &&
@@ -147,6 +158,49 @@ int evaluation_roi(FilEvaluation& fil, int s, int couleur, int ply) {
     }
     return 0;
 }
+
+// The walk of one side's pieces, its merit, and its counts.
+template <int couleur>
+int pieces_camp(FilEvaluation& fil, int ply) {
+    int v = 0, n = 0;
+    for (Bitboard b = fil.pos.pieces[couleur][CAVALIER]; b; b &= b - 1, n++)
+        v += cavalier<couleur>(fil, derniere_case(b));
+    fil.eval.nb_cavaliers[couleur] = n;
+    n = 0;
+    for (Bitboard b = fil.pos.pieces[couleur][FOU]; b; b &= b - 1, n++) v += fou<couleur>(fil, derniere_case(b));
+    fil.eval.nb_fous[couleur] = n;
+    n = 0;
+    for (Bitboard b = fil.pos.pieces[couleur][TOUR]; b; b &= b - 1, n++) v += tour<couleur>(fil, derniere_case(b));
+    fil.eval.nb_tours[couleur] = n;
+    n = 0;
+    for (Bitboard b = fil.pos.pieces[couleur][DAME]; b; b &= b - 1, n++) v += dame<couleur>(fil, derniere_case(b));
+    fil.eval.nb_dames[couleur] = n;
+    return v + roi<couleur>(fil, fil.pos.case_roi[couleur], ply);
+}
+}  // namespace
+
+int bonus_blocage(FilEvaluation& fil, int s, int couleur) {
+    return couleur == BLANC ? blocage<BLANC>(fil, s) : blocage<NOIR>(fil, s);
+}
+
+int evaluation_cavalier(FilEvaluation& fil, int s, int couleur) {
+    return couleur == BLANC ? cavalier<BLANC>(fil, s) : cavalier<NOIR>(fil, s);
+}
+int evaluation_fou(FilEvaluation& fil, int s, int couleur) {
+    return couleur == BLANC ? fou<BLANC>(fil, s) : fou<NOIR>(fil, s);
+}
+int evaluation_tour(FilEvaluation& fil, int s, int couleur) {
+    return couleur == BLANC ? tour<BLANC>(fil, s) : tour<NOIR>(fil, s);
+}
+int evaluation_dame(FilEvaluation& fil, int s, int couleur) {
+    return couleur == BLANC ? dame<BLANC>(fil, s) : dame<NOIR>(fil, s);
+}
+int evaluation_roi(FilEvaluation& fil, int s, int couleur, int ply) {
+    return couleur == BLANC ? roi<BLANC>(fil, s, ply) : roi<NOIR>(fil, s, ply);
+}
+
+// The board walk of the middle game: every piece but the pawns, recounting them.
+int termes_pieces(FilEvaluation& fil, int ply) { return pieces_camp<BLANC>(fil, ply) - pieces_camp<NOIR>(fil, ply); }
 
 int termes_fous(FilEvaluation& fil) {
     int v = 0;

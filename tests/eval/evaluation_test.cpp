@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 TEST(Evaluation, DeadDrawsScoreZeroBeforeAnyCounter) {
     for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/3NK3 w - -", "4k3/8/8/8/8/8/8/3BK3 b - -",
                             "3nk3/8/8/8/8/8/8/4K3 w - -", "3bk3/8/8/8/8/8/8/4K3 b - -"}) {
@@ -182,9 +186,10 @@ TEST(Evaluation, PawnlessPositionDoesNotLeaveAStaleLastPawnResult) {
 }
 
 namespace {
-// Evaluation with both pawn caches out of the way.
+// Evaluation with the pawn caches and the evaluation cache out of the way.
 int evaluation_sans_cache(int camp, int ply) {
     efface_hash_pions(fil);
+    efface_cache_evaluation(fil);
     fil.cache_pions.derniere_cle_pions = ~fil.pos.cle_pions;
     return evaluation(fil, camp, FENETRE_MIN, FENETRE_MAX, ply);
 }
@@ -238,4 +243,161 @@ TEST(Evaluation, CachesNeverChangeTheScore) {
         }
     }
     EXPECT_GT(noeuds, 500);
+}
+
+namespace {
+// What an evaluation leaves behind for the next one and for the search's statistics.
+struct Traces {
+    int score, marge, compteur, rapides, danger_blanc, danger_noir;
+    int nb[2][4];
+    std::int64_t appels_pions, reprises_pions;
+    bool operator==(const Traces&) const = default;
+};
+
+Traces evalue(int camp, int alpha, int beta, int ply) {
+    Traces t{};
+    t.score = evaluation(fil, camp, alpha, beta, ply);
+    t.marge = fil.eval.marge_paresseuse;
+    t.compteur = int(fil.eval.compteur_evaluations);
+    t.rapides = int(fil.eval.sorties_rapides);
+    t.danger_blanc = fil.eval.danger_roi_blanc;
+    t.danger_noir = fil.eval.danger_roi_noir;
+    for (int c = 0; c < 2; c++) {
+        t.nb[c][0] = fil.eval.nb_cavaliers[c], t.nb[c][1] = fil.eval.nb_fous[c];
+        t.nb[c][2] = fil.eval.nb_tours[c], t.nb[c][3] = fil.eval.nb_dames[c];
+    }
+    t.appels_pions = fil.cache_pions.appels_pions;
+    t.reprises_pions = fil.cache_pions.reprises_pions;
+    return t;
+}
+
+std::string decrit(const Traces& t) {
+    return "score " + std::to_string(t.score) + " margin " + std::to_string(t.marge) + " counted " +
+           std::to_string(t.compteur) + " quick " + std::to_string(t.rapides) + " danger " +
+           std::to_string(t.danger_blanc) + "/" + std::to_string(t.danger_noir);
+}
+}  // namespace
+
+TEST(Evaluation, CachedEvaluationLeavesWhatAFreshOneLeaves) {
+    // Random games; at each node a run of windows, wide and narrow around the score, so
+    // that the lazy exits are taken in every order: the first time a position is met, the
+    // board walk skipped at the second exit and done later, then replayed. Each call
+    // through the cache must return and leave exactly what the same call leaves with
+    // every cache emptied first, from the same state.
+    const char* racines[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -",
+        "6k1/1P3pp1/2P5/1K6/8/8/5PPP/3r2R1 w - -",
+    };
+    graine = 777;
+    int noeuds = 0, sorties_rapides = 0, completes = 0;
+    for (const char* fen : racines) {
+        for (int partie_no = 0; partie_no < 3; partie_no++) {
+            place(fen);
+            fil.eval.compteur_evaluations = fil.eval.sorties_rapides = 0;
+            int camp = partie.courante.trait;
+            Coup joues[30];
+            int ply = 0;
+            for (; ply < 30; ply++) {
+                if (ply == 0) fil.pos.debut_coups[0] = 0;
+                int debut = fil.pos.debut_coups[ply];
+                int fin = genere_coups(fil.pos, camp, ply);
+                Coup legaux[256];
+                int n = 0;
+                for (int i = debut; i < fin && n < 256; i++) {
+                    joue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
+                    if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux[n++] = fil.pos.pile_coups[i];
+                    dejoue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
+                }
+                if (n == 0) break;
+                joues[ply] = legaux[hasard() % n];
+                joue_coup(fil.pos, camp, ply, joues[ply]);
+                camp ^= 1;
+                // The windows around the score, met first with the position unknown to the cache.
+                const EtatEvaluation debut_noeud = fil.eval;
+                const int centre = evaluation(fil, camp, FENETRE_MIN, FENETRE_MAX, ply + 1);
+                fil.eval = debut_noeud;
+                efface_cache_evaluation(fil);
+                const int fenetres[][2] = {{centre + 350, centre + 360}, {centre - 360, centre - 350},
+                                           {FENETRE_MIN, FENETRE_MAX},   {centre - 20, centre + 20},
+                                           {centre + 350, centre + 360}, {FENETRE_MIN, FENETRE_MAX}};
+                for (const auto& f : fenetres) {
+                    const int cote = int(hasard() % 4) ? camp : camp ^ 1;
+                    const EtatEvaluation avant = fil.eval;
+                    const InfoPions info_avant = fil.cache_pions.info_pions;
+                    const std::uint32_t cle_avant = fil.cache_pions.derniere_cle_pions;
+                    const std::int64_t appels_avant = fil.cache_pions.appels_pions;
+                    const std::int64_t reprises_avant = fil.cache_pions.reprises_pions;
+                    const Traces par_cache = evalue(cote, f[0], f[1], ply + 1);
+                    // The same call from the same state, with the evaluation cache empty; the
+                    // cache as it was afterwards, for the next windows.
+                    std::vector<EntreeEvaluation> garde(fil.cache_evaluation,
+                                                        fil.cache_evaluation + TAILLE_CACHE_EVALUATION);
+                    fil.eval = avant;
+                    fil.cache_pions.info_pions = info_avant;
+                    fil.cache_pions.derniere_cle_pions = cle_avant;
+                    fil.cache_pions.appels_pions = appels_avant;
+                    fil.cache_pions.reprises_pions = reprises_avant;
+                    efface_cache_evaluation(fil);
+                    const Traces sans_cache = evalue(cote, f[0], f[1], ply + 1);
+                    std::copy(garde.begin(), garde.end(), fil.cache_evaluation);
+                    ASSERT_EQ(par_cache.score, sans_cache.score) << fen << " game " << partie_no << " ply " << ply;
+                    ASSERT_TRUE(par_cache == sans_cache)
+                        << fen << " game " << partie_no << " ply " << ply << ": cached " << decrit(par_cache)
+                        << ", fresh " << decrit(sans_cache);
+                }
+                noeuds++;
+            }
+            sorties_rapides += int(fil.eval.sorties_rapides);
+            completes += int(fil.eval.compteur_evaluations);
+            while (ply-- > 0) {
+                camp ^= 1;
+                dejoue_coup(fil.pos, camp, ply, joues[ply]);
+            }
+        }
+    }
+    EXPECT_GT(noeuds, 200);
+    // Both lazy exits and full evaluations were met.
+    EXPECT_GT(sorties_rapides, 50);
+    EXPECT_GT(completes, sorties_rapides + 50);
+}
+
+TEST(Evaluation, CacheTellsTheNodesCastlingStatesApart) {
+    // The same pieces at nodes whose castling states differ score differently (a king
+    // that castled, or one that walked and shut its rook in; rights kept or given up):
+    // each state, met after the others, scores as it does alone.
+    struct Cas {
+        const char* fen;
+        std::uint8_t blanc, noir;  // castling states of the node
+    };
+    const Cas cas[] = {
+        {"r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 w - -", A_ROQUE, A_ROQUE},
+        {"r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 w - -", 0, A_ROQUE},
+        {"r1bq1rk1/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQ1RK1 w - -", A_ROQUE, 0},
+        {"r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq -", 3, 3},
+        {"r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq -", 0, 3},
+        {"r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R w KQkq -", 1, 2},
+    };
+    for (const char* fen : {cas[0].fen, cas[3].fen}) {
+        place(fen);
+        fil.pos.etat_ply[0].roque_blanc = fil.pos.etat_ply[0].roque_noir = 3;  // rights at the root
+        int seuls[std::size(cas)], differents = 0;
+        for (std::size_t i = 0; i < std::size(cas); i++) {
+            if (cas[i].fen != fen) continue;
+            fil.pos.etat_ply[1] = fil.pos.etat_ply[0];
+            fil.pos.etat_ply[1].roque_blanc = cas[i].blanc;
+            fil.pos.etat_ply[1].roque_noir = cas[i].noir;
+            seuls[i] = evaluation_sans_cache(BLANC, 1);
+        }
+        for (int tour = 0; tour < 2; tour++)
+            for (std::size_t i = 0; i < std::size(cas); i++) {
+                if (cas[i].fen != fen) continue;
+                fil.pos.etat_ply[1].roque_blanc = cas[i].blanc;
+                fil.pos.etat_ply[1].roque_noir = cas[i].noir;
+                EXPECT_EQ(evaluation(fil, BLANC, FENETRE_MIN, FENETRE_MAX, 1), seuls[i]) << fen << " case " << i;
+                if (seuls[i] != seuls[i == 0 || i == 3 ? i + 1 : i - 1]) differents++;
+            }
+        EXPECT_GT(differents, 0) << fen;
+    }
 }
