@@ -7,6 +7,7 @@
 #include "board/echiquier.h"
 #include "board/generation.h"
 #include "board/joue.h"
+#include "board/legalite.h"
 #include "eval/evaluation.h"
 #include "platform/interface.h"
 #include "search/limites.h"
@@ -216,16 +217,17 @@ Bitboard parades_echec(Fil& fil, int camp) {
     return masque_case[c] | (direction[roi][c] ? entre[roi][c] : 0);
 }
 
-// Legality of m for camp, which is in check. A move of another piece that neither
-// takes the checker nor blocks its line leaves the check standing, so it needs no
-// make and unmake; en passant can take a checking pawn off another square.
-bool evasion_legale(Fil& fil, int camp, int ply, Coup m, Bitboard parades) {
+// Legality of m for camp, which is in check, read off the board without making it. A
+// move of another piece that neither takes the checker nor blocks its line leaves the
+// check standing; one that does, from a square off the king's lines, uncovers nothing.
+// En passant can take a checking pawn off another square.
+bool evasion_legale(Fil& fil, int camp, const Legalite& l, Coup m, Bitboard parades) {
     const bool en_passant = piece(m) == PION && prise(m) && fil.pos.plateau[arrivee(m)] == 0;
-    if (piece(m) != ROI && !en_passant && !(parades & masque_case[arrivee(m)])) return false;
-    joue_coup(fil.pos, camp, ply, m);
-    const bool legal = !case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
-    dejoue_coup(fil.pos, camp, ply, m);
-    return legal;
+    if (piece(m) != ROI && !en_passant) {
+        if (!(parades & masque_case[arrivee(m)])) return false;
+        if (!direction[l.roi][depart(m)]) return true;
+    }
+    return coup_legal_sur_plateau(fil.pos, camp, l, m);
 }
 
 }  // namespace
@@ -237,12 +239,14 @@ Coup selection_coup_echec(Fil& fil, int camp, int ply, int index) {
         const int debut = fil.pos.debut_coups[ply];
         const int fin = borne_liste(debut, genere_coups(fil.pos, camp, ply));
         const Bitboard parades = parades_echec(fil, camp);
+        // In check (or taken to be): every move the quick rule leaves is tested on the board.
+        const Legalite legalite{fil.pos.case_roi[camp], true, 0};
         int illegaux = 0;
         for (int i = debut; i < fin; i++) {
             const Coup m = fil.pos.pile_coups[i];
             const int cible = std::abs(fil.pos.plateau[arrivee(m)]);
             int s;
-            if (!evasion_legale(fil, camp, ply, m, parades)) {
+            if (!evasion_legale(fil, camp, legalite, m, parades)) {
                 s = -INFINI;
                 illegaux++;
             } else if (promotion(m)) {
