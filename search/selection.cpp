@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -270,34 +271,64 @@ Coup selection_coup_echec(Fil& fil, int camp, int ply, int index) {
 
 int nombre_evasions(Fil& fil, int ply) { return fil.pos.debut_coups[ply + 1] - fil.pos.debut_coups[ply]; }
 
-Coup selection_coup_quiescence(Fil& fil, int camp, int ply, int seuil, int index) {
+namespace {
+
+// In quiescence's list: the score beside this move is only an upper bound (the value of
+// the piece taken), its exchange not yet counted. Most nodes cut off after one or two
+// captures, so most exchanges are never needed.
+constexpr Coup NOTE_BORNE = 1u << 31;
+// The score of a move already handed out: below any score.
+constexpr int NOTE_DONNE = std::numeric_limits<int>::min();
+
+}  // namespace
+
+Coup selection_coup_quiescence(Fil& fil, int camp, int ply, int seuil) {
     EtatSelection& e = fil.sel.etat_selection[ply];
+    Coup* coups = fil.pos.pile_coups;
+    int* notes = fil.sel.notes_pile;
+    const int debut = fil.pos.debut_coups[ply];
     if (e.phase == PHASE_CAPTURES) {
         e.phase = PHASE_BONNES_CAPTURES;
-        const int debut = fil.pos.debut_coups[ply];
         const int fin = borne_liste(debut, genere_captures(fil.pos, ply, camp, debut));
-        int rejetes = 0;
         for (int i = debut; i < fin; i++) {
-            const Coup m = fil.pos.pile_coups[i];
+            const Coup m = coups[i];
             const int gain = valeur_echange[prise(m)];
             int s;
-            if (promotion(m))
+            if (promotion(m)) {
                 s = valeur_echange[promotion(m)];
-            else if (gain < seuil)
+            } else if (gain < seuil) {
                 s = -1;  // cannot lift the score to alpha
-            else if (piece(m) < prise(m))
+            } else {
+                // The exchange never wins more than the piece taken.
                 s = gain;
-            else
-                s = echange_statique(fil.pos, depart(m), arrivee(m), camp);
-            fil.sel.scores_coups[i - debut] = s;
-            if (s < 0) rejetes++;
+                if (piece(m) >= prise(m)) coups[i] = m | NOTE_BORNE;
+            }
+            notes[i] = s;
         }
-        trie_liste(fil, debut, fin);
-        fil.pos.debut_coups[ply + 1] = fin - rejetes;
+        fil.pos.debut_coups[ply + 1] = fin;
     } else if (e.phase != PHASE_BONNES_CAPTURES) {
         ecrit_interface("ERREUR : Phase inconnu dans selection_coup_quiescence\n");
         return 0;
     }
-    const int i = fil.pos.debut_coups[ply] + index;
-    return i < fil.pos.debut_coups[ply + 1] ? fil.pos.pile_coups[i] : 0;
+    // The best score left, the first in generation order among equals: what a stable sort
+    // would put next. A bound on top is replaced by its exchange and the search goes on; an
+    // exact score on top is the answer, as nothing below it could overtake it.
+    const int fin = fil.pos.debut_coups[ply + 1];
+    for (;;) {
+        int choix = -1, meilleure = NOTE_DONNE;
+        for (int i = debut; i < fin; i++)
+            if (notes[i] > meilleure) {
+                meilleure = notes[i];
+                choix = i;
+            }
+        if (meilleure < 0) return 0;  // only losing captures left, or none
+        const Coup m = coups[choix];
+        if (m & NOTE_BORNE) {
+            coups[choix] = m & ~NOTE_BORNE;
+            notes[choix] = echange_statique(fil.pos, depart(m), arrivee(m), camp);
+            continue;
+        }
+        notes[choix] = NOTE_DONNE;
+        return m;
+    }
 }
