@@ -33,7 +33,7 @@ int quiescence(Fil& fil, int camp, int ply, int alpha, int beta) {
     const int seuil = alpha - bilan - 100;
     demarre_selection(fil, ply, PHASE_CAPTURES);
     Coup m;
-    for (int index = 0; (m = selection_coup_quiescence(fil, camp, ply, seuil, index)) != 0; index++) {
+    while ((m = selection_coup_quiescence(fil, camp, ply, seuil)) != 0) {
         joue_coup(fil.pos, camp, ply, m);
         if (case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
             dejoue_coup(fil.pos, camp, ply, m);

@@ -5,6 +5,7 @@
 #include "board/echiquier.h"
 #include "board/generation.h"
 #include "board/joue.h"
+#include "board/legalite.h"
 #include "platform/interface.h"
 #include "search/crochets.h"
 #include "search/recherche_partagee.h"
@@ -291,7 +292,7 @@ int recherche(Fil& fil, int camp, int profondeur, int ply, int alpha, int beta, 
         joue_coup(fil.pos, camp, ply, m);
         precharge_hash(fil.pos, camp ^ 1);
         // Evasions come legal from their picker; anything else is tested here.
-        if (!en_echec && case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
+        if (!en_echec && roi_expose_apres(fil.pos, camp, m)) {
             dejoue_coup(fil.pos, camp, ply, m);
             continue;
         }

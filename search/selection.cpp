@@ -7,6 +7,7 @@
 #include "board/echiquier.h"
 #include "board/generation.h"
 #include "board/joue.h"
+#include "board/legalite.h"
 #include "eval/evaluation.h"
 #include "platform/interface.h"
 #include "search/limites.h"
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -216,16 +218,17 @@ Bitboard parades_echec(Fil& fil, int camp) {
     return masque_case[c] | (direction[roi][c] ? entre[roi][c] : 0);
 }
 
-// Legality of m for camp, which is in check. A move of another piece that neither
-// takes the checker nor blocks its line leaves the check standing, so it needs no
-// make and unmake; en passant can take a checking pawn off another square.
-bool evasion_legale(Fil& fil, int camp, int ply, Coup m, Bitboard parades) {
+// Legality of m for camp, which is in check, read off the board without making it. A
+// move of another piece that neither takes the checker nor blocks its line leaves the
+// check standing; one that does, from a square off the king's lines, uncovers nothing.
+// En passant can take a checking pawn off another square.
+bool evasion_legale(Fil& fil, int camp, const Legalite& l, Coup m, Bitboard parades) {
     const bool en_passant = piece(m) == PION && prise(m) && fil.pos.plateau[arrivee(m)] == 0;
-    if (piece(m) != ROI && !en_passant && !(parades & masque_case[arrivee(m)])) return false;
-    joue_coup(fil.pos, camp, ply, m);
-    const bool legal = !case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1);
-    dejoue_coup(fil.pos, camp, ply, m);
-    return legal;
+    if (piece(m) != ROI && !en_passant) {
+        if (!(parades & masque_case[arrivee(m)])) return false;
+        if (!direction[l.roi][depart(m)]) return true;
+    }
+    return coup_legal_sur_plateau(fil.pos, camp, l, m);
 }
 
 }  // namespace
@@ -237,12 +240,14 @@ Coup selection_coup_echec(Fil& fil, int camp, int ply, int index) {
         const int debut = fil.pos.debut_coups[ply];
         const int fin = borne_liste(debut, genere_coups(fil.pos, camp, ply));
         const Bitboard parades = parades_echec(fil, camp);
+        // In check (or taken to be): every move the quick rule leaves is tested on the board.
+        const Legalite legalite{fil.pos.case_roi[camp], true, 0};
         int illegaux = 0;
         for (int i = debut; i < fin; i++) {
             const Coup m = fil.pos.pile_coups[i];
             const int cible = std::abs(fil.pos.plateau[arrivee(m)]);
             int s;
-            if (!evasion_legale(fil, camp, ply, m, parades)) {
+            if (!evasion_legale(fil, camp, legalite, m, parades)) {
                 s = -INFINI;
                 illegaux++;
             } else if (promotion(m)) {
@@ -266,34 +271,64 @@ Coup selection_coup_echec(Fil& fil, int camp, int ply, int index) {
 
 int nombre_evasions(Fil& fil, int ply) { return fil.pos.debut_coups[ply + 1] - fil.pos.debut_coups[ply]; }
 
-Coup selection_coup_quiescence(Fil& fil, int camp, int ply, int seuil, int index) {
+namespace {
+
+// In quiescence's list: the score beside this move is only an upper bound (the value of
+// the piece taken), its exchange not yet counted. Most nodes cut off after one or two
+// captures, so most exchanges are never needed.
+constexpr Coup NOTE_BORNE = 1u << 31;
+// The score of a move already handed out: below any score.
+constexpr int NOTE_DONNE = std::numeric_limits<int>::min();
+
+}  // namespace
+
+Coup selection_coup_quiescence(Fil& fil, int camp, int ply, int seuil) {
     EtatSelection& e = fil.sel.etat_selection[ply];
+    Coup* coups = fil.pos.pile_coups;
+    int* notes = fil.sel.notes_pile;
+    const int debut = fil.pos.debut_coups[ply];
     if (e.phase == PHASE_CAPTURES) {
         e.phase = PHASE_BONNES_CAPTURES;
-        const int debut = fil.pos.debut_coups[ply];
         const int fin = borne_liste(debut, genere_captures(fil.pos, ply, camp, debut));
-        int rejetes = 0;
         for (int i = debut; i < fin; i++) {
-            const Coup m = fil.pos.pile_coups[i];
+            const Coup m = coups[i];
             const int gain = valeur_echange[prise(m)];
             int s;
-            if (promotion(m))
+            if (promotion(m)) {
                 s = valeur_echange[promotion(m)];
-            else if (gain < seuil)
+            } else if (gain < seuil) {
                 s = -1;  // cannot lift the score to alpha
-            else if (piece(m) < prise(m))
+            } else {
+                // The exchange never wins more than the piece taken.
                 s = gain;
-            else
-                s = echange_statique(fil.pos, depart(m), arrivee(m), camp);
-            fil.sel.scores_coups[i - debut] = s;
-            if (s < 0) rejetes++;
+                if (piece(m) >= prise(m)) coups[i] = m | NOTE_BORNE;
+            }
+            notes[i] = s;
         }
-        trie_liste(fil, debut, fin);
-        fil.pos.debut_coups[ply + 1] = fin - rejetes;
+        fil.pos.debut_coups[ply + 1] = fin;
     } else if (e.phase != PHASE_BONNES_CAPTURES) {
         ecrit_interface("ERREUR : Phase inconnu dans selection_coup_quiescence\n");
         return 0;
     }
-    const int i = fil.pos.debut_coups[ply] + index;
-    return i < fil.pos.debut_coups[ply + 1] ? fil.pos.pile_coups[i] : 0;
+    // The best score left, the first in generation order among equals: what a stable sort
+    // would put next. A bound on top is replaced by its exchange and the search goes on; an
+    // exact score on top is the answer, as nothing below it could overtake it.
+    const int fin = fil.pos.debut_coups[ply + 1];
+    for (;;) {
+        int choix = -1, meilleure = NOTE_DONNE;
+        for (int i = debut; i < fin; i++)
+            if (notes[i] > meilleure) {
+                meilleure = notes[i];
+                choix = i;
+            }
+        if (meilleure < 0) return 0;  // only losing captures left, or none
+        const Coup m = coups[choix];
+        if (m & NOTE_BORNE) {
+            coups[choix] = m & ~NOTE_BORNE;
+            notes[choix] = echange_statique(fil.pos, depart(m), arrivee(m), camp);
+            continue;
+        }
+        notes[choix] = NOTE_DONNE;
+        return m;
+    }
 }

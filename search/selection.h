@@ -3,6 +3,7 @@
 // evasions', quiescence's).
 #include <cstdint>
 
+#include "board/echiquier.h"
 #include "board/types.h"
 
 #include "search/recherche.h"
@@ -36,11 +37,16 @@ struct EtatSelection {
 struct Selecteurs {
     EtatSelection etat_selection[PLY_MAX];
     int scores_coups[512];  // scratch scores, shared by all plies
+    // Quiescence's scores, beside each move of the stack: a ply's list keeps them while
+    // the plies below it search.
+    int notes_pile[TAILLE_PILE_COUPS];
 };
 
 Coup selection_coup(Fil& fil, int camp, int ply, int index);
 Coup selection_coup_echec(Fil& fil, int camp, int ply, int index);
-Coup selection_coup_quiescence(Fil& fil, int camp, int ply, int seuil, int index);
+// Hands out the captures worth trying, best first (equal scores in generation order),
+// one per call, until it answers 0; `seuil` is read at the first call of the ply.
+Coup selection_coup_quiescence(Fil& fil, int camp, int ply, int seuil);
 
 // Number of legal evasions listed by selection_coup_echec at the ply.
 int nombre_evasions(Fil& fil, int ply);

@@ -235,6 +235,42 @@ TEST(JoueDejoue, PriseEnPassant) {
     EXPECT_TRUE(Etat::capture() == avant);
 }
 
+// The search's test of its king after a move made out of no check: it looks at the
+// enemy only for king moves, pawns taking pawns and pieces leaving the king's lines, so
+// the cases where the danger comes from elsewhere than the piece that moved.
+TEST(JoueDejoue, RoiExposeApresLeCoup) {
+    struct Cas {
+        const char* fen;
+        Coup coup;
+        bool expose;
+    };
+    const Cas cas[] = {
+        // En passant lifts the taken pawn off the bishop's diagonal to h1, the taker being off it.
+        {"b3k3/8/8/3pP3/8/8/8/7K w - d6", fait_coup(E5, D6, PION, PION), true},
+        {"4k3/8/8/3pP3/8/8/8/7K w - d6", fait_coup(E5, D6, PION, PION), false},
+        // The same on a rank: the two pawns were the only pieces between the rook and the king.
+        {"4k3/8/8/K2pP2r/8/8/8/8 w - d6", fait_coup(E5, D6, PION, PION), true},
+        // A pinned knight, and one that leaves a line no enemy slider holds.
+        {"4k3/4r3/8/8/8/8/4N3/4K3 w - -", fait_coup(E2, C3, CAVALIER), true},
+        {"4k3/4r3/8/8/8/7N/4P3/4K3 w - -", fait_coup(H3, G5, CAVALIER), false},
+        // The king into the rook's rank, and beside it.
+        {"4k3/8/8/8/8/8/r7/4K3 w - -", fait_coup(E1, E2, ROI), true},
+        {"4k3/8/8/8/8/8/r7/4K3 w - -", fait_coup(E1, F1, ROI), false},
+        // Black: a bishop pinned on the queen's diagonal, and a rook moving along its own pin.
+        {"4k3/3b4/8/1Q6/8/8/8/4K3 b - -", fait_coup(D7, C6, FOU), false},
+        {"4k3/3b4/8/1Q6/8/8/8/4K3 b - -", fait_coup(D7, E6, FOU), true},
+        {"4k3/4r3/8/8/8/8/8/4RK2 b - -", fait_coup(E7, E4, TOUR), false},
+    };
+    for (const Cas& c : cas) {
+        const int camp = prepare(c.fen);
+        ASSERT_FALSE(case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) << c.fen;
+        joue_coup(fil.pos, camp, 0, c.coup);
+        EXPECT_EQ(roi_expose_apres(fil.pos, camp, c.coup), c.expose) << c.fen;
+        EXPECT_EQ(case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1), c.expose) << c.fen;
+        dejoue_coup(fil.pos, camp, 0, c.coup);
+    }
+}
+
 struct CasRoque {
     const char* fen;
     int camp;

@@ -2,6 +2,7 @@
 // legal, and the quiescence picker's threshold.
 #include "banc.h"
 #include "tests/commun/donnees.h"
+#include "search/echange.h"
 #include "search/fil.h"
 #include "tests/commun/fil.h"
 
@@ -227,12 +228,12 @@ TEST(SelectionQuiescence, ThresholdDropsSmallCaptures) {
     banc::pose("4k3/8/n7/5r2/8/3Q4/8/4K3 w - -");
     banc::prepare_ply(PLY);
     demarre_selection(fil, PLY, PHASE_CAPTURES);
-    EXPECT_EQ(banc::texte(selection_coup_quiescence(fil, BLANC, PLY, 350, 0)), "d3f5");
-    EXPECT_EQ(selection_coup_quiescence(fil, BLANC, PLY, 350, 1), 0u);
+    EXPECT_EQ(banc::texte(selection_coup_quiescence(fil, BLANC, PLY, 350)), "d3f5");
+    EXPECT_EQ(selection_coup_quiescence(fil, BLANC, PLY, 350), 0u);
     // Without a threshold both stay, the rook first.
     demarre_selection(fil, PLY, PHASE_CAPTURES);
-    EXPECT_EQ(banc::texte(selection_coup_quiescence(fil, BLANC, PLY, 0, 0)), "d3f5");
-    EXPECT_EQ(banc::texte(selection_coup_quiescence(fil, BLANC, PLY, 0, 1)), "d3a6");
+    EXPECT_EQ(banc::texte(selection_coup_quiescence(fil, BLANC, PLY, 0)), "d3f5");
+    EXPECT_EQ(banc::texte(selection_coup_quiescence(fil, BLANC, PLY, 0)), "d3a6");
 }
 
 TEST(SelectionQuiescence, LosingCapturesAreDropped) {
@@ -240,7 +241,134 @@ TEST(SelectionQuiescence, LosingCapturesAreDropped) {
     banc::pose("4k3/8/2p5/3p4/8/8/8/3QK3 w - -");
     banc::prepare_ply(PLY);
     demarre_selection(fil, PLY, PHASE_CAPTURES);
-    EXPECT_EQ(selection_coup_quiescence(fil, BLANC, PLY, -1000, 0), 0u);
+    EXPECT_EQ(selection_coup_quiescence(fil, BLANC, PLY, -1000), 0u);
+}
+
+
+// The quiescence picker counts an exchange only when its move could come next. Its order
+// must be the stable sort of every capture's full score (equal scores in generation
+// order), the losing ones left out: checked on the perft suite and the positions one move
+// from it, at four thresholds.
+std::vector<Coup> captures_triees(int camp, int ply, int seuil) {
+    const int debut = fil.pos.debut_coups[ply];
+    const int fin = genere_captures(fil.pos, ply, camp, debut);
+    std::vector<std::pair<int, Coup>> notees;
+    for (int i = debut; i < fin; i++) {
+        const Coup m = fil.pos.pile_coups[i];
+        const int gain = valeur_echange[prise(m)];
+        const int s = promotion(m)            ? valeur_echange[promotion(m)]
+                      : gain < seuil          ? -1
+                      : piece(m) < prise(m)   ? gain
+                                              : echange_statique(fil.pos, depart(m), arrivee(m), camp);
+        notees.emplace_back(s, m);
+    }
+    std::stable_sort(notees.begin(), notees.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Coup> r;
+    for (const auto& [s, m] : notees)
+        if (s >= 0) r.push_back(m);
+    return r;
+}
+
+int compare_quiescence(int camp, int ply) {
+    int erreurs = 0;
+    for (int seuil : {-1000, 0, 150, 400}) {
+        const std::vector<Coup> attendus = captures_triees(camp, ply, seuil);
+        demarre_selection(fil, ply, PHASE_CAPTURES);
+        std::vector<Coup> donnes;
+        Coup m;
+        while ((m = selection_coup_quiescence(fil, camp, ply, seuil)) != 0) donnes.push_back(m);
+        if (donnes != attendus) erreurs++;
+    }
+    return erreurs;
+}
+
+TEST(SelectionQuiescence, SameOrderAsAStableSortOfFullScores) {
+    EXIGE_DONNEES("perft.epd");
+    const auto suite = suite_perft();
+    ASSERT_FALSE(suite.empty()) << "no position read from " << chemin_donnees("perft.epd");
+    int positions = 0;
+    for (std::size_t k = 0; k < suite.size(); k += 2) {
+        banc::pose(suite[k].fen.c_str());
+        banc::prepare_ply(PLY);
+        const int camp = banc::trait();
+        EXPECT_EQ(compare_quiescence(camp, 0), 0) << suite[k].fen;
+        positions++;
+        const int fin = genere_coups(fil.pos, camp, 0);
+        for (int i = 0; i < fin; i++) {
+            const Coup m = fil.pos.pile_coups[i];
+            joue_coup(fil.pos, camp, 0, m);
+            if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
+                fil.pos.debut_coups[1] = fin;
+                EXPECT_EQ(compare_quiescence(camp ^ 1, 1), 0) << suite[k].fen << " after " << banc::texte(m);
+                positions++;
+            }
+            dejoue_coup(fil.pos, camp, 0, m);
+        }
+    }
+    std::printf("positions compared: %d\n", positions);
+}
+
+
+// The main picker counts a capture's exchange only when the capture could come next, and
+// lays out the losing captures for the later phases once the good ones are out. With no
+// hash move, killer or history, its whole order is known from stable sorts: the captures
+// that do not lose by their score (the gain, or the exchange when the gain is not
+// positive), then the losing ones the same way, then the quiet moves as generated.
+std::vector<Coup> ordre_sans_historique(int camp, int ply) {
+    const int debut = fil.pos.debut_coups[ply];
+    const int fin_captures = genere_captures(fil.pos, ply, camp, debut);
+    std::vector<std::pair<int, Coup>> notees;
+    for (int i = debut; i < fin_captures; i++) {
+        const Coup m = fil.pos.pile_coups[i];
+        int s = valeur_echange[prise(m)] - valeur_echange[piece(m)];
+        if (s <= 0) s = echange_statique(fil.pos, depart(m), arrivee(m), camp);
+        notees.emplace_back(s, m);
+    }
+    std::stable_sort(notees.begin(), notees.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Coup> r;
+    for (const auto& [s, m] : notees) r.push_back(m);
+    const int fin = genere_coups_calmes(fil.pos, ply, camp, fin_captures);
+    for (int i = fin_captures; i < fin; i++) r.push_back(fil.pos.pile_coups[i]);
+    return r;
+}
+
+TEST(SelectionCoup, CapturesInTheOrderOfAStableSortOfFullScores) {
+    EXIGE_DONNEES("perft.epd");
+    const auto suite = suite_perft();
+    ASSERT_FALSE(suite.empty()) << "no position read from " << chemin_donnees("perft.epd");
+    efface_historique(fil);
+    efface_tueurs(fil);
+    fil.rech.suivi_pv = false;
+    int positions = 0;
+    const auto compare = [&](int camp, int ply, const std::string& ou) {
+        if (case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) return;
+        fil.rech.coup_hash[ply] = 0;
+        const std::vector<Coup> attendus = ordre_sans_historique(camp, ply);
+        demarre_selection(fil, ply, PHASE_HASH);
+        std::vector<Coup> donnes;
+        Coup m;
+        for (int i = 0; (m = selection_coup(fil, camp, ply, i)) != 0; i++) donnes.push_back(m);
+        EXPECT_EQ(donnes, attendus) << ou;
+        positions++;
+    };
+    for (std::size_t k = 0; k < suite.size(); k += 2) {
+        banc::pose(suite[k].fen.c_str());
+        banc::prepare_ply(PLY);
+        const int camp = banc::trait();
+        compare(camp, 0, suite[k].fen);
+        fil.pos.debut_coups[1] = fil.pos.debut_coups[0];
+        const int fin = genere_coups(fil.pos, camp, 0);
+        for (int i = 0; i < fin; i++) {
+            const Coup m = fil.pos.pile_coups[i];
+            joue_coup(fil.pos, camp, 0, m);
+            if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) {
+                fil.pos.debut_coups[1] = fin;
+                compare(camp ^ 1, 1, suite[k].fen + " after " + banc::texte(m));
+            }
+            dejoue_coup(fil.pos, camp, 0, m);
+        }
+    }
+    std::printf("positions compared: %d\n", positions);
 }
 
 }  // namespace
