@@ -231,6 +231,7 @@ int approfondit(Fil& fil, int camp, int premiere, int limite) {
         }
         const int d = fil.racine.iteration;
         fil.racine.premiere_ligne = ligne;
+        if (principal && f.passe == 0 && ligne == 0) fil.recherche_principale->aides.note_iteration_principale(d);
         if (f.passe == 0) nouvelle_passe(fil);
         // One line announces each pass; several lines a new depth only, as their re-searches
         // are announced when they fail.
@@ -247,7 +248,13 @@ int approfondit(Fil& fil, int camp, int premiere, int limite) {
         } else {
             if (lignes == 1) {
                 iteration_acceptee(fil, f, resultat, d, camp);
-                if (!principal) aide_iteration_terminee(fil, d);
+                if (!principal) {
+                    aide_iteration_terminee(fil, d);
+                    // A helper that fell behind the main thread goes on one ply ahead of it:
+                    // the depths the main thread searches or has searched are in the table.
+                    fil.racine.iteration =
+                        std::max(fil.racine.iteration, fil.recherche.aides.iteration_principale() + 1);
+                }
             } else {
                 // One more line of this depth, or the iteration is complete.
                 note_ligne(fil, ligne, resultat, d);
