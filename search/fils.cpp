@@ -47,7 +47,6 @@ void Aides::lance(Fil& fil) {
         std::lock_guard<std::mutex> li(verrou_iteration_);
         iteration_.profondeur = 0;
     }
-    iteration_principale_.store(0, std::memory_order_relaxed);
     aides_en_cours_ = static_cast<int>(fils_.size());
     generation_++;
     reveil_.notify_all();

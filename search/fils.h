@@ -63,10 +63,6 @@ public:
     void note_iteration(int profondeur, int score, const Coup* pv, int longueur) const;
     // The deepest iteration the helpers have completed in this search (depth 0: none).
     IterationAide iteration_la_plus_profonde() const;
-    // The depth of the main thread's iteration under way (its call as each one starts),
-    // which a helper that completed an iteration reads to choose its next one.
-    void note_iteration_principale(int profondeur) { iteration_principale_.store(profondeur, std::memory_order_relaxed); }
-    int iteration_principale() const { return iteration_principale_.load(std::memory_order_relaxed); }
 
     // Nodes and tablebase hits of the search under way (or the last), every thread's;
     // a helper's nodes are counted as of its last poll, every 10000 nodes.
@@ -96,7 +92,6 @@ private:
     // The helpers' deepest completed iteration, cleared when a search starts.
     mutable std::mutex verrou_iteration_;
     mutable IterationAide iteration_;
-    std::atomic<int> iteration_principale_{0};
 };
 
 // The totals of the fil's search (Aides::noeuds_total).

@@ -183,34 +183,6 @@ static void aide_iteration_terminee(const Fil& fil, int d) {
         arret_recherche = 1;
 }
 
-// A helper has completed the iteration the main thread is about to start, or a deeper one:
-// the main thread takes its line and score as its own completed iteration and goes on
-// from the depth after it. Searching that depth again would mostly read back what the
-// helper stored, at the cost of a whole pass over the tree's top. A mate is left to the
-// main thread's own iterations, which decide when one ends the search.
-static void rejoint_aide(Fil& fil, Fenetre& f, int camp) {
-    const Recherche& r = fil.recherche;
-    if (r.aides.nombre_fils() == 1) return;
-    const IterationAide it = r.aides.iteration_la_plus_profonde();
-    if (it.profondeur < fil.racine.iteration || it.longueur == 0 || std::abs(it.score) > SEUIL_MAT) return;
-    const Coup premier = it.pv[0] & MASQUE_SANS_ECHEC;
-    const int base = fil.pos.debut_coups[0];
-    int rang = 0;
-    while (rang < fil.racine.nombre_coups_racine && (fil.pos.pile_coups[base + rang] & MASQUE_SANS_ECHEC) != premier)
-        rang++;
-    if (rang == fil.racine.nombre_coups_racine) return;
-    place_en_tete_racine(fil, rang);
-    for (int i = 0; i < it.longueur; i++) {
-        fil.rech.pv[0][i] = it.pv[i];
-        fil.rech.type_noeud[i] = NOEUD_NORMAL;
-    }
-    fil.rech.pv[0][it.longueur] = 0;
-    fil.rech.longueur_pv[0] = it.longueur;
-    fil.rech.type_noeud[it.longueur] = NOEUD_NORMAL;
-    iteration_acceptee(fil, f, it.score, it.profondeur, camp);
-    r.crochets.affiche_ligne_pv(fil, it.profondeur, it.score, ':');
-}
-
 // Iterative deepening of one thread from depth `premiere` to `limite`, each iteration
 // in an aspiration window re-searched when it fails. The main thread also completes and
 // shows its lines, searches the MultiPV lines one after the other and stops on a mate;
@@ -224,14 +196,9 @@ int approfondit(Fil& fil, int camp, int premiere, int limite) {
     int ligne = 0;
     fil.racine.iteration = premiere;
     while (!arret_recherche && fil.racine.iteration <= limite) {
-        Fenetre& f = fenetres[ligne];
-        if (principal && lignes == 1 && f.passe == 0 && !option_force_limitee) {
-            rejoint_aide(fil, f, camp);
-            if (fil.racine.iteration > limite) break;
-        }
         const int d = fil.racine.iteration;
+        Fenetre& f = fenetres[ligne];
         fil.racine.premiere_ligne = ligne;
-        if (principal && f.passe == 0 && ligne == 0) fil.recherche_principale->aides.note_iteration_principale(d);
         if (f.passe == 0) nouvelle_passe(fil);
         // One line announces each pass; several lines a new depth only, as their re-searches
         // are announced when they fail.
@@ -248,13 +215,7 @@ int approfondit(Fil& fil, int camp, int premiere, int limite) {
         } else {
             if (lignes == 1) {
                 iteration_acceptee(fil, f, resultat, d, camp);
-                if (!principal) {
-                    aide_iteration_terminee(fil, d);
-                    // A helper that fell behind the main thread goes on one ply ahead of it:
-                    // the depths the main thread searches or has searched are in the table.
-                    fil.racine.iteration =
-                        std::max(fil.racine.iteration, fil.recherche.aides.iteration_principale() + 1);
-                }
+                if (!principal) aide_iteration_terminee(fil, d);
             } else {
                 // One more line of this depth, or the iteration is complete.
                 note_ligne(fil, ligne, resultat, d);
