@@ -140,8 +140,19 @@ def main():
         m.ferme()
 
     base = args.threads[0]
-    ref = next(e for e in args.engine if base in comptes[e])
+    # Without any engine at the base count, the times and nodes alone.
+    ref = next((e for e in args.engine if base in comptes[e]), None)
     med = {c: [statistics.median(temps[(c, i)]) for i in range(len(fens))] for c in configs}
+    if ref is None:
+        for e in args.engine:
+            print(f"\n{e}\npos " + "".join(f"   T{t} s    nodes" for t in comptes[e]))
+            for i in range(len(fens)):
+                print(f"{i + 1:3d} " + "".join(f" {med[(e, t)][i]:7.2f} {int(statistics.median(noeuds[((e, t), i)])):9d}"
+                                               for t in comptes[e]))
+            for t in comptes[e]:
+                print(f"T{t}: total time {sum(med[(e, t)]):.1f} s")
+        print(f"\nload at end {charge()}")
+        return
     somme_base = sum(med[(ref, base)])
     for e in args.engine:
         print(f"\n{e} (ratios over {os.path.basename(ref)} T{base})")
