@@ -196,6 +196,24 @@ int evaluation_sans_cache(int camp, int ply) {
 
 unsigned graine = 12345;
 unsigned hasard() { return graine = graine * 1103515245u + 12345u, graine >> 16; }
+
+// Plays a legal move of camp drawn at random at `ply` and returns it; 0 when it has none.
+Coup joue_au_hasard(int camp, int ply) {
+    if (ply == 0) fil.pos.debut_coups[0] = 0;
+    const int debut = fil.pos.debut_coups[ply];
+    const int fin = genere_coups(fil.pos, camp, ply);
+    Coup legaux[256];
+    int n = 0;
+    for (int i = debut; i < fin && n < 256; i++) {
+        joue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
+        if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux[n++] = fil.pos.pile_coups[i];
+        dejoue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
+    }
+    if (n == 0) return 0;
+    const Coup m = legaux[hasard() % n];
+    joue_coup(fil.pos, camp, ply, m);
+    return m;
+}
 }  // namespace
 
 TEST(Evaluation, CachesNeverChangeTheScore) {
@@ -215,19 +233,8 @@ TEST(Evaluation, CachesNeverChangeTheScore) {
             Coup joues[40];
             int ply = 0;
             for (; ply < 40; ply++) {
-                if (ply == 0) fil.pos.debut_coups[0] = 0;
-                int debut = fil.pos.debut_coups[ply];
-                int fin = genere_coups(fil.pos, camp, ply);
-                Coup legaux[256];
-                int n = 0;
-                for (int i = debut; i < fin && n < 256; i++) {
-                    joue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
-                    if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux[n++] = fil.pos.pile_coups[i];
-                    dejoue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
-                }
-                if (n == 0) break;
-                joues[ply] = legaux[hasard() % n];
-                joue_coup(fil.pos, camp, ply, joues[ply]);
+                joues[ply] = joue_au_hasard(camp, ply);
+                if (joues[ply] == 0) break;
                 camp ^= 1;
                 int avec = evaluation(fil, camp, FENETRE_MIN, FENETRE_MAX, ply + 1);
                 ASSERT_EQ(avec, evaluation_sans_cache(camp, ply + 1)) << fen << " game " << partie_no << " ply " << ply;
@@ -300,19 +307,8 @@ TEST(Evaluation, CachedEvaluationLeavesWhatAFreshOneLeaves) {
             Coup joues[30];
             int ply = 0;
             for (; ply < 30; ply++) {
-                if (ply == 0) fil.pos.debut_coups[0] = 0;
-                int debut = fil.pos.debut_coups[ply];
-                int fin = genere_coups(fil.pos, camp, ply);
-                Coup legaux[256];
-                int n = 0;
-                for (int i = debut; i < fin && n < 256; i++) {
-                    joue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
-                    if (!case_attaquee(fil.pos, fil.pos.case_roi[camp], camp ^ 1)) legaux[n++] = fil.pos.pile_coups[i];
-                    dejoue_coup(fil.pos, camp, ply, fil.pos.pile_coups[i]);
-                }
-                if (n == 0) break;
-                joues[ply] = legaux[hasard() % n];
-                joue_coup(fil.pos, camp, ply, joues[ply]);
+                joues[ply] = joue_au_hasard(camp, ply);
+                if (joues[ply] == 0) break;
                 camp ^= 1;
                 // The windows around the score, met first with the position unknown to the cache.
                 const EtatEvaluation debut_noeud = fil.eval;
